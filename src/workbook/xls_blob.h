@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "workbook/xls_stream.h"
+
+namespace xls {
+
+inline constexpr std::uint16_t kRecordContinue = 0x003C;
+// Largest record body BIFF8 allows; longer bodies go on in CONTINUE records.
+inline constexpr std::size_t kMaxRecordBody = 8224;
+
+// A growable little-endian byte buffer that holds one record while it is
+// built. Records are created with their exact size, so it normally never
+// grows; when it must, it grows to exactly the size needed.
+class TXLSBlob {
+public:
+    TXLSBlob() = default;
+    explicit TXLSBlob(std::size_t capacity);
+    // A buffer of capacity 4 + body_length holding the record header.
+    static TXLSBlob Record(std::uint16_t type, std::size_t body_length);
+
+    TXLSBlob(TXLSBlob&&) noexcept = default;
+    TXLSBlob& operator=(TXLSBlob&&) noexcept = default;
+    TXLSBlob(const TXLSBlob&) = delete;
+    TXLSBlob& operator=(const TXLSBlob&) = delete;
+
+    void AddByte(std::uint8_t value);
+    void AddWord(std::uint16_t value);
+    void AddDWord(std::uint32_t value);
+    void AddDouble(double value);
+    void AddBytes(const void* data, std::size_t size);
+    void AddAnsi(std::string_view text);       // the bytes, no length, no terminator
+    void AddWide(std::u16string_view text);    // two bytes per unit, no terminator
+    void AddBlob(const TXLSBlob& other);       // its used bytes
+    void AddBlob(const TXLSBlob& other, std::size_t offset, std::size_t size);
+
+    // Overwrites at `offset`; raises the used length when the write ends past it.
+    void PutWord(std::size_t offset, std::uint16_t value);
+    void PutDWord(std::size_t offset, std::uint32_t value);
+    void Fill(std::size_t offset, std::size_t size, std::uint8_t value);
+    void Reset() { used_ = 0; }
+
+    std::size_t Length() const { return used_; }
+    std::size_t Capacity() const { return capacity_; }
+    const std::uint8_t* Data() const { return bytes_.get(); }
+    std::uint8_t* Data() { return bytes_.get(); }
+
+    // For a buffer holding one record: the body length from its header.
+    std::size_t RecordBodyLength() const;
+
+    // One write of the used bytes: 1 when all were written, else -1.
+    int WriteTo(XLSOutputStream& stream) const;
+
+private:
+    void Reserve(std::size_t offset, std::size_t size);
+    void Put(std::size_t offset, const void* data, std::size_t size);
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
+// A record whose body exceeds kMaxRecordBody as the record cut to that size
+// followed by CONTINUE records; any other record as it is.
+std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record);
+
+// The bytes of many records in order, held in fixed chunks of 4048 bytes so
+// that appending never moves bytes already held.
+class TXLSBlobList {
+public:
+    static constexpr std::size_t kChunkSize = 4048;
+
+    TXLSBlobList() = default;
+    TXLSBlobList(TXLSBlobList&&) noexcept = default;
+    TXLSBlobList& operator=(TXLSBlobList&&) noexcept = default;
+
+    // Takes the record and frees it after copying its bytes.
+    void Append(TXLSBlob&& record);
+    // Appends the record, split into CONTINUE records when its body is too long.
+    void AppendSplit(TXLSBlob&& record);
+    // Copies all bytes of another list; the other list keeps its own.
+    void Append(const TXLSBlobList& other);
+    void AppendBytes(const void* data, std::size_t size);
+
+    std::uint64_t TotalSize() const { return total_; }
+    std::size_t ChunkCount() const { return chunks_.size(); }
+
+    // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
+    void ReadSlice(std::uint64_t offset, void* out, std::size_t size) const;
+
+    // One write per chunk, stopping at the first short write: 1 or -1.
+    int WriteTo(XLSOutputStream& stream) const;
+
+private:
+    std::vector<TXLSBlob> chunks_;
+    std::uint64_t total_ = 0;
+};
+
+// Builds a record whose body arrives in pieces, cutting it into the record and
+// CONTINUE records at kMaxRecordBody bytes.
+class TXLSBiffWriter {
+public:
+    explicit TXLSBiffWriter(TXLSBlobList& list) : list_(list) {}
+    void BeginRecord(std::uint16_t type, std::size_t total_body_length);
+    void Append(const void* data, std::size_t size);
+    void EndRecord();
+
+private:
+    TXLSBlobList& list_;
+    TXLSBlob open_;
+    std::size_t open_body_left_ = 0;   // room left in the open record's body
+    std::size_t remaining_ = 0;        // body bytes not yet placed in any record
+    bool is_open_ = false;
+};
+
+}  // namespace xls
