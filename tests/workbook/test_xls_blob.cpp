@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <numeric>
 #include <vector>
 
@@ -164,6 +165,8 @@ struct SplitCase {
     std::size_t body;
     std::vector<std::size_t> pieces;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << "body " << c.body; }
 
 class RecordSplitting : public ::testing::TestWithParam<SplitCase> {};
 
