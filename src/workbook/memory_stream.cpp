@@ -1,0 +1,17 @@
+#include "workbook/memory_stream.h"
+
+#include <algorithm>
+
+namespace xls {
+
+MemoryOutputStream::MemoryOutputStream(std::size_t capacity) : capacity_(capacity) {}
+
+std::size_t MemoryOutputStream::Write(const void* data, std::size_t size) {
+    ++write_count_;
+    const std::size_t fits = std::min(size, capacity_ - bytes_.size());
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    bytes_.insert(bytes_.end(), bytes, bytes + fits);
+    return fits;
+}
+
+}  // namespace xls
