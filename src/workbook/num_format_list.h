@@ -37,7 +37,7 @@ public:
 
     // The index of `text`: own list first, then an exact built-in text, else
     // appended at the next free index (flagged as a date format when it
-    // contains DD, MM, YY, HH or SS in any case).
+    // contains DD, MM, YY, HH or SS in any case). An empty text is "General" (0).
     int32_t Add(const std::u16string& text);
     // The own text, or the built-in text below 164; empty when none.
     const std::u16string& Text(int32_t index) const;

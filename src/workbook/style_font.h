@@ -105,6 +105,8 @@ public:
     const TXLSColorManager& Colors() const { return colors_; }
 
 private:
+    template <class T>
+    int32_t SetMember(int32_t index, T value, T (TXLSStyleFont::*get)() const, void (TXLSStyleFont::*set)(T));
     int32_t SetColor(int32_t index, const TXLSStyleColor& color);
     const TXLSColorManager& colors_;
 };

@@ -226,6 +226,8 @@ private:
     // Takes the caller's reference, then stores the changed copy.
     int32_t Begin(int32_t xf, bool own_ref);
     TXLSStyleXF CopyForDerive(int32_t xf) const;
+    // `xf` when the copy equals it, else the entry AddKey finds or adds.
+    int32_t Store(int32_t xf, const TXLSStyleXF& copy);
     template <class Change>
     int32_t DeriveAlignment(int32_t xf, bool own_ref, Change&& change);
     int32_t SetMember(int32_t xf, bool own_ref, int32_t TXLSStyleXF::*member, int32_t value, std::uint8_t flag);
