@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace xls {
+
+// A node of TAVLTree. Subclasses carry the payload; the tree owns its nodes.
+class TAVLNode {
+public:
+    explicit TAVLNode(std::int32_t key) : key_(key) {}
+    virtual ~TAVLNode() = default;
+    TAVLNode(const TAVLNode&) = delete;
+    TAVLNode& operator=(const TAVLNode&) = delete;
+
+    std::int32_t Key() const { return key_; }
+
+private:
+    friend class TAVLTree;
+    TAVLNode* left_ = nullptr;
+    TAVLNode* right_ = nullptr;
+    std::int32_t key_;
+    std::int8_t height_ = 1;  // of the subtree rooted here; the balance follows from it
+};
+
+// A height-balanced binary search tree keyed by a signed 32-bit integer, with
+// a one-entry cache of the last key found so that runs of accesses to the
+// same node do not search.
+class TAVLTree {
+public:
+    TAVLTree() = default;
+    virtual ~TAVLTree();
+    TAVLTree(const TAVLTree&) = delete;
+    TAVLTree& operator=(const TAVLTree&) = delete;
+
+    TAVLNode* Find(std::int32_t key) {
+        if (key == cached_key_ && cached_node_ != nullptr) return cached_node_;
+        return FindUncached(key);
+    }
+    // Finds the node or inserts one made by CreateNode.
+    TAVLNode* FindOrInsert(std::int32_t key) {
+        if (key == cached_key_ && cached_node_ != nullptr) return cached_node_;
+        return FindOrInsertUncached(key);
+    }
+    // Unlinks the node with `key` and hands it back (none when absent), after
+    // BeforeDelete has seen it.
+    std::unique_ptr<TAVLNode> Delete(std::int32_t key);
+    // Frees every node.
+    void Clear();
+
+    // The node with the smallest key >= key, > key, or the largest key < key.
+    TAVLNode* FindAtOrAbove(std::int32_t key) const;
+    TAVLNode* FindAbove(std::int32_t key) const;
+    TAVLNode* FindBelow(std::int32_t key) const;
+
+    std::int32_t NodeCount() const { return count_; }
+    const TAVLNode* Root() const { return root_; }
+    static const TAVLNode* Left(const TAVLNode* node) { return node->left_; }
+    static const TAVLNode* Right(const TAVLNode* node) { return node->right_; }
+    static int Height(const TAVLNode* node) { return node != nullptr ? node->height_ : 0; }
+
+protected:
+    virtual std::unique_ptr<TAVLNode> CreateNode(std::int32_t key) = 0;
+    virtual void AfterInsert(TAVLNode* /*node*/) {}
+    virtual void BeforeDelete(TAVLNode* /*node*/) {}
+
+private:
+    TAVLNode* FindUncached(std::int32_t key);
+    TAVLNode* FindOrInsertUncached(std::int32_t key);
+    TAVLNode* Insert(TAVLNode* node, std::int32_t key, TAVLNode*& inserted);
+    TAVLNode* Remove(TAVLNode* node, std::int32_t key, TAVLNode*& removed);
+    TAVLNode* RemoveSmallest(TAVLNode* node, TAVLNode*& smallest);
+    static TAVLNode* Rebalance(TAVLNode* node);
+    static TAVLNode* RotateLeft(TAVLNode* node);
+    static TAVLNode* RotateRight(TAVLNode* node);
+    static void UpdateHeight(TAVLNode* node);
+    void Cache(std::int32_t key, TAVLNode* node) {
+        cached_key_ = key;
+        cached_node_ = node;
+    }
+
+    TAVLNode* root_ = nullptr;
+    std::int32_t count_ = 0;
+    std::int32_t cached_key_ = -1;
+    TAVLNode* cached_node_ = nullptr;
+};
+
+}  // namespace xls

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "workbook/avl_tree.h"
+#include "workbook/cell.h"
+#include "workbook/column_info.h"
+#include "workbook/row_info.h"
+#include "workbook/string_table.h"
+#include "workbook/xf_references.h"
+#include "workbook/xls_formula.h"
+
+namespace xls {
+
+// A cell's place in a merged area: the area's anchor (top-left) cell and, in
+// the anchor only, the area's size.
+struct TXLSMergeLink {
+    std::int32_t anchor_row = -1;
+    std::int32_t anchor_column = -1;
+    std::int32_t rows = 0;     // anchor only
+    std::int32_t columns = 0;  // anchor only
+};
+
+// A cell taken out of the store without releasing anything, to be put back
+// elsewhere with TXLSCellHeap::PutCell: its string and format references
+// travel with it.
+struct TXLSDetachedCell {
+    TXLSCell cell;
+    XLSFormulaPtr formula;
+    std::optional<TXLSMergeLink> merge;
+};
+
+// The cells of one worksheet, in a balanced tree of 64-column blocks. Keeps
+// the used rectangle exact as cells come and go, and the first and last used
+// column of each row in the row settings. Rows and columns are 0-based.
+class TXLSCellHeap final : public TAVLTree {
+public:
+    TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns, TXLSStringTable& strings,
+                 XFReferences& xfs);
+    // Frees every cell; gives nothing back to the string or XF tables, which
+    // go with the workbook.
+    ~TXLSCellHeap() override;
+
+    static constexpr std::int32_t BlockKey(std::int32_t row, std::int32_t column) {
+        return row * 256 + column / 64;
+    }
+    static bool InLimits(std::int32_t row, std::int32_t column) {
+        return static_cast<std::uint32_t>(row) <= static_cast<std::uint32_t>(kMaxRowIndex) &&
+               static_cast<std::uint32_t>(column) <= static_cast<std::uint32_t>(kMaxColumnIndex);
+    }
+
+    TXLSCellRef GetCell(std::int32_t row, std::int32_t column);
+    // A new cell is blank and takes the format of its position (the row's own
+    // format, else the column's) with one reference on it. Empty only outside
+    // the limits.
+    TXLSCellRef GetOrCreateCell(std::int32_t row, std::int32_t column);
+    // Frees the cell, releasing its text, formula and format reference.
+    void DeleteCell(std::int32_t row, std::int32_t column);
+    // Takes the cell out without releasing anything (for moving cells).
+    std::optional<TXLSDetachedCell> RemoveCell(std::int32_t row, std::int32_t column);
+    // Puts a removed cell at a position, deleting what was there.
+    TXLSCellRef PutCell(std::int32_t row, std::int32_t column, TXLSDetachedCell&& cell);
+
+    // Row walks in ascending column order.
+    TXLSCellRef FirstCellInRow(std::int32_t row) const;
+    TXLSCellRef NextCellInRow(TXLSCellRef cell) const;
+
+    // Releases a text or formula and makes the cell blank; the format stays.
+    void ReleaseValue(TXLSCellRef cell);
+    // Replaces the content by a text of the shared string table.
+    void SetText(TXLSCellRef cell, std::u16string_view text);
+    // The compiled formula of a formula cell, else null.
+    XLSFormula* Formula(TXLSCellRef cell) const;
+    // Replaces the content by a formula (the cell becomes a formula cell).
+    void SetFormula(TXLSCellRef cell, XLSFormulaPtr formula);
+
+    // Marks the cell as part of the merged area anchored at (row, column).
+    void SetMerged(TXLSCellRef cell, std::int32_t anchor_row, std::int32_t anchor_column);
+    // The anchor's area size in rows and columns.
+    void SetMergeArea(TXLSCellRef anchor, std::int32_t rows, std::int32_t columns);
+    void ClearMerge(TXLSCellRef cell);
+    // The cell's merge link; anchor -1 when it is not merged.
+    TXLSMergeLink MergeLink(TXLSCellRef cell) const;
+    bool IsMergeAnchor(TXLSCellRef cell) const;
+
+    // The used rectangle; all six are 0 when the sheet has no cell.
+    std::int32_t FirstRow() const { return first_row_; }
+    std::int32_t LastRow() const { return last_row_; }
+    std::int32_t RowCount() const { return row_count_; }
+    std::int32_t FirstColumn() const { return first_column_; }
+    std::int32_t LastColumn() const { return last_column_; }
+    std::int32_t ColumnCount() const { return column_count_; }
+    std::int64_t CellCount() const { return cell_count_; }
+
+protected:
+    std::unique_ptr<TAVLNode> CreateNode(std::int32_t key) override;
+
+private:
+    static std::uint64_t PositionKey(std::int32_t row, std::int32_t column) {
+        return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
+    }
+    static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
+    TXLSCellBlock* FindBlock(std::int32_t key) { return static_cast<TXLSCellBlock*>(Find(key)); }
+
+    // Stores `cell` in the slot and widens the rectangle and the row's span.
+    TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column,
+                       TXLSRowInfo& info, const TXLSCell& cell);
+    // Clears the slot (freeing an empty block) and narrows the bookkeeping.
+    void Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column);
+    void NarrowRow(std::int32_t row, std::int32_t column, bool row_emptied);
+    void NarrowRectangle(std::int32_t row, std::int32_t column, bool row_emptied);
+    bool RowHasCells(std::int32_t row) const;
+    // The nearest column after / before `column` in the row holding a cell, or -1.
+    std::int32_t ColumnAfter(std::int32_t row, std::int32_t column) const;
+    std::int32_t ColumnBefore(std::int32_t row, std::int32_t column) const;
+    static std::int32_t FirstColumnOf(const TXLSCellBlock& block);
+    static std::int32_t LastColumnOf(const TXLSCellBlock& block);
+
+    TXLSRowInfoList& rows_;
+    TXLSColumnInfoList& columns_;
+    TXLSStringTable& strings_;
+    XFReferences& xfs_;
+
+    std::unordered_map<std::uint64_t, XLSFormulaPtr> formulas_;
+    std::unordered_map<std::uint64_t, TXLSMergeLink> merges_;
+
+    std::int32_t first_row_ = 0;
+    std::int32_t last_row_ = 0;
+    std::int32_t row_count_ = 0;
+    std::int32_t first_column_ = 0;
+    std::int32_t last_column_ = 0;
+    std::int32_t column_count_ = 0;
+    std::int64_t cell_count_ = 0;
+};
+
+}  // namespace xls

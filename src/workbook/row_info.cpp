@@ -1,0 +1,230 @@
+#include "workbook/row_info.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace xls {
+
+namespace {
+
+double RoundHalfEven(double x) {
+    const double floor = std::floor(x);
+    const double diff = x - floor;
+    if (diff > 0.5) return floor + 1;
+    if (diff < 0.5) return floor;
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+// Keeps the low 16 bits of a rounded value, without the undefined behaviour
+// of converting an out-of-range double.
+std::uint16_t Low16(double value) {
+    const double limited = std::clamp(value, -2147483648.0, 2147483647.0);
+    return static_cast<std::uint16_t>(static_cast<std::int64_t>(limited));
+}
+
+}  // namespace
+
+std::uint16_t RowHeightToTwips(double points) {
+    const double whole = std::trunc(points);
+    const double quarters = RoundHalfEven((points - whole) * 4);
+    return Low16(RoundHalfEven((whole + quarters / 4) * 20));
+}
+
+double RowTwipsToHeight(std::uint16_t twips) {
+    return RoundHalfEven(twips / 5.0) / 4;
+}
+
+void TXLSRowInfo::SetHeight(double points) {
+    hidden = false;
+    height = RowHeightToTwips(points);
+    custom_height = true;
+    height_set = true;
+}
+
+TXLSRowInfoList::TXLSRowInfoList(XFReferences& xfs) : xfs_(xfs) {
+    default_.format = 0;
+    default_.SetHeight(12.75);
+}
+
+TXLSRowInfoList::~TXLSRowInfoList() = default;
+
+TXLSRowInfo* TXLSRowInfoList::Create(std::int32_t row) {
+    if (!InRange(row)) return nullptr;
+    const unsigned r = static_cast<unsigned>(row);
+    auto& middle = top_[r >> 16];
+    if (!middle) middle = std::make_unique<Middle>();
+    auto& leaf = middle->leaves[(r >> 8) & 0xFF];
+    if (!leaf) leaf = std::make_unique<Leaf>();
+    const unsigned slot = r & 0xFF;
+    leaf->present[slot >> 6] |= std::uint64_t{1} << (slot & 63);
+    TXLSRowInfo& entry = leaf->entries[slot];
+    entry = TXLSRowInfo{};
+    entry.height = default_.height;
+    if (count_ == 0 || row < first_) first_ = row;
+    if (count_ == 0 || row > last_) last_ = row;
+    ++count_;
+    return &entry;
+}
+
+void TXLSRowInfoList::Remove(std::int32_t row) {
+    TXLSRowInfo* entry = Find(row);
+    if (entry == nullptr) return;
+    // The entry holds one reference on its format.
+    xfs_.Release(entry->format);
+    const unsigned slot = static_cast<unsigned>(row) & 0xFF;
+    Leaf* leaf = LeafOf(row);
+    leaf->present[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
+    leaf->entries[slot] = TXLSRowInfo{};
+
+    if (count_ > 1) {
+        if (row == first_) {
+            const std::int32_t next = Scan(row + 1, last_, 1);
+            if (next >= 0) first_ = next;
+        }
+        if (row == last_) {
+            const std::int32_t previous = Scan(row - 1, first_, -1);
+            if (previous >= 0) last_ = previous;
+        }
+    }
+    --count_;
+    if (count_ <= 0 || last_ < first_) first_ = last_ = count_ = 0;
+}
+
+std::int32_t TXLSRowInfoList::Scan(std::int32_t from, std::int32_t to, int step) const {
+    std::int32_t row = from;
+    while (step > 0 ? row <= to : row >= to) {
+        if (!InRange(row)) return -1;
+        const unsigned r = static_cast<unsigned>(row);
+        const Leaf* leaf = LeafOf(row);
+        if (leaf == nullptr) {
+            // Jump over the whole missing leaf.
+            row = step > 0 ? static_cast<std::int32_t>((r | 0xFF) + 1)
+                           : static_cast<std::int32_t>(r & ~0xFFU) - 1;
+            continue;
+        }
+        const unsigned word = (r & 0xFF) >> 6;
+        const unsigned bit = r & 63;
+        if (step > 0) {
+            const std::uint64_t bits = leaf->present[word] >> bit;
+            if (bits != 0) {
+                const std::int32_t found = row + std::countr_zero(bits);
+                return found <= to ? found : -1;
+            }
+            row = static_cast<std::int32_t>((r | 63) + 1);
+        } else {
+            const std::uint64_t bits = leaf->present[word] << (63 - bit);
+            if (bits != 0) {
+                const std::int32_t found = row - std::countl_zero(bits);
+                return found >= to ? found : -1;
+            }
+            row = static_cast<std::int32_t>(r & ~63U) - 1;
+        }
+    }
+    return -1;
+}
+
+std::int32_t TXLSRowInfoList::NextRow(std::int32_t row, TXLSRowInfo** entry) {
+    if (entry != nullptr) *entry = nullptr;
+    if (!InRange(row) || count_ == 0) return -1;
+    const std::int32_t found = Scan(row, kMaxRowIndex, 1);
+    if (found >= 0 && entry != nullptr) *entry = Find(found);
+    return found;
+}
+
+double TXLSRowInfoList::Height(std::int32_t row) const {
+    const TXLSRowInfo* entry = Find(row);
+    const TXLSRowInfo& info = entry != nullptr ? *entry : default_;
+    return info.hidden ? 0.0 : RowTwipsToHeight(info.height);
+}
+
+double TXLSRowInfoList::DefaultHeight() const {
+    return default_.hidden ? 0.0 : RowTwipsToHeight(default_.height);
+}
+
+void TXLSRowInfoList::SetHeight(std::int32_t row, double points) {
+    if (TXLSRowInfo* entry = FindOrCreate(row)) entry->SetHeight(points);
+}
+
+bool TXLSRowInfoList::Hidden(std::int32_t row) const {
+    const TXLSRowInfo* entry = Find(row);
+    return entry != nullptr ? entry->hidden : default_.hidden;
+}
+
+void TXLSRowInfoList::SetHidden(std::int32_t row, bool hidden) {
+    if (TXLSRowInfo* entry = FindOrCreate(row)) entry->hidden = hidden;
+}
+
+bool TXLSRowInfoList::CustomHeight(std::int32_t row) const {
+    const TXLSRowInfo* entry = Find(row);
+    return entry != nullptr && entry->custom_height;
+}
+
+std::int32_t TXLSRowInfoList::Format(std::int32_t row) const {
+    const TXLSRowInfo* entry = Find(row);
+    return entry != nullptr && entry->has_format ? entry->format : 0;
+}
+
+void TXLSRowInfoList::SetFormat(std::int32_t row, std::int32_t xf) {
+    TXLSRowInfo* entry = FindOrCreate(row);
+    if (entry == nullptr) return;
+    xfs_.Retarget(entry->format, xf);
+    entry->format = xf;
+    entry->has_format = true;
+}
+
+std::int32_t TXLSRowInfoList::OutlineLevel(std::int32_t row) const {
+    const TXLSRowInfo* entry = Find(row);
+    return (entry != nullptr ? entry->outline_level : default_.outline_level) + 1;
+}
+
+void TXLSRowInfoList::SetOutlineLevel(std::int32_t row, std::int32_t level) {
+    if (level < 1 || level > 8) return;
+    TXLSRowInfo* entry = level == 1 ? Find(row) : FindOrCreate(row);
+    if (entry != nullptr) entry->outline_level = static_cast<std::uint8_t>(level - 1);
+}
+
+void TXLSRowInfoList::CopyFrom(std::int32_t row, const TXLSRowInfo* source) {
+    if (!InRange(row)) return;
+    // Copied first: the source may be an entry of this table.
+    const TXLSRowInfo from = source != nullptr ? *source : default_;
+    TXLSRowInfo* entry = Find(row);
+    if (entry == nullptr && source != nullptr) entry = Create(row);
+    if (entry == nullptr) return;
+    if (source == nullptr && entry->first_used_column < 0) {
+        Remove(row);
+        return;
+    }
+    xfs_.Retarget(entry->format, from.format);
+    entry->format = from.format;
+    entry->has_format = from.has_format;
+    entry->hidden = from.hidden;
+    entry->height = from.height;
+    entry->custom_height = from.custom_height;
+    entry->outline_level = from.outline_level;
+}
+
+bool TXLSRowInfoList::IsDefault(const TXLSRowInfo& entry) const {
+    return entry.height == default_.height && entry.custom_height == default_.custom_height &&
+           entry.format == default_.format && entry.has_format == default_.has_format &&
+           entry.hidden == default_.hidden && entry.height_set == default_.height_set;
+}
+
+std::int32_t TXLSRowInfoList::RecountOutline() {
+    std::int32_t highest = 0;
+    for (const auto& middle : top_) {
+        if (!middle) continue;
+        for (const auto& leaf : middle->leaves) {
+            if (!leaf) continue;
+            for (unsigned slot = 0; slot < kLeafSize; ++slot) {
+                if (leaf->Present(slot)) {
+                    highest = std::max<std::int32_t>(highest, leaf->entries[slot].outline_level);
+                }
+            }
+        }
+    }
+    highest_outline_ = highest;
+    return highest;
+}
+
+}  // namespace xls

@@ -1,0 +1,418 @@
+#include "workbook/cell_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using xls::TXLSCellHeap;
+using xls::TXLSCellRef;
+using xls::XLSCellKind;
+
+// Counts references per XF index.
+class CountingXFs : public xls::XFReferences {
+public:
+    void AddRef(std::int32_t index) override { ++refs[index]; }
+    void Release(std::int32_t index) override { --refs[index]; }
+    void Retarget(std::int32_t from, std::int32_t to) override {
+        --refs[from];
+        ++refs[to];
+    }
+    std::map<std::int32_t, int> refs;
+};
+
+class CellHeapTest : public ::testing::Test {
+protected:
+    CountingXFs xfs;
+    xls::TXLSRowInfoList rows{xfs};
+    xls::TXLSColumnInfoList columns{xfs};
+    xls::TXLSStringTable strings;
+    TXLSCellHeap heap{rows, columns, strings, xfs};
+
+    void ExpectRectangle(std::int32_t first_row, std::int32_t last_row, std::int32_t first_column,
+                         std::int32_t last_column) {
+        EXPECT_EQ(heap.FirstRow(), first_row);
+        EXPECT_EQ(heap.LastRow(), last_row);
+        EXPECT_EQ(heap.RowCount(), last_row - first_row + 1);
+        EXPECT_EQ(heap.FirstColumn(), first_column);
+        EXPECT_EQ(heap.LastColumn(), last_column);
+        EXPECT_EQ(heap.ColumnCount(), last_column - first_column + 1);
+    }
+    void ExpectEmptyRectangle() {
+        EXPECT_EQ(heap.FirstRow(), 0);
+        EXPECT_EQ(heap.LastRow(), 0);
+        EXPECT_EQ(heap.RowCount(), 0);
+        EXPECT_EQ(heap.FirstColumn(), 0);
+        EXPECT_EQ(heap.LastColumn(), 0);
+        EXPECT_EQ(heap.ColumnCount(), 0);
+    }
+    std::vector<std::int32_t> RowColumns(std::int32_t row) {
+        std::vector<std::int32_t> found;
+        for (TXLSCellRef cell = heap.FirstCellInRow(row); cell; cell = heap.NextCellInRow(cell)) {
+            EXPECT_EQ(cell.Row(), row);
+            found.push_back(cell.Column());
+        }
+        return found;
+    }
+};
+
+TEST_F(CellHeapTest, CellsLiveInBlocksOf64Columns) {
+    struct Case {
+        std::int32_t row, column, key;
+    };
+    const Case cases[] = {{0, 0, 0},     {0, 63, 0},      {0, 64, 1},
+                          {1, 0, 256},   {2, 200, 515},   {1048575, 16383, 268435455}};
+    for (const Case& c : cases) {
+        TXLSCellRef cell = heap.GetOrCreateCell(c.row, c.column);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(TXLSCellHeap::BlockKey(c.row, c.column), c.key);
+        EXPECT_EQ(cell.Block()->Key(), c.key);
+        EXPECT_EQ(cell.Row(), c.row);
+        EXPECT_EQ(cell.Column(), c.column);
+        EXPECT_EQ(heap.GetCell(c.row, c.column), cell);
+    }
+    EXPECT_EQ(heap.NodeCount(), 5);  // (0,0) and (0,63) share block 0
+    EXPECT_EQ(heap.CellCount(), 6);
+    EXPECT_FALSE(heap.GetCell(0, 1));
+    EXPECT_FALSE(heap.GetCell(3, 0));
+}
+
+TEST_F(CellHeapTest, PositionsOutsideTheLimitsHaveNoCell) {
+    const std::pair<std::int32_t, std::int32_t> outside[] = {
+        {-1, 0}, {0, -1}, {1048576, 0}, {0, 16384}};
+    for (auto [row, column] : outside) {
+        EXPECT_FALSE(heap.GetOrCreateCell(row, column));
+        EXPECT_FALSE(heap.GetCell(row, column));
+        heap.DeleteCell(row, column);
+    }
+    EXPECT_EQ(heap.CellCount(), 0);
+    EXPECT_EQ(rows.Count(), 0);
+}
+
+TEST_F(CellHeapTest, NewCellIsBlankAndExistingCellIsReturnedAsItIs) {
+    TXLSCellRef cell = heap.GetOrCreateCell(4, 5);
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Blank);
+    EXPECT_EQ(cell->Value(), 0.0);
+    EXPECT_EQ(cell->StringNumber(), 0);
+    EXPECT_FALSE(cell->IsMerged());
+    EXPECT_FALSE(cell->HasFormula());
+    cell->SetNumber(2.5);
+    TXLSCellRef again = heap.GetOrCreateCell(4, 5);
+    EXPECT_EQ(again, cell);
+    EXPECT_EQ(again->Value(), 2.5);
+    EXPECT_EQ(xfs.refs[15], 1);  // one reference, taken on creation only
+}
+
+TEST_F(CellHeapTest, NewCellTakesTheFormatOfItsPosition) {
+    rows.SetFormat(1, 20);
+    columns.SetFormat(3, 30);
+    xfs.refs.clear();
+    struct Case {
+        std::int32_t row, column, format;
+    };
+    const Case cases[] = {
+        {0, 0, 15},  // default column entry
+        {0, 3, 30},  // column format
+        {1, 0, 20},  // row format
+        {1, 3, 20},  // the row's own format wins over the column's
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(heap.GetOrCreateCell(c.row, c.column)->FormatIndex(), c.format)
+            << c.row << "," << c.column;
+    }
+    EXPECT_EQ(xfs.refs, (std::map<std::int32_t, int>{{15, 1}, {20, 2}, {30, 1}}));
+
+    heap.DeleteCell(1, 3);
+    EXPECT_EQ(xfs.refs[20], 1);
+}
+
+TEST_F(CellHeapTest, ValueKinds) {
+    TXLSCellRef cell = heap.GetOrCreateCell(0, 0);
+    cell->SetDate(42736);
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Date);
+    EXPECT_EQ(cell->Value(), 42736.0);
+    cell->SetBoolean(true);
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Boolean);
+    EXPECT_EQ(cell->Value(), 1.0);
+    heap.SetText(cell, u"abc");
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Text);
+    EXPECT_EQ(cell->Value(), 0.0);
+    EXPECT_EQ(strings.StringAt(cell->StringNumber()), u"abc");
+    heap.ReleaseValue(cell);
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Blank);
+    EXPECT_EQ(strings.UniqueCount(), 0);
+}
+
+TEST_F(CellHeapTest, FirstCellInRowFindsABlockBeyondTheFirst) {
+    heap.GetOrCreateCell(5, 200);
+    heap.GetOrCreateCell(6, 0);
+    heap.GetOrCreateCell(4, 16383);
+    TXLSCellRef first = heap.FirstCellInRow(5);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Column(), 200);
+    EXPECT_EQ(first.Block()->Key(), 5 * 256 + 3);
+    EXPECT_FALSE(heap.NextCellInRow(first));  // row 6 is another row
+    EXPECT_FALSE(heap.FirstCellInRow(3));
+    EXPECT_FALSE(heap.FirstCellInRow(7));
+    EXPECT_FALSE(heap.FirstCellInRow(-1));
+}
+
+TEST_F(CellHeapTest, RowWalkVisitsColumnsInOrderAcrossBlocks) {
+    const std::vector<std::int32_t> wanted = {0, 5, 62, 63, 64, 127, 128, 200, 16383};
+    for (auto it = wanted.rbegin(); it != wanted.rend(); ++it) heap.GetOrCreateCell(9, *it);
+    heap.GetOrCreateCell(8, 1);
+    heap.GetOrCreateCell(10, 1);
+    EXPECT_EQ(RowColumns(9), wanted);
+    const xls::TXLSRowInfo* info = rows.Find(9);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->first_used_column, 0);
+    EXPECT_EQ(info->last_used_column, 16383);
+}
+
+TEST_F(CellHeapTest, UsedRectangleFollowsDeletes) {
+    heap.GetOrCreateCell(2, 3);
+    heap.GetOrCreateCell(2, 7);
+    heap.GetOrCreateCell(5, 1);
+    heap.GetOrCreateCell(9, 4);
+    ExpectRectangle(2, 9, 1, 7);
+
+    heap.DeleteCell(5, 1);  // first column goes; row 5 empties in the middle
+    ExpectRectangle(2, 9, 3, 7);
+    heap.DeleteCell(9, 4);  // last row goes
+    ExpectRectangle(2, 2, 3, 7);
+    heap.DeleteCell(2, 7);  // last column goes
+    ExpectRectangle(2, 2, 3, 3);
+    heap.DeleteCell(2, 3);  // the only cell
+    ExpectEmptyRectangle();
+    EXPECT_EQ(heap.CellCount(), 0);
+    EXPECT_EQ(heap.NodeCount(), 0);
+}
+
+TEST_F(CellHeapTest, DeletingTheLastCellOfTheFirstRowMovesTheFirstRow) {
+    heap.GetOrCreateCell(1, 10);
+    heap.GetOrCreateCell(4, 2);
+    heap.GetOrCreateCell(4, 10);
+    heap.DeleteCell(1, 10);
+    ExpectRectangle(4, 4, 2, 10);  // column 10 still used by row 4
+}
+
+TEST_F(CellHeapTest, FirstColumnStaysWhileAnotherRowStartsThere) {
+    heap.GetOrCreateCell(0, 2);
+    heap.GetOrCreateCell(1, 2);
+    heap.GetOrCreateCell(1, 6);
+    heap.DeleteCell(0, 2);
+    ExpectRectangle(1, 1, 2, 6);
+    heap.DeleteCell(1, 6);
+    ExpectRectangle(1, 1, 2, 2);
+}
+
+TEST_F(CellHeapTest, RowSpanFollowsDeletes) {
+    for (std::int32_t column : {3, 70, 140}) heap.GetOrCreateCell(0, column);
+    const xls::TXLSRowInfo* info = rows.Find(0);
+    heap.DeleteCell(0, 3);
+    EXPECT_EQ(info->first_used_column, 70);
+    EXPECT_EQ(info->last_used_column, 140);
+    heap.DeleteCell(0, 140);
+    EXPECT_EQ(info->first_used_column, 70);
+    EXPECT_EQ(info->last_used_column, 70);
+    heap.DeleteCell(0, 70);
+    // A fresh entry (format 15) differs from the default settings: it stays.
+    ASSERT_EQ(rows.Find(0), info);
+    EXPECT_EQ(info->first_used_column, -1);
+    EXPECT_EQ(info->last_used_column, -1);
+}
+
+TEST_F(CellHeapTest, EmptiedRowEntryWithDefaultSettingsIsRemoved) {
+    heap.GetOrCreateCell(3, 0);
+    rows.SetHeight(3, 12.75);
+    rows.CopyFrom(3, &rows.Default());
+    ASSERT_TRUE(rows.IsDefault(*rows.Find(3)));
+    heap.DeleteCell(3, 0);
+    EXPECT_EQ(rows.Find(3), nullptr);
+    EXPECT_EQ(rows.Count(), 0);
+}
+
+TEST_F(CellHeapTest, DeletingATextCellReleasesItsString) {
+    for (std::int32_t column = 0; column < 3; ++column) {
+        heap.SetText(heap.GetOrCreateCell(0, column), u"a");
+    }
+    EXPECT_EQ(strings.ReferenceCount(1), 3);
+    heap.DeleteCell(0, 1);
+    EXPECT_EQ(strings.ReferenceCount(1), 2);
+    EXPECT_EQ(strings.TotalReferences(), 2);
+    heap.DeleteCell(0, 0);
+    heap.DeleteCell(0, 2);
+    EXPECT_EQ(strings.UniqueCount(), 0);
+    EXPECT_EQ(xfs.refs[15], 0);
+}
+
+TEST_F(CellHeapTest, RewritingTheSameTextKeepsItsNumber) {
+    TXLSCellRef cell = heap.GetOrCreateCell(0, 0);
+    heap.SetText(cell, u"same");
+    const std::int32_t number = cell->StringNumber();
+    heap.SetText(cell, u"same");
+    EXPECT_EQ(cell->StringNumber(), number);
+    EXPECT_EQ(strings.ReferenceCount(number), 1);
+}
+
+TEST_F(CellHeapTest, FormulaAndMergeLinksLiveBesideTheCell) {
+    TXLSCellRef cell = heap.GetOrCreateCell(1, 1);
+    heap.SetFormula(cell, std::make_unique<xls::XLSFormula>());
+    EXPECT_EQ(cell->Kind(), XLSCellKind::Formula);
+    EXPECT_NE(heap.Formula(cell), nullptr);
+    heap.SetText(cell, u"x");  // replacing a formula frees it
+    EXPECT_FALSE(cell->HasFormula());
+    EXPECT_EQ(heap.Formula(cell), nullptr);
+
+    heap.SetMergeArea(cell, 2, 3);
+    TXLSCellRef member = heap.GetOrCreateCell(2, 3);
+    heap.SetMerged(member, 1, 1);
+    EXPECT_TRUE(heap.IsMergeAnchor(cell));
+    EXPECT_FALSE(heap.IsMergeAnchor(member));
+    EXPECT_TRUE(member->IsMerged());
+    const xls::TXLSMergeLink anchor = heap.MergeLink(cell);
+    EXPECT_EQ(anchor.rows, 2);
+    EXPECT_EQ(anchor.columns, 3);
+    const xls::TXLSMergeLink link = heap.MergeLink(member);
+    EXPECT_EQ(link.anchor_row, 1);
+    EXPECT_EQ(link.anchor_column, 1);
+    heap.ClearMerge(member);
+    EXPECT_FALSE(member->IsMerged());
+    EXPECT_EQ(heap.MergeLink(member).anchor_row, -1);
+}
+
+TEST_F(CellHeapTest, MovingACellKeepsItsReferencesAndSideMembers) {
+    TXLSCellRef cell = heap.GetOrCreateCell(0, 0);
+    heap.SetText(cell, u"moved");
+    heap.SetMergeArea(cell, 1, 2);
+    heap.GetOrCreateCell(0, 1);
+
+    auto taken = heap.RemoveCell(0, 0);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_FALSE(heap.GetCell(0, 0));
+    EXPECT_EQ(strings.ReferenceCount(1), 1);  // nothing released
+    EXPECT_EQ(heap.FirstColumn(), 1);
+    EXPECT_FALSE(heap.RemoveCell(0, 0).has_value());
+
+    TXLSCellRef placed = heap.PutCell(7, 70, std::move(*taken));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(strings.StringAt(placed->StringNumber()), u"moved");
+    EXPECT_EQ(heap.MergeLink(placed).columns, 2);
+    ExpectRectangle(0, 7, 1, 70);
+    EXPECT_EQ(rows.Find(7)->first_used_column, 70);
+    EXPECT_EQ(xfs.refs[15], 2);
+}
+
+// Checks every invariant of the store against a plain ordered map.
+class CellHeapStressTest : public CellHeapTest {
+protected:
+    using Position = std::pair<std::int32_t, std::int32_t>;
+    std::map<Position, double> model;
+
+    void CheckTree(const xls::TAVLNode* node, std::int64_t low, std::int64_t high, int& count) {
+        if (node == nullptr) return;
+        ++count;
+        ASSERT_GT(node->Key(), low);
+        ASSERT_LT(node->Key(), high);
+        const int left = TXLSCellHeap::Height(TXLSCellHeap::Left(node));
+        const int right = TXLSCellHeap::Height(TXLSCellHeap::Right(node));
+        ASSERT_LE(std::abs(left - right), 1);
+        ASSERT_EQ(TXLSCellHeap::Height(node), 1 + std::max(left, right));
+        CheckTree(TXLSCellHeap::Left(node), low, node->Key(), count);
+        CheckTree(TXLSCellHeap::Right(node), node->Key(), high, count);
+    }
+
+    void CheckAll() {
+        ASSERT_EQ(heap.CellCount(), static_cast<std::int64_t>(model.size()));
+        std::set<std::int32_t> keys;
+        std::map<std::int32_t, std::vector<std::int32_t>> by_row;
+        std::int32_t low_column = 1 << 30, high_column = -1;
+        for (const auto& [position, value] : model) {
+            keys.insert(TXLSCellHeap::BlockKey(position.first, position.second));
+            by_row[position.first].push_back(position.second);
+            low_column = std::min(low_column, position.second);
+            high_column = std::max(high_column, position.second);
+        }
+        int count = 0;
+        CheckTree(heap.Root(), -1, std::int64_t{1} << 40, count);
+        ASSERT_EQ(count, static_cast<int>(keys.size()));
+        ASSERT_EQ(heap.NodeCount(), count);
+
+        if (model.empty()) {
+            ExpectEmptyRectangle();
+        } else {
+            ExpectRectangle(model.begin()->first.first, model.rbegin()->first.first, low_column,
+                            high_column);
+        }
+        for (const auto& [row, columns_of_row] : by_row) {
+            ASSERT_EQ(RowColumns(row), columns_of_row) << row;
+            const xls::TXLSRowInfo* info = rows.Find(row);
+            ASSERT_NE(info, nullptr) << row;
+            EXPECT_EQ(info->first_used_column, columns_of_row.front()) << row;
+            EXPECT_EQ(info->last_used_column, columns_of_row.back()) << row;
+        }
+        for (std::int32_t row = rows.NextRow(0); row >= 0; row = rows.NextRow(row + 1)) {
+            if (by_row.count(row) == 0) {
+                EXPECT_EQ(rows.Find(row)->first_used_column, -1) << row;
+                EXPECT_FALSE(heap.FirstCellInRow(row)) << row;
+            }
+        }
+        for (const auto& [position, value] : model) {
+            TXLSCellRef cell = heap.GetCell(position.first, position.second);
+            ASSERT_TRUE(cell);
+            ASSERT_EQ(cell->Value(), value);
+        }
+    }
+};
+
+TEST_F(CellHeapStressTest, RandomInsertsAndDeletesMatchAnOrderedMap) {
+    std::mt19937 random(12345);
+    // Mostly a dense corner, sometimes the far edges of the sheet.
+    auto pick_row = [&] {
+        const std::uint32_t r = random() % 100;
+        if (r == 0) return std::int32_t{1048575};
+        return static_cast<std::int32_t>(random() % 60);
+    };
+    auto pick_column = [&] {
+        const std::uint32_t r = random() % 100;
+        if (r == 0) return std::int32_t{16383};
+        return static_cast<std::int32_t>(random() % 300);
+    };
+    for (int step = 0; step < 30000; ++step) {
+        const Position position{pick_row(), pick_column()};
+        // Phases that grow and shrink the sheet, down to empty.
+        const bool growing = (step / 5000) % 2 == 0;
+        const bool insert = random() % 100 < (growing ? 70U : 25U);
+        if (insert) {
+            const double value = static_cast<double>(step);
+            heap.GetOrCreateCell(position.first, position.second)->SetNumber(value);
+            model[position] = value;
+        } else {
+            heap.DeleteCell(position.first, position.second);
+            model.erase(position);
+        }
+        if (step % 500 == 0) {
+            CheckAll();
+            if (HasFatalFailure()) return;
+        }
+    }
+    CheckAll();
+    // Empty it completely, walking rows in the store's own order.
+    while (!model.empty()) {
+        const Position position = model.begin()->first;
+        heap.DeleteCell(position.first, position.second);
+        model.erase(model.begin());
+        if (model.size() % 97 == 0) CheckAll();
+        if (HasFatalFailure()) return;
+    }
+    CheckAll();
+    EXPECT_EQ(xfs.refs[15], 0);
+}
+
+}  // namespace
