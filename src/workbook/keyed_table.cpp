@@ -82,22 +82,34 @@ void TXLSObjectKeyList::RetargetRef(int32_t from, int32_t to) {
 }
 
 void TXLSObjectKeyList::PutKey(int32_t position, std::unique_ptr<THashtableKey> key) {
-    if (position < 0) return;
+    if (position < 0 || !key) return;
     // Gaps (never left by the built-in lay-down) hold copies of the default key.
     while (Count() < position) slots_.push_back(Slot{default_key_->Clone(), 0, 0});
     if (position == Count()) slots_.push_back(Slot{});
     Slot& slot = slots_[static_cast<std::size_t>(position)];
-    if (slot.key) {
-        // The hash must not keep pointing at the key about to be freed.
-        const auto it = index_.find(KeyRef{slot.key.get(), slot.key->HashCode()});
-        if (it != index_.end() && it->first.key == slot.key.get()) index_.erase(it);
-    }
+    std::unique_ptr<THashtableKey> old = std::move(slot.key);
     slot.key = std::move(key);
+    if (old) Unmap(*old, position);
     const std::uint32_t hash = slot.key->HashCode();
     MapKey(position, hash);
     if (position >= fixed_count_) {
         if (slot.ref_count < 1) ++used_count_;
         slot.ref_count = 1;
+    }
+}
+
+void TXLSObjectKeyList::Unmap(const THashtableKey& old, int32_t position) {
+    // The hash must not keep pointing at a freed key; an equal key elsewhere
+    // takes over the mapping (a scan, but only built-ins are laid down).
+    const std::uint32_t hash = old.HashCode();
+    const auto it = index_.find(KeyRef{&old, hash});
+    if (it == index_.end() || it->first.key != &old) return;
+    index_.erase(it);
+    for (int32_t p = 0; p < Count(); ++p) {
+        if (p != position && slots_[static_cast<std::size_t>(p)].key->Equals(&old)) {
+            index_.emplace(KeyRef{slots_[static_cast<std::size_t>(p)].key.get(), hash}, base_ + p);
+            return;
+        }
     }
 }
 

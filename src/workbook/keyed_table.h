@@ -93,6 +93,7 @@ private:
 
     int32_t Append(std::unique_ptr<THashtableKey> key, std::uint32_t hash);
     void MapKey(int32_t position, std::uint32_t hash);
+    void Unmap(const THashtableKey& old, int32_t position);
     bool IsCounted(int32_t index) const { return Contains(index) && index - base_ >= fixed_count_; }
     void Increment(Slot& slot);
 
