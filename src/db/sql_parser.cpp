@@ -478,7 +478,7 @@ private:
             name = ExpectName(&column_quoted);
             quoted = column_quoted;
             if (IsOp(".")) Unsupported("a schema-qualified column");
-            if (IsOp("(")) Unsupported("a package function call");
+            if (IsOp("(") && !(IsOp("+", 1) && IsOp(")", 2))) Unsupported("a package function call");
         }
         e->text = std::move(name);
         e->quoted = quoted;
