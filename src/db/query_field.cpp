@@ -60,6 +60,10 @@ void QueryField::AppendText(std::string& out) const {
                 out += rows.IntegerAt(r, index_) != 0 ? "True" : "False";
                 return;
             }
+            // Float-like fields show whole numbers in the general form too
+            // (1E15), as a double; integer fields give every digit.
+            if (!IsIntegerKind(kind_) && IsNumericKind(kind_))
+                return AppendGeneralNumber(static_cast<double>(rows.IntegerAt(r, index_)), out);
             return AppendInteger(rows.IntegerAt(r, index_), out);
         case RowSet::Tag::kDouble:
             return AppendGeneralNumber(rows.DoubleAt(r, index_), out);
