@@ -1,8 +1,247 @@
 #include "workbook/workbook_writer.h"
 
+#include <algorithm>
+
+#include "workbook/compound_file.h"
+#include "workbook/workbook.h"
+#include "workbook/worksheet.h"
+#include "workbook/worksheets.h"
+
 namespace xls {
 
-// Placeholder until the stream writer lands: nothing is written.
-int SaveBiff8(TXLSWorkbook&, const std::string&) { return kSaveFailed; }
+namespace {
+
+constexpr std::uint16_t kRecordCodePage = 0x0042;
+constexpr std::uint16_t kRecordDSF = 0x0161;
+constexpr std::uint16_t kRecordWindow1 = 0x003D;
+constexpr std::uint16_t kRecordBackup = 0x0040;
+constexpr std::uint16_t kRecordDateMode = 0x0022;
+constexpr std::uint16_t kRecordPrecision = 0x000E;
+constexpr std::uint16_t kRecordRefMode = 0x000F;
+constexpr std::uint16_t kRecordFnGroupCount = 0x009C;
+constexpr std::uint16_t kRecordBookBool = 0x00DA;
+constexpr std::uint16_t kRecordCountry = 0x008C;
+constexpr std::uint16_t kRecordRecalcId = 0x01C1;
+constexpr std::uint16_t kRecordBoundSheet = 0x0085;
+constexpr std::uint16_t kRecordSupBook = 0x01AE;
+constexpr std::uint16_t kRecordExternSheet = 0x0017;
+constexpr std::uint16_t kRecordMsoDrawingGroup = 0x00EB;
+
+constexpr std::uint16_t kCodePageUtf16 = 1200;
+constexpr std::size_t kStreamAlignment = 512;
+
+TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
+    TXLSBlob record = TXLSBlob::Record(type, 2);
+    record.AddWord(value);
+    return record;
+}
+
+// An OfficeArt record header: version in the low 4 bits, instance above.
+void AddOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance, std::uint16_t type,
+                        std::uint32_t length) {
+    const std::uint16_t ver_inst = static_cast<std::uint16_t>((version & 0x0F) | (instance << 4));
+    out[0] = static_cast<std::uint8_t>(ver_inst);
+    out[1] = static_cast<std::uint8_t>(ver_inst >> 8);
+    out[2] = static_cast<std::uint8_t>(type);
+    out[3] = static_cast<std::uint8_t>(type >> 8);
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+}
+
+void AddU32(std::uint8_t* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TXLSSheetSource SourceOf(TXLSWorksheet& sheet) {
+    return TXLSSheetSource{sheet.CellHeap(), sheet.RowInfo(), sheet.ColumnInfo(), sheet.Settings(),
+                           sheet.Outline().SummaryRowsBelow(), sheet.Outline().SummaryColumnsRight()};
+}
+
+}  // namespace
+
+TXLSWorkbookStreamWriter::TXLSWorkbookStreamWriter(TXLSWorkbook& workbook)
+    : workbook_(workbook), formats_(workbook.XFs()) {}
+
+TXLSWorkbookStreamWriter::~TXLSWorkbookStreamWriter() = default;
+
+std::uint64_t TXLSWorkbookStreamWriter::StreamSize() const {
+    std::uint64_t total = head_.TotalSize() + tail_.TotalSize();
+    for (const auto& sheet : sheets_) total += sheet->TotalSize();
+    return total;
+}
+
+void TXLSWorkbookStreamWriter::AddGlobalRecord(TXLSBlobList& list, TXLSBlob&& record) {
+    const std::uint64_t before = list.TotalSize();
+    list.AppendSplit(std::move(record));
+    running_offset_ += list.TotalSize() - before;
+}
+
+int TXLSWorkbookStreamWriter::Build() {
+    head_ = TXLSBlobList();
+    tail_ = TXLSBlobList();
+    running_offset_ = 0;
+    sheets_.clear();
+    sheet_offsets_.clear();
+    workbook_.Strings().SetMaxRecordBody(kMaxRecordBody);
+
+    TXLSWorksheets& sheets = workbook_.Sheets();
+    if (sheets.Count() == 0) sheets.Add();
+    if (sheets.Count() == 0) return kSaveFailed;
+
+    selected_sheets_ = 0;
+    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
+        sheets_.push_back(std::make_unique<TXLSSheetLists>());
+        if (sheets.At(position).Selected()) ++selected_sheets_;
+    }
+    formats_.PrepareForSave(kBiff8Version);
+    workbook_.Strings().PrepareForSave();
+    // No formula, name or filter refers to other sheets, so there are no
+    // external sheet references to number.
+
+    WriteGlobalsHead();
+    WriteGlobalsTail();
+    BuildSheets();
+    WriteBoundSheets();
+    return kSaveOk;
+}
+
+void TXLSWorkbookStreamWriter::WriteGlobalsHead() {
+    TXLSBlobList& list = head_;
+    AddGlobalRecord(list, MakeBOFRecord(kBOFWorkbookGlobals));
+    AddGlobalRecord(list, WordRecord(kRecordCodePage, kCodePageUtf16));
+    AddGlobalRecord(list, WordRecord(kRecordDSF, 0));
+
+    const TXLSWorksheets& sheets = workbook_.Sheets();
+    TXLSBlob window = TXLSBlob::Record(kRecordWindow1, 18);
+    window.AddWord(0);       // x
+    window.AddWord(0);       // y
+    window.AddWord(0x25BC);  // width
+    window.AddWord(0x1572);  // height
+    window.AddWord(0x0038);  // scroll bars and sheet tabs shown
+    window.AddWord(static_cast<std::uint16_t>(std::max(sheets.ActiveIndex() - 1, 0)));
+    window.AddWord(static_cast<std::uint16_t>(workbook_.FirstTab()));
+    window.AddWord(static_cast<std::uint16_t>(selected_sheets_));
+    window.AddWord(600);     // tab bar ratio
+    AddGlobalRecord(list, std::move(window));
+
+    AddGlobalRecord(list, WordRecord(kRecordBackup, 0));
+    AddGlobalRecord(list, WordRecord(kRecordDateMode, workbook_.Date1904() ? 1 : 0));
+    AddGlobalRecord(list, WordRecord(kRecordPrecision, 1));
+    AddGlobalRecord(list, WordRecord(kRecordRefMode, static_cast<std::uint16_t>(workbook_.ReferenceStyle())));
+    AddGlobalRecord(list, WordRecord(kRecordFnGroupCount, 14));
+    AddGlobalRecord(list, WordRecord(kRecordBookBool, 0));
+
+    for (std::int32_t i = 0; i < formats_.FontRecordCount(); ++i) AddGlobalRecord(list, formats_.FontRecord(i));
+    for (TXLSBlob& record : formats_.FormatRecords()) AddGlobalRecord(list, std::move(record));
+    for (std::int32_t i = 0; i < formats_.XFRecordCount(); ++i) AddGlobalRecord(list, formats_.XFRecord(i));
+    for (std::int32_t i = 0; i < formats_.StyleRecordCount(); ++i) AddGlobalRecord(list, formats_.StyleRecord(i));
+    AddGlobalRecord(list, workbook_.Colors().PaletteRecord());
+
+    TXLSBlob country = TXLSBlob::Record(kRecordCountry, 4);
+    country.AddWord(1);
+    country.AddWord(1);
+    AddGlobalRecord(list, std::move(country));
+
+    TXLSBlob recalc = TXLSBlob::Record(kRecordRecalcId, 8);
+    recalc.AddDWord(kRecordRecalcId);  // the record type repeated, then a reserved 0
+    recalc.AddDWord(0x00FFFFFF);
+    AddGlobalRecord(list, std::move(recalc));
+
+    // The SST is announced at the stream position it will start at.
+    workbook_.Strings().WriteSST(list, static_cast<std::uint32_t>(running_offset_));
+}
+
+void TXLSWorkbookStreamWriter::WriteGlobalsTail() {
+    TXLSBlobList& list = tail_;
+    TXLSBlob supbook = TXLSBlob::Record(kRecordSupBook, 4);
+    supbook.AddWord(static_cast<std::uint16_t>(workbook_.Sheets().Count()));
+    supbook.AddWord(0x0401);  // this workbook itself
+    list.Append(std::move(supbook));
+
+    AddGlobalRecord(list, WordRecord(kRecordExternSheet, 0));
+
+    // The drawing group of a workbook without drawings: an empty property
+    // table and the default split-menu colours.
+    std::uint8_t body[40];
+    AddOfficeArtHeader(body, 0xF, 0, 0xF000, 32);
+    AddOfficeArtHeader(body + 8, 3, 0, 0xF00B, 0);
+    AddOfficeArtHeader(body + 16, 0, 4, 0xF11E, 16);
+    AddU32(body + 24, 0x0800000D);
+    AddU32(body + 28, 0x0800000C);
+    AddU32(body + 32, 0x08000017);
+    AddU32(body + 36, 0x100000F7);
+    TXLSBiffWriter drawing_group(list);
+    drawing_group.BeginRecord(kRecordMsoDrawingGroup, sizeof body);
+    drawing_group.Append(body, sizeof body);
+    drawing_group.EndRecord();
+
+    AddGlobalRecord(list, TXLSBlob::Record(kRecordEOF, 0));
+}
+
+void TXLSWorkbookStreamWriter::BuildSheets() {
+    TXLSWorksheets& sheets = workbook_.Sheets();
+    // The BOUNDSHEET records (12 bytes + the name) go at the end of the head.
+    std::uint64_t offset = head_.TotalSize() + tail_.TotalSize();
+    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
+        offset += 12 + 2 * sheets.At(position).Name().size();
+    }
+    const TXLSSheetContext context{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
+    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
+        sheet_offsets_.push_back(static_cast<std::uint32_t>(offset));
+        TXLSSheetSource source = SourceOf(sheets.At(position));
+        TXLSSheetWriter writer(source, context);
+        TXLSSheetLists& lists = *sheets_[static_cast<std::size_t>(position - 1)];
+        writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
+        offset += lists.TotalSize();
+    }
+}
+
+void TXLSWorkbookStreamWriter::WriteBoundSheets() {
+    const TXLSWorksheets& sheets = workbook_.Sheets();
+    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
+        const TXLSWorksheet& sheet = sheets.At(position);
+        // Sheet names are at most 31 characters (the collection refuses longer ones).
+        const std::u16string_view name = std::u16string_view(sheet.Name()).substr(0, 255);
+        TXLSBlob record = TXLSBlob::Record(kRecordBoundSheet, 8 + 2 * name.size());
+        record.AddDWord(sheet_offsets_[static_cast<std::size_t>(position - 1)]);
+        record.AddByte(sheet.Visibility());
+        record.AddByte(0);  // worksheet
+        record.AddByte(static_cast<std::uint8_t>(name.size()));
+        record.AddByte(1);  // UTF-16
+        record.AddWide(name);
+        AddGlobalRecord(head_, std::move(record));
+    }
+}
+
+int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
+    int result = head_.WriteTo(stream);
+    if (result == kSaveOk) result = tail_.WriteTo(stream);
+    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i) result = WriteSheet(*sheets_[i], stream);
+    const std::uint64_t written = stream.Position();
+    if (written % kStreamAlignment != 0) {
+        const std::size_t padding = kStreamAlignment - written % kStreamAlignment;
+        const std::uint8_t zeros[kStreamAlignment] = {};
+        stream.Write(zeros, padding);  // a short write here shows when the file is closed
+    }
+    head_ = TXLSBlobList();
+    tail_ = TXLSBlobList();
+    sheets_.clear();
+    return result == kSaveOk ? kSaveOk : kSaveFailed;
+}
+
+int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
+    // A name of nothing but blanks and control characters trims to nothing.
+    const bool blank = std::all_of(file_name.begin(), file_name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    if (blank) return kSaveFailed;
+    CompoundFileWriter file;
+    if (!file.Create(file_name)) return kSaveNotCreatable;
+    TXLSWorkbookStreamWriter writer(workbook);
+    int result = writer.Build();
+    if (result == kSaveOk) result = writer.Write(file.CreateStream(u"Workbook"));
+    // Closing writes the allocation tables and directory; a file that did
+    // not close cleanly was not saved.
+    const bool closed = file.Close();
+    return result == kSaveOk && closed ? kSaveOk : kSaveFailed;
+}
 
 }  // namespace xls

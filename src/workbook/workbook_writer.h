@@ -1,6 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "workbook/format_records.h"
+#include "workbook/sheet_writer.h"
+#include "workbook/xls_blob.h"
+#include "workbook/xls_stream.h"
 
 namespace xls {
 
@@ -14,5 +22,44 @@ inline constexpr int kSaveNotCreatable = -2;    // the compound file could not b
 // Saves the workbook as a BIFF8 workbook stream inside a new compound file
 // (an existing file of that name is replaced). Returns kSaveOk or a failure.
 int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
+
+// Assembles the whole BIFF8 workbook stream in memory - globals, then every
+// sheet - with every absolute offset known before the first byte is written,
+// and then writes it front to back. One object serves one save.
+class TXLSWorkbookStreamWriter {
+public:
+    explicit TXLSWorkbookStreamWriter(TXLSWorkbook& workbook);
+    ~TXLSWorkbookStreamWriter();
+    TXLSWorkbookStreamWriter(const TXLSWorkbookStreamWriter&) = delete;
+    TXLSWorkbookStreamWriter& operator=(const TXLSWorkbookStreamWriter&) = delete;
+
+    // Builds the globals and all sheets. kSaveFailed when the workbook has no
+    // sheet and none can be added; else kSaveOk.
+    int Build();
+    // Writes what Build assembled, then pads the stream with zeros to a
+    // multiple of 512 bytes (also after a failed write). kSaveOk, or
+    // kSaveFailed at the first short write. Frees the assembled records.
+    int Write(XLSOutputStream& stream);
+
+    // After Build: the stream offsets of each sheet's BOF and the total size.
+    const std::vector<std::uint32_t>& SheetOffsets() const { return sheet_offsets_; }
+    std::uint64_t StreamSize() const;
+
+private:
+    void AddGlobalRecord(TXLSBlobList& list, TXLSBlob&& record);
+    void WriteGlobalsHead();
+    void WriteGlobalsTail();
+    void BuildSheets();
+    void WriteBoundSheets();
+
+    TXLSWorkbook& workbook_;
+    TXLSFormatRecords formats_;
+    TXLSBlobList head_;
+    TXLSBlobList tail_;
+    std::uint64_t running_offset_ = 0;
+    std::int32_t selected_sheets_ = 0;
+    std::vector<std::unique_ptr<TXLSSheetLists>> sheets_;
+    std::vector<std::uint32_t> sheet_offsets_;
+};
 
 }  // namespace xls

@@ -1,0 +1,171 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "workbook/cell.h"
+#include "workbook/sheet_settings.h"
+#include "workbook/xls_blob.h"
+#include "workbook/xls_stream.h"
+
+namespace xls {
+
+class TXLSCellHeap;
+class TXLSColumnInfoList;
+class TXLSFormatRecords;
+class TXLSRowInfoList;
+class TXLSStringTable;
+class TXLSStyleXFs;
+
+// Record types of the worksheet substream.
+inline constexpr std::uint16_t kRecordBOF = 0x0809;
+inline constexpr std::uint16_t kRecordEOF = 0x000A;
+inline constexpr std::uint16_t kRecordIndex = 0x020B;
+inline constexpr std::uint16_t kRecordRow = 0x0208;
+inline constexpr std::uint16_t kRecordDBCell = 0x00D7;
+inline constexpr std::uint16_t kRecordBlank = 0x0201;
+inline constexpr std::uint16_t kRecordMulBlank = 0x00BE;
+inline constexpr std::uint16_t kRecordNumber = 0x0203;
+inline constexpr std::uint16_t kRecordRK = 0x027E;
+inline constexpr std::uint16_t kRecordMulRK = 0x00BD;
+inline constexpr std::uint16_t kRecordLabelSST = 0x00FD;
+inline constexpr std::uint16_t kRecordBoolErr = 0x0205;
+inline constexpr std::uint16_t kRecordMergedCells = 0x00E5;
+inline constexpr std::uint16_t kRecordColInfo = 0x007D;
+inline constexpr std::uint16_t kRecordDimensions = 0x0200;
+
+// BOF types.
+inline constexpr std::uint16_t kBOFWorkbookGlobals = 0x0005;
+inline constexpr std::uint16_t kBOFWorksheet = 0x0010;
+
+// The BOF record of the globals or of a worksheet (BIFF8, 16-byte body).
+TXLSBlob MakeBOFRecord(std::uint16_t substream_type);
+
+// Appends a record to a list, cut into CONTINUE records when its body is too long.
+void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record);
+
+// What the writer reads of one worksheet.
+struct TXLSSheetSource {
+    TXLSCellHeap& cells;
+    TXLSRowInfoList& rows;
+    TXLSColumnInfoList& columns;
+    const TXLSSheetSettings& settings;
+    bool summary_rows_below = true;     // outline summaries below their details
+    bool summary_columns_right = true;  // outline summaries right of their details
+};
+
+// What the writer reads of the workbook, shared by all its sheets.
+struct TXLSSheetContext {
+    const TXLSFormatRecords& formats;
+    const TXLSStringTable& strings;
+    const TXLSStyleXFs& xfs;
+    bool date_1904 = false;
+};
+
+// The five record lists of one worksheet substream, in stream order.
+struct TXLSSheetLists {
+    TXLSBlobList head;      // BOF, INDEX
+    TXLSBlobList settings;  // calculation, columns, print settings, DIMENSIONS
+    TXLSBlobList cells;     // row blocks: ROW, cell records, MERGEDCELLS, DBCELL
+    TXLSBlobList drawing;   // drawing objects (none are made)
+    TXLSBlobList view;      // margins, header/footer, WINDOW2, SELECTION, EOF
+
+    std::uint64_t TotalSize() const {
+        return head.TotalSize() + settings.TotalSize() + cells.TotalSize() + drawing.TotalSize() +
+               view.TotalSize();
+    }
+};
+
+// Writes the five lists in order: 1, or -1 at the first short write.
+int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
+
+// The first and last row and column of the cell records written, when any was.
+struct TXLSWrittenCells {
+    bool any = false;
+    std::int32_t first_row = 0;
+    std::int32_t last_row = 0;
+    std::int32_t first_column = 0;
+    std::int32_t last_column = 0;
+
+    void Widen(std::int32_t row, std::int32_t column) {
+        if (!any || row < first_row) first_row = row;
+        if (!any || row > last_row) last_row = row;
+        if (!any || column < first_column) first_column = column;
+        if (!any || column > last_column) last_column = column;
+        any = true;
+    }
+};
+
+// Assembles one worksheet substream (BOF .. EOF) in memory. Cells go out in
+// blocks of 32 rows, each closed by a DBCELL that the INDEX in front of the
+// sheet locates by absolute stream offset; so the sheet's BOF offset must be
+// known before it is built.
+class TXLSSheetWriter {
+public:
+    // Rows and columns beyond these never reach the file.
+    static constexpr std::int32_t kMaxFileRow = 65535;
+    static constexpr std::int32_t kMaxFileColumn = 255;
+
+    TXLSSheetWriter(TXLSSheetSource& sheet, const TXLSSheetContext& context);
+
+    // Fills all five lists (which must be empty); the sheet's size is their
+    // total afterwards.
+    void BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists);
+
+    const TXLSWrittenCells& WrittenCells() const { return written_; }
+    std::int32_t HighestRowOutlineLevel() const { return row_level_; }
+    std::int32_t HighestColumnOutlineLevel() const { return column_level_; }
+
+private:
+    struct RowBlock;
+    struct Run {
+        TXLSCellRef first;
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        std::int32_t count = 0;
+    };
+
+    void WriteCellBlocks(TXLSBlobList& list);
+    void WriteRowRecords(TXLSBlobList& list, std::int32_t from, std::int32_t to);
+    void WriteRowCells(TXLSBlobList& list, std::int32_t row);
+    void HandleCell(TXLSBlobList& list, TXLSCellRef cell);
+    void FlushRuns(TXLSBlobList& list);
+    void FlushNumbers(TXLSBlobList& list);
+    void FlushBlanks(TXLSBlobList& list);
+    void WriteMergedArea(TXLSBlobList& list, TXLSCellRef anchor);
+    void WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std::int32_t row, std::int32_t column);
+    void CloseBlock(TXLSBlobList& list, const RowBlock& block);
+
+    void WriteSettings(TXLSBlobList& list);
+    void WriteColumnInfos(TXLSBlobList& list);
+    void WriteHead(TXLSBlobList& list, std::uint32_t bof_offset, std::uint64_t settings_size);
+    void WriteView(TXLSBlobList& list);
+
+    // Small records straight into a list.
+    void PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf);
+    void PutNumber(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
+    void PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
+                     std::int32_t string_number);
+    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, bool value);
+
+    std::uint16_t CellXF(const TXLSCell& cell) const;
+    // The value as written: date serials shift under the 1904 date system.
+    double WrittenValue(TXLSCellRef cell) const;
+    std::int32_t RowLevel(std::int32_t row) const;
+
+    TXLSSheetSource& sheet_;
+    const TXLSSheetContext& context_;
+
+    TXLSWrittenCells written_;
+    std::int32_t row_level_ = 0;
+    std::int32_t column_level_ = 0;
+    Run numbers_;
+    Run blanks_;
+    // DBCELL index: positions in the cell-block list and the present rows.
+    std::vector<std::uint64_t> dbcells_;
+    std::int32_t first_present_row_ = -1;
+    std::int32_t last_present_row_ = -1;
+    std::vector<std::uint8_t> scratch_;  // reused for the variable-length records
+};
+
+}  // namespace xls
