@@ -6,6 +6,11 @@
 
 namespace xls {
 
+// The last row and column the binary file format can hold (0-based). The
+// model goes beyond them; the writer leaves out what lies beyond.
+inline constexpr std::int32_t kLastFileRow = 0xFFFF;
+inline constexpr std::int32_t kLastFileColumn = 0xFF;
+
 // A rectangle of 0-based cell positions, first <= last.
 struct TXLSCellArea {
     std::int32_t first_row = 0;
