@@ -121,38 +121,45 @@ TXLSStringTable::TXLSStringTable()
 TXLSStringTable::~TXLSStringTable() = default;
 
 std::int32_t TXLSStringTable::Lookup(std::u16string_view text, std::uint32_t hash) const {
-    std::int32_t number = buckets_[hash & (bucket_count_ - 1)];
+    std::int32_t number = buckets_[BucketOf(hash)];
     while (number != 0) {
-        const Slot* slot = SlotOf(number);
-        if (slot->link.hash == hash && slot->text == text) return number;
-        number = slot->link.next;
+        const TSTHashEntry& link = LinkOf(number);
+        if (link.hash == hash && SlotOf(number)->text == text) return number;
+        number = link.next;
     }
     return 0;
 }
 
 void TXLSStringTable::LinkHash(std::int32_t number, std::uint32_t hash) {
-    Slot* slot = SlotOf(number);
-    std::int32_t& head = buckets_[hash & (bucket_count_ - 1)];
-    slot->link.hash = hash;
-    slot->link.next = head;
+    TSTHashEntry& link = LinkOf(number);
+    std::int32_t& head = buckets_[BucketOf(hash)];
+    link.hash = hash;
+    link.next = head;
     head = number;
 }
 
 void TXLSStringTable::UnlinkHash(std::int32_t number) {
-    Slot* slot = SlotOf(number);
-    std::int32_t* link = &buckets_[slot->link.hash & (bucket_count_ - 1)];
-    while (*link != 0 && *link != number) link = &SlotOf(*link)->link.next;
-    if (*link == number) *link = slot->link.next;
-    slot->link = TSTHashEntry{};
+    TSTHashEntry& entry = LinkOf(number);
+    std::int32_t* link = &buckets_[BucketOf(entry.hash)];
+    while (*link != 0 && *link != number) link = &LinkOf(*link).next;
+    if (*link == number) *link = entry.next;
+    entry = TSTHashEntry{};
+}
+
+std::size_t TXLSStringTable::BucketOf(std::uint32_t hash) const {
+    // With the multiplier 33 the low bits of the hash are close to a sum of
+    // the characters, so the bucket is taken from the top bits of a
+    // multiplicative mix instead.
+    return static_cast<std::uint32_t>(hash * 2654435769U) >> (32 - bucket_bits_);
 }
 
 void TXLSStringTable::GrowBuckets() {
     const std::size_t count = bucket_count_ * 2;
     buckets_ = std::make_unique<std::int32_t[]>(count);
     bucket_count_ = count;
+    ++bucket_bits_;
     for (std::int32_t number = 1; number <= count_; ++number) {
-        const Slot* slot = SlotOf(number);
-        if (slot->references > 0) LinkHash(number, slot->link.hash);
+        if (SlotOf(number)->references > 0) LinkHash(number, LinkOf(number).hash);
     }
 }
 

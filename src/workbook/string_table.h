@@ -15,7 +15,7 @@ namespace xls {
 std::uint32_t TextHash(std::u16string_view text);
 
 // The link of a string in its hash chain. Every live string has exactly one,
-// so it is kept in the string's slot and a chain is a list of string numbers:
+// so it is kept beside the string's slot and a chain is a list of string numbers:
 // adding or finding a text allocates nothing for the hash.
 struct TSTHashEntry {
     std::int32_t next = 0;  // next string number in the bucket, 0 at the end
@@ -73,9 +73,11 @@ private:
         std::u16string text;
         std::int32_t references = 0;
         std::int32_t sst_position = -1;
-        TSTHashEntry link;
     };
+    // The links sit apart from the slots so that walking a chain reads a few
+    // dense 8-byte links, and only a matching hash reads the slot.
     struct Page {
+        TSTHashEntry links[kPageSize];
         Slot slots[kPageSize];
     };
     // A growable array of plain values whose capacity moves in steps of 100
@@ -106,7 +108,12 @@ private:
     const Slot* SlotOf(std::int32_t number) const {
         return const_cast<TXLSStringTable*>(this)->SlotOf(number);
     }
+    TSTHashEntry& LinkOf(std::int32_t number) const {
+        return pages_[static_cast<std::size_t>(number - 1) / kPageSize]
+            ->links[static_cast<std::size_t>(number - 1) % kPageSize];
+    }
     bool Valid(std::int32_t number) const { return number >= 1 && number <= count_; }
+    std::size_t BucketOf(std::uint32_t hash) const;
     std::int32_t Lookup(std::u16string_view text, std::uint32_t hash) const;
     void LinkHash(std::int32_t number, std::uint32_t hash);
     void UnlinkHash(std::int32_t number);
@@ -118,6 +125,7 @@ private:
     SteppedArray<std::int32_t> free_;
     std::unique_ptr<std::int32_t[]> buckets_;  // first string number of each chain, 0 = empty
     std::size_t bucket_count_ = 0;
+    unsigned bucket_bits_ = 3;  // bucket_count_ == 1 << bucket_bits_
     std::int32_t count_ = 0;
     std::int32_t total_refs_ = 0;
     std::int32_t unique_ = 0;
