@@ -1,0 +1,176 @@
+// bench_query --db FILE [--start 1-Jan-17] [--end 31-Dec-18] [--runs N]
+//
+// Runs the sales template over a (demo) KORDAN database through the
+// data-access layer and walks every field of every record (null test and
+// text form, as the sales writer does); then runs the sqlite3 shell on the
+// same translated query (the Oracle-compatible functions loaded as an
+// extension) with its output to /dev/null. Prints one line:
+//   rows_per_s=... peak_rss_mb=... ratio_vs_sqlite3_shell=...
+// where the ratio is our time over the shell's (best of the runs each).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "../tests/db/kordan_templates.h"
+#include "db/connection.h"
+#include "db/query.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReplaceNoCase(std::string text, const std::string& marker, const std::string& by) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::size_t at = 0;
+    while ((at = lower(text).find(lower(marker), at)) != std::string::npos) {
+        text.replace(at, marker.size(), by);
+        at += by.size();
+    }
+    return text;
+}
+
+struct OurRun {
+    double seconds = 0;
+    std::int64_t rows = 0;
+    std::string translated;
+};
+
+OurRun RunOurs(const std::string& db, const std::string& sql) {
+    OurRun run;
+    const auto start = Clock::now();
+    vdb::Connection connection;
+    connection.SetServer("sqlite:" + db);
+    connection.Open();
+    vdb::Query query(&connection);
+    query.Sql().SetText(sql);
+    query.Open();
+    std::string line;
+    std::size_t bytes = 0;
+    const int fields = query.FieldCount();
+    for (query.First(); !query.Eof(); query.Next()) {
+        line.clear();
+        for (int i = 0; i < fields; ++i) {
+            const vdb::Field& f = query.FieldByIndex(i);
+            if (f.IsNull())
+                line += "NULL";
+            else
+                f.AppendText(line);
+            line.push_back('|');
+        }
+        bytes += line.size();
+        ++run.rows;
+    }
+    run.translated = query.ExecutedSql();
+    query.Close();
+    connection.Close();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (bytes == 0 && run.rows > 0) throw std::runtime_error("nothing read");
+    return run;
+}
+
+double RunShell(const std::string& db, const std::string& script_path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, script_path.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string program = "sqlite3";
+    std::string readonly = "-readonly";
+    std::string batch = "-batch";
+    std::string file = db;
+    char* argv[] = {program.data(), readonly.data(), batch.data(), file.data(), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ) != 0)
+        throw std::runtime_error("cannot start sqlite3 (Debian package sqlite3)");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("sqlite3 shell failed");
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string db, start = "1-Jan-17", end = "31-Dec-18", extension = VELORA_SQLITE_EXTENSION;
+    int runs = 2;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view arg = argv[i];
+        if (arg == "--db") db = argv[i + 1];
+        else if (arg == "--start") start = argv[i + 1];
+        else if (arg == "--end") end = argv[i + 1];
+        else if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--extension") extension = argv[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    if (db.empty()) {
+        std::fprintf(stderr, "usage: bench_query --db FILE [--start D-Mon-YY] [--end D-Mon-YY] [--runs N]\n");
+        return 2;
+    }
+    try {
+        std::string sql = ReplaceNoCase(kordan_templates::kSqlPenjualanDetail, "01-JAN-2017", start);
+        sql = ReplaceNoCase(sql, "31-JAN-2018", end);
+
+        // Warm the page cache so neither side pays for the first read.
+        {
+            std::ifstream in(db, std::ios::binary);
+            char buffer[1 << 16];
+            while (in.read(buffer, sizeof buffer)) {}
+        }
+
+        OurRun best;
+        best.seconds = 1e300;
+        for (int r = 0; r < runs; ++r) {
+            OurRun run = RunOurs(db, sql);
+            if (run.seconds < best.seconds) best = std::move(run);
+        }
+
+        const std::string script = (std::filesystem::temp_directory_path() /
+                                    ("bench_query_" + std::to_string(getpid()) + ".sql")).string();
+        {
+            std::ofstream out(script);
+            out << ".load " << extension << " sqlite3_velora_oracle_init\n"
+                << ".dbconfig dqs_dml off\n"
+                << "PRAGMA case_sensitive_like = ON;\n"
+                << best.translated << ";\n";
+        }
+        double shell = 1e300;
+        for (int r = 0; r < runs; ++r) shell = std::min(shell, RunShell(db, script));
+        std::filesystem::remove(script);
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        std::printf("rows_per_s=%.0f peak_rss_mb=%.1f ratio_vs_sqlite3_shell=%.3f\n",
+                    static_cast<double>(best.rows) / best.seconds, peak_mb, best.seconds / shell);
+        std::fprintf(stderr, "rows=%lld ours=%.3fs sqlite3_shell=%.3fs\n", static_cast<long long>(best.rows),
+                     best.seconds, shell);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_query: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
