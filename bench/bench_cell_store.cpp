@@ -185,7 +185,21 @@ void Fill(Sheet& sheet) {
     }
 }
 
+// Arg 0 "cold": the allocator hands every fill's memory back to the system
+// afterwards, so each fill first-touches fresh pages (an export in a new
+// process). Arg 1 "warm": freed memory stays with the process and the next
+// fill reuses it (a later export in the same session).
 void BM_FillCellStore(benchmark::State& state) {
+    const bool warm = state.range(0) == 1;
+    mallopt(M_TRIM_THRESHOLD, warm ? 1 << 30 : 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, warm ? 1 << 30 : 128 * 1024);
+    if (warm) {
+        auto sheet = std::make_unique<Sheet>();
+        Fill(*sheet);
+    } else {
+        malloc_trim(0);
+    }
+
     std::int64_t cell_store_bytes = 0;
     std::int64_t string_table_bytes = 0;
     for (auto _ : state) {
@@ -208,8 +222,10 @@ void BM_FillCellStore(benchmark::State& state) {
             sheet->strings.reset();
         }
         sheet.reset();
+        if (!warm) malloc_trim(0);
         state.ResumeTiming();
     }
+    // Rates are per second of process CPU time (user + system).
     state.counters["cells_per_s"] = benchmark::Counter(
         static_cast<double>(kCells) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
@@ -220,7 +236,12 @@ void BM_FillCellStore(benchmark::State& state) {
     state.counters["cells"] = static_cast<double>(kCells);
 }
 
-BENCHMARK(BM_FillCellStore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_FillCellStore)
+    ->ArgName("warm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 }  // namespace
 
