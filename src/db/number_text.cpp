@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace vdb {
 
@@ -18,7 +17,10 @@ DecimalDigits ToDecimalDigits(double value) {
     for (; p < res.ptr && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
     }
-    d.exponent = std::atoi(p + 1);
+    // The exponent ends where to_chars stopped (the buffer is not terminated).
+    const char* e = p + 1;
+    if (e < res.ptr && *e == '+') ++e;
+    std::from_chars(e, res.ptr, d.exponent);
     while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     d.digits[d.count] = '\0';
     return d;
