@@ -27,7 +27,7 @@ void TAVLTree::Clear() {
     Cache(-1, nullptr);
 }
 
-TAVLNode* TAVLTree::FindUncached(std::int32_t key) {
+TAVLNode* TAVLTree::FindUncached(std::int32_t key) const {
     TAVLNode* node = root_;
     while (node != nullptr) {
         if (node->key_ == key) {

@@ -33,7 +33,7 @@ public:
     TAVLTree(const TAVLTree&) = delete;
     TAVLTree& operator=(const TAVLTree&) = delete;
 
-    TAVLNode* Find(std::int32_t key) {
+    TAVLNode* Find(std::int32_t key) const {
         if (key == cached_key_ && cached_node_ != nullptr) return cached_node_;
         return FindUncached(key);
     }
@@ -65,7 +65,7 @@ protected:
     virtual void BeforeDelete(TAVLNode* /*node*/) {}
 
 private:
-    TAVLNode* FindUncached(std::int32_t key);
+    TAVLNode* FindUncached(std::int32_t key) const;
     TAVLNode* FindOrInsertUncached(std::int32_t key);
     TAVLNode* Insert(TAVLNode* node, std::int32_t key, TAVLNode*& inserted);
     TAVLNode* Remove(TAVLNode* node, std::int32_t key, TAVLNode*& removed);
@@ -74,15 +74,16 @@ private:
     static TAVLNode* RotateLeft(TAVLNode* node);
     static TAVLNode* RotateRight(TAVLNode* node);
     static void UpdateHeight(TAVLNode* node);
-    void Cache(std::int32_t key, TAVLNode* node) {
+    void Cache(std::int32_t key, TAVLNode* node) const {
         cached_key_ = key;
         cached_node_ = node;
     }
 
     TAVLNode* root_ = nullptr;
     std::int32_t count_ = 0;
-    std::int32_t cached_key_ = -1;
-    TAVLNode* cached_node_ = nullptr;
+    // A look-up cache, not state: const look-ups update it too.
+    mutable std::int32_t cached_key_ = -1;
+    mutable TAVLNode* cached_node_ = nullptr;
 };
 
 }  // namespace xls

@@ -23,7 +23,7 @@ std::unique_ptr<TAVLNode> TXLSCellHeap::CreateNode(std::int32_t key) {
     return std::make_unique<TXLSCellBlock>(key);
 }
 
-TXLSCellRef TXLSCellHeap::GetCell(std::int32_t row, std::int32_t column) {
+TXLSCellRef TXLSCellHeap::GetCell(std::int32_t row, std::int32_t column) const {
     if (!InLimits(row, column)) return {};
     TXLSCellBlock* block = FindBlock(BlockKey(row, column));
     const unsigned slot = static_cast<unsigned>(column) & 63;

@@ -53,7 +53,7 @@ public:
                static_cast<std::uint32_t>(column) <= static_cast<std::uint32_t>(kMaxColumnIndex);
     }
 
-    TXLSCellRef GetCell(std::int32_t row, std::int32_t column);
+    TXLSCellRef GetCell(std::int32_t row, std::int32_t column) const;
     // A new cell is blank and takes the format of its position (the row's own
     // format, else the column's) with one reference on it. Empty only outside
     // the limits.
@@ -104,7 +104,7 @@ private:
         return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
-    TXLSCellBlock* FindBlock(std::int32_t key) { return static_cast<TXLSCellBlock*>(Find(key)); }
+    TXLSCellBlock* FindBlock(std::int32_t key) const { return static_cast<TXLSCellBlock*>(Find(key)); }
 
     // Stores `cell` in the slot and widens the rectangle and the row's span.
     TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column,
