@@ -84,8 +84,12 @@ FieldKind KindFromValues(const RowSet& rows, std::size_t column) {
 SqliteSession::SqliteSession(const std::string& path, std::function<std::int64_t()> clock)
     : clock_(std::move(clock)) {
     if (path.empty()) throw Error("No SQLite database file named");
-    // No URI parsing: a file name can never turn on writing.
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    // The name is always a file name, never a URI (this SQLite reads names
+    // starting with "file:" as URIs even without asking): options in a URI
+    // could change how the file is opened.
+    std::string name = path;
+    if (name.rfind("file:", 0) == 0 || name == ":memory:") name = "./" + name;
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -124,6 +128,7 @@ SqliteSession::~SqliteSession() {
 void SqliteSession::Fail() const { throw Error(sqlite3_errmsg(db_)); }
 
 std::unique_ptr<RowSet> SqliteSession::Execute(std::string_view oracle_sql) {
+    last_statement_.clear();
     const Translation translation = TranslateOracleSelect(oracle_sql, *catalog_, clock_());
     last_statement_ = translation.sql;
 

@@ -93,6 +93,8 @@ TEST_F(ConnectionQuery, ConnectFailuresCarryTheDriversMessageAndLeaveTheConnecti
         {"localhost:1521:dbqtl", "Cannot connect to Oracle server localhost:1521:dbqtl"},
         {db_.dir().string() + "/missing.db", "unable to open database file"},
         {"sqlite:", "neither host:port:service nor an SQLite database"},
+        // A URI is never read as one: no options can reach SQLite this way.
+        {"sqlite:file:" + db_.path() + "?immutable=1", "unable to open database file"},
         {"just some text", "neither host:port:service nor an SQLite database"},
     };
     std::ofstream(db_.dir() / "garbage.sqlite") << "this is not a database file at all, not at all";

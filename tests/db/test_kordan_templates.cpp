@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <cctype>
 #include <map>
 #include <string>
@@ -349,6 +351,74 @@ TEST_F(KordanTemplates, ProductMasterRestrictedToProductsSoldInThePeriod) {
     rows = Rows({"KD_PRODUK"});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows.count("P003"));
+}
+
+// A database made by someone else with the sqlite3 shell, following only the
+// documented conventions: lower-case names, another column order, the
+// Oracle types as declared types, dates as ISO text.
+TEST(KordanByHand, DatabaseMadeWithTheSqlite3ShellWorksUnchanged) {
+    dbtest::TempDatabase folder("SELECT 1");
+    const std::string path = (folder.dir() / "snapshot.sqlite").string();
+    const std::string script = (folder.dir() / "load.sql").string();
+    std::ofstream(script) << R"sql(
+create table fmemo (memostring varchar2(100), memonama varchar2(30));
+create table fsls (slsname varchar2(40), slsno varchar2(6));
+create table fcustmst (custadd1 varchar2(80), custname varchar2(60), custno varchar2(10));
+create table fmaster (pcode varchar2(15), pcodename varchar2(80), data01 number(5,2),
+  sellprice1 number(15,2), sellprice2 number(15,2), sellprice3 number(15,2), buyprice3 number(15,2),
+  suppno varchar2(10), prlin varchar2(10), brand varchar2(10), sbra1 varchar2(10), sbra2 varchar2(10),
+  flavr varchar2(10), prkat varchar2(10), packt varchar2(10), packs varchar2(10),
+  rptname1 varchar2(40), rptname2 varchar2(40), rptname3 varchar2(40), mweekno number(4),
+  sortno number(6), unit1 varchar2(6), unit2 varchar2(6), unit3 varchar2(6),
+  convunit2 number(8), convunit3 number(8), weight2 number(12,3));
+create table fjual_h (invno varchar2(12), invdate date, duedate date, transtype varchar2(2),
+  slsno varchar2(6), orderno varchar2(12), custno varchar2(10), pono varchar2(20),
+  remark varchar2(200), subtotalr number(15,2), totdisc1 number(15,2), totdisc2 number(15,2),
+  subtotalb number(15,2), subtotalu number(15,2), invamountinp number(15,2));
+create table fjual_d1 (orderno varchar2(12), slsno varchar2(6), transtype varchar2(2),
+  nobrs number(4), pcode varchar2(15), returcode varchar2(2), qty number(9),
+  sellprice1 number(15,2), sellprice2 number(15,2), sellprice3 number(15,2),
+  brutamount number(15,2));
+create table fjual_d4 (orderno varchar2(12), slsno varchar2(6), transtype varchar2(2),
+  nobrs number(4), pcode varchar2(15), returcode varchar2(2), ppn number(5,2),
+  disc1 number(15,2), disc2 number(15,2), proamount number(15,2));
+insert into fmemo values ('X9', 'KODEDIST');
+insert into fsls values ('Eko', 'S1');
+insert into fcustmst values (null, 'Kios Eko', 'K1');
+insert into fmaster (pcode, pcodename, data01, sellprice3, buyprice3, weight2)
+  values ('B1', 'Beras 5kg', 10, 66000, 55000, 5);
+insert into fjual_h values ('F1', '2018-12-31 00:00:00', '2018-12-31 00:00:00', 'J', 'S1', 'O1',
+  'K1', null, null, 12100, 0, 0, 0, 0, 12100);
+insert into fjual_d1 values ('O1', 'S1', 'J', 1, 'B1', 'N', 2, 6050, 6050, 12100, 12100);
+)sql";
+    const std::string command = "sqlite3 " + path + " < " + script + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "sqlite3 shell not available";
+
+    vdb::Connection connection;
+    connection.SetServer(path);
+    connection.Open();
+    vdb::Query sales(&connection);
+    sales.Sql().SetText(Substitute(kordan_templates::kSqlPenjualanDetail, "1-Dec-18", "31-Dec-18"));
+    sales.Open();
+    ASSERT_EQ(sales.RecordCount(), 1);
+    EXPECT_EQ(sales.FieldByName("DISTID").AsText(), "X9");
+    EXPECT_TRUE(sales.FieldByName("DISTNAME").IsNull());
+    EXPECT_EQ(sales.FieldByName("SALESMAN").AsText(), "X9-S1");
+    EXPECT_EQ(sales.FieldByName("INVDATE").AsText(), "2018/12/31");
+    EXPECT_EQ(sales.FieldByName("HARGABESAR").AsText(), "12100");
+    EXPECT_EQ(sales.FieldByName("GROSS").AsText(), "12100");
+    EXPECT_EQ(sales.FieldByName("TOPDAY").AsText(), "0");
+    EXPECT_EQ(sales.FieldByName("NOMOR").Kind(), vdb::FieldKind::kSmallInt);
+    EXPECT_EQ(sales.FieldByName("QTYORDER").Kind(), vdb::FieldKind::kInteger);
+
+    vdb::Query master(&connection);
+    master.Sql().SetText(kordan_templates::kSqlMasterproduk);
+    master.Open();
+    ASSERT_EQ(master.RecordCount(), 1);
+    EXPECT_EQ(master.FieldByName("HRGDISTR").AsText(), "50000");
+    EXPECT_EQ(master.FieldByName("HRGTKBESAR").AsText(), "60000");
+    EXPECT_EQ(master.FieldByName("VOLUME").AsText(), "5");
+    EXPECT_TRUE(master.FieldByName("HRGTKKCL").IsNull());  // no SELLPRICE1
 }
 
 }  // namespace
