@@ -21,6 +21,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 Query::Query(Connection* connection) { SetConnection(connection); }
 
 Query::~Query() {
+    cursor_.reset();
     rows_.reset();
     fields_.clear();
     if (connection_ != nullptr) connection_->Detach(this);
@@ -48,6 +49,7 @@ void Query::Open() {
     }
     executed_sql_ = connection_->session()->LastStatement();
     rows_ = std::move(rows);
+    cursor_ = std::make_unique<RowCursor>(*rows_);
     for (std::size_t i = 0; i < rows_->column_count(); ++i)
         fields_.push_back(std::make_unique<QueryField>(*this, i));
     record_ = 0;
@@ -58,6 +60,7 @@ void Query::Open() {
 void Query::Close() {
     if (!Active()) return;
     fields_.clear();
+    cursor_.reset();
     rows_.reset();
     record_ = 0;
     eof_ = true;
@@ -94,6 +97,12 @@ void Query::GotoBookmark(const Bookmark& bookmark) {
         throw Error("Record not found");
     record_ = bookmark.record;
     eof_ = rows_->row_count() == 0;
+}
+
+const RowSet::Cell& Query::CurrentCell(std::size_t column) const {
+    static const RowSet::Cell kNull;
+    if (rows_->row_count() == 0) return kNull;
+    return cursor_->At(record_, column);
 }
 
 void Query::EnableControls() {

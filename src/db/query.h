@@ -69,6 +69,8 @@ public:
 
     // The open result, for readers that walk it directly.
     const RowSet* Rows() const { return rows_.get(); }
+    // A column of the current record (NULL when the result is empty).
+    const RowSet::Cell& CurrentCell(std::size_t column) const;
 
 private:
     friend class Connection;
@@ -79,6 +81,7 @@ private:
     Event after_open_;
     Event after_close_;
     std::unique_ptr<RowSet> rows_;
+    mutable std::unique_ptr<RowCursor> cursor_;
     std::vector<std::unique_ptr<QueryField>> fields_;
     std::string executed_sql_;
     std::int64_t record_ = 0;

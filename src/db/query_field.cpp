@@ -41,44 +41,38 @@ const std::string& QueryField::DisplayName() const {
     return display_label_.empty() ? name_ : display_label_;
 }
 
-RowSet::Tag QueryField::tag() const {
-    const RowSet& rows = *query_.Rows();
-    if (rows.row_count() == 0) return RowSet::Tag::kNull;
-    return rows.TagAt(query_.RecordIndex(), index_);
-}
+const RowSet::Cell& QueryField::cell() const { return query_.CurrentCell(index_); }
 
-bool QueryField::IsNull() const { return tag() == RowSet::Tag::kNull; }
+bool QueryField::IsNull() const { return cell().tag == RowSet::Tag::kNull; }
 
 void QueryField::AppendText(std::string& out) const {
-    const RowSet& rows = *query_.Rows();
-    const std::int64_t r = query_.RecordIndex();
-    switch (tag()) {
+    const RowSet::Cell& c = cell();
+    switch (c.tag) {
         case RowSet::Tag::kNull:
             return;
         case RowSet::Tag::kInteger:
             if (kind_ == FieldKind::kBoolean) {
-                out += rows.IntegerAt(r, index_) != 0 ? "True" : "False";
+                out += c.integer != 0 ? "True" : "False";
                 return;
             }
             // Float-like fields show whole numbers in the general form too
             // (1E15), as a double; integer fields give every digit.
             if (!IsIntegerKind(kind_) && IsNumericKind(kind_))
-                return AppendGeneralNumber(static_cast<double>(rows.IntegerAt(r, index_)), out);
-            return AppendInteger(rows.IntegerAt(r, index_), out);
+                return AppendGeneralNumber(static_cast<double>(c.integer), out);
+            return AppendInteger(c.integer, out);
         case RowSet::Tag::kDouble:
-            return AppendGeneralNumber(rows.DoubleAt(r, index_), out);
+            return AppendGeneralNumber(c.real, out);
         case RowSet::Tag::kText:
-            out += rows.TextAt(r, index_);
+            out += c.text;
             return;
         case RowSet::Tag::kDateTime: {
-            const DateTime value = rows.DoubleAt(r, index_);
-            if (kind_ == FieldKind::kTime) return AppendLongTime(value, out);
-            AppendShortDate(value, out);
-            const std::int64_t millis = SerialToTimeline(value);
+            if (kind_ == FieldKind::kTime) return AppendLongTime(c.real, out);
+            AppendShortDate(c.real, out);
+            const std::int64_t millis = SerialToTimeline(c.real);
             const bool midnight = millis % kMillisPerDay == 0;
             if (kind_ != FieldKind::kDate && !midnight) {
                 out.push_back(' ');
-                AppendLongTime(value, out);
+                AppendLongTime(c.real, out);
             }
             return;
         }
@@ -92,21 +86,20 @@ std::string QueryField::AsText() const {
 }
 
 DateTime QueryField::AsDateTime() const {
-    const RowSet::Tag t = tag();
-    if (t == RowSet::Tag::kNull) return 0;
-    if (t == RowSet::Tag::kDateTime) return query_.Rows()->DoubleAt(query_.RecordIndex(), index_);
+    const RowSet::Cell& c = cell();
+    if (c.tag == RowSet::Tag::kNull) return 0;
+    if (c.tag == RowSet::Tag::kDateTime) return c.real;
     throw Error("Field '" + name_ + "' is not a date-time field");
 }
 
 double QueryField::AsDouble() const {
-    const RowSet& rows = *query_.Rows();
-    const std::int64_t r = query_.RecordIndex();
-    switch (tag()) {
+    const RowSet::Cell& c = cell();
+    switch (c.tag) {
         case RowSet::Tag::kNull: return 0;
-        case RowSet::Tag::kInteger: return static_cast<double>(rows.IntegerAt(r, index_));
-        case RowSet::Tag::kDouble: case RowSet::Tag::kDateTime: return rows.DoubleAt(r, index_);
+        case RowSet::Tag::kInteger: return static_cast<double>(c.integer);
+        case RowSet::Tag::kDouble: case RowSet::Tag::kDateTime: return c.real;
         case RowSet::Tag::kText: {
-            const std::string_view text = rows.TextAt(r, index_);
+            const std::string_view text = c.text;
             double value = 0;
             const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
             if (res.ec != std::errc() || res.ptr != text.data() + text.size())
@@ -118,23 +111,22 @@ double QueryField::AsDouble() const {
 }
 
 Variant QueryField::AsVariant() const {
-    const RowSet& rows = *query_.Rows();
-    const std::int64_t r = query_.RecordIndex();
-    switch (tag()) {
+    const RowSet::Cell& c = cell();
+    switch (c.tag) {
         case RowSet::Tag::kNull: return Variant::Null();
         case RowSet::Tag::kInteger:
-            if (kind_ == FieldKind::kBoolean) return Variant::Boolean(rows.IntegerAt(r, index_) != 0);
-            return Variant::Integer(rows.IntegerAt(r, index_));
-        case RowSet::Tag::kDouble: return Variant::Double(rows.DoubleAt(r, index_));
-        case RowSet::Tag::kDateTime: return Variant::DateTime(rows.DoubleAt(r, index_));
-        case RowSet::Tag::kText: return Variant::Text(rows.TextAt(r, index_));
+            if (kind_ == FieldKind::kBoolean) return Variant::Boolean(c.integer != 0);
+            return Variant::Integer(c.integer);
+        case RowSet::Tag::kDouble: return Variant::Double(c.real);
+        case RowSet::Tag::kDateTime: return Variant::DateTime(c.real);
+        case RowSet::Tag::kText: return Variant::Text(c.text);
     }
     return Variant::Null();
 }
 
 std::string QueryField::DisplayText() const {
     if (display_format_.empty() || IsNull()) return AsText();
-    const RowSet::Tag t = tag();
+    const RowSet::Tag t = cell().tag;
     if (t == RowSet::Tag::kDateTime) return FormatDateTimePattern(AsDateTime(), display_format_);
     if (IsNumericKind(kind_) && (t == RowSet::Tag::kInteger || t == RowSet::Tag::kDouble))
         return FormatNumberPattern(AsDouble(), display_format_);

@@ -46,7 +46,7 @@ public:
     void SetVisible(bool visible) { visible_ = visible; }
 
 private:
-    RowSet::Tag tag() const;
+    const RowSet::Cell& cell() const;
 
     const Query& query_;
     std::size_t index_;

@@ -66,8 +66,9 @@ void StoreValue(sqlite3_stmt* stmt, int i, const ColumnDescription& column, RowS
 // A column whose type nothing declares takes its kind from its values.
 FieldKind KindFromValues(const RowSet& rows, std::size_t column) {
     bool any = false, all_integer = true, all_number = true;
+    RowCursor cursor(rows);
     for (std::int64_t r = 0; r < rows.row_count(); ++r) {
-        switch (rows.TagAt(r, column)) {
+        switch (cursor.At(r, column).tag) {
             case RowSet::Tag::kNull: continue;
             case RowSet::Tag::kInteger: break;
             case RowSet::Tag::kDouble: all_integer = false; break;
