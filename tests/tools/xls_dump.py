@@ -7,6 +7,9 @@ Run with Debian's interpreter (python3-xlrd 1.2, python3-olefile):
   /usr/bin/python3 xls_dump.py --flat FILE.xls          the same facts as key=value lines
   /usr/bin/python3 xls_dump.py --sheet NAME FILE.xls    only that sheet (JSON or --flat)
   /usr/bin/python3 xls_dump.py --cell SHEET A1 FILE.xls one cell as key=value lines
+  /usr/bin/python3 xls_dump.py FILE.xls --cells SHEET A1 C7 ...
+                                                   several cells, each key prefixed "A1."
+  /usr/bin/python3 xls_dump.py --no-cells FILE.xls      leave "cells" out (large files)
 
 The file is first opened with olefile (raise_defects=DEFECT_INCORRECT), then
 with xlrd (formatting_info=True). Any exception of either, or a missing
@@ -51,7 +54,10 @@ and list items numbered from 0; a list also prints its length, e.g.
   sheets.0.cells.A1.font.bold=true
 --cell leaves out the "sheets.N.cells.A1." prefix (type=text, font.name=Arial),
 prints type=empty for a cell without a record, and ends with ole_defects=N and
-xlrd_log=N.
+xlrd_log=N. --cells prints the same per cell with "A1." in front, then the
+sheet's nrows=, ncols=, merged ranges (merged=N, merged.0=A1:C1, ...), and
+ole_defects=N and xlrd_log=N. --cell, --cells and --no-cells describe cells
+only where asked, so they stay fast on sheets of millions of cells.
 Numbers with an integral value print without ".0"; true/false/null as in
 JSON; in texts a backslash prints as \\ and a line break as \n.
 """
@@ -150,7 +156,7 @@ def range_name(rlo, rhi, clo, chi):
     return '%s:%s' % (xlrd.cellname(rlo, clo), xlrd.cellname(rhi - 1, chi - 1))
 
 
-def sheet_facts(book, sheet):
+def sheet_facts(book, sheet, with_cells=True):
     columns = {xlrd.colname(c): {'width': info.width, 'xf': info.xf_index,
                                  'hidden': bool(info.hidden),
                                  'outline_level': info.outline_level}
@@ -160,19 +166,33 @@ def sheet_facts(book, sheet):
                          'xf': info.xf_index if info.has_default_xf_index else None,
                          'outline_level': info.outline_level}
             for r, info in sorted(sheet.rowinfo_map.items())}
-    cells = {}
-    for r in range(sheet.nrows):
-        for c in range(sheet.ncols):
-            cell = sheet.cell(r, c)
-            if cell.ctype != xlrd.XL_CELL_EMPTY:
-                cells[xlrd.cellname(r, c)] = cell_facts(book, cell)
-    return {'name': sheet.name, 'visibility': sheet.visibility,
-            'nrows': sheet.nrows, 'ncols': sheet.ncols,
-            'merged': [range_name(*m) for m in sheet.merged_cells],
-            'columns': columns, 'rows': rows, 'cells': cells}
+    facts = {'name': sheet.name, 'visibility': sheet.visibility,
+             'nrows': sheet.nrows, 'ncols': sheet.ncols,
+             'merged': [range_name(*m) for m in sheet.merged_cells],
+             'columns': columns, 'rows': rows}
+    if with_cells:
+        cells = {}
+        for r in range(sheet.nrows):
+            for c in range(sheet.ncols):
+                cell = sheet.cell(r, c)
+                if cell.ctype != xlrd.XL_CELL_EMPTY:
+                    cells[xlrd.cellname(r, c)] = cell_facts(book, cell)
+        facts['cells'] = cells
+    return facts
 
 
-def read_workbook(path, only_sheet):
+def one_cell_lines(book, sheet, address, prefix=''):
+    row, col = cell_address(address)
+    if row < sheet.nrows and col < sheet.ncols:
+        cell = sheet.cell(row, col)
+        if cell.ctype != xlrd.XL_CELL_EMPTY:
+            lines = []
+            flatten(cell_facts(book, cell), prefix, lines)
+            return lines
+    return [prefix + 'type=empty']
+
+
+def read_workbook(path, only_sheet, with_cells=True):
     ole = olefile.OleFileIO(path, raise_defects=olefile.DEFECT_INCORRECT)
     defects = ['%s: %s' % (type(e).__name__, e) for e in ole.parsing_issues]
     has_workbook = ole.exists('Workbook')
@@ -186,7 +206,7 @@ def read_workbook(path, only_sheet):
         sheets = [find_sheet(book, only_sheet)]
     return {'ole_defects': defects, 'xlrd_log': log.getvalue().splitlines(),
             'datemode': book.datemode, 'codepage': book.codepage,
-            'sheets': [sheet_facts(book, s) for s in sheets]}, book
+            'sheets': [sheet_facts(book, s, with_cells) for s in sheets]}, book
 
 
 def find_sheet(book, wanted):
@@ -240,25 +260,35 @@ def main():
     parser.add_argument('--sheet', help='only this sheet (name or 0-based index)')
     parser.add_argument('--cell', nargs=2, metavar=('SHEET', 'ADDRESS'),
                         help='one cell as key=value lines')
+    parser.add_argument('--cells', nargs='+', metavar=('SHEET', 'ADDRESS'),
+                        help='several cells of one sheet as key=value lines')
+    parser.add_argument('--no-cells', action='store_true', help='leave the cells out')
     parser.add_argument('--strict', action='store_true',
                         help='exit 2 when olefile or xlrd reported anything')
     args = parser.parse_args()
     try:
         if args.cell:
-            facts, book = read_workbook(args.file, args.cell[0])
-            row, col = cell_address(args.cell[1])
+            facts, book = read_workbook(args.file, args.cell[0], with_cells=False)
             sheet = find_sheet(book, args.cell[0])
-            lines = ['type=empty']
-            if row < sheet.nrows and col < sheet.ncols:
-                cell = sheet.cell(row, col)
-                if cell.ctype != xlrd.XL_CELL_EMPTY:
-                    lines = []
-                    flatten(cell_facts(book, cell), '', lines)
+            lines = one_cell_lines(book, sheet, args.cell[1])
+            lines += ['ole_defects=%d' % len(facts['ole_defects']),
+                      'xlrd_log=%d' % len(facts['xlrd_log'])]
+            print('\n'.join(lines))
+        elif args.cells:
+            if len(args.cells) < 2:
+                parser.error('--cells needs a sheet and at least one address')
+            facts, book = read_workbook(args.file, args.cells[0], with_cells=False)
+            sheet = find_sheet(book, args.cells[0])
+            lines = []
+            for address in args.cells[1:]:
+                lines += one_cell_lines(book, sheet, address, address.upper() + '.')
+            lines += ['nrows=%d' % sheet.nrows, 'ncols=%d' % sheet.ncols]
+            flatten({'merged': facts['sheets'][0]['merged']}, '', lines)
             lines += ['ole_defects=%d' % len(facts['ole_defects']),
                       'xlrd_log=%d' % len(facts['xlrd_log'])]
             print('\n'.join(lines))
         else:
-            facts, _ = read_workbook(args.file, args.sheet)
+            facts, _ = read_workbook(args.file, args.sheet, with_cells=not args.no_cells)
             if args.flat:
                 lines = []
                 flatten(facts, '', lines)

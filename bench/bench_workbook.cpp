@@ -1,0 +1,146 @@
+// End-to-end workbook benchmark: builds the product-master workload (a title
+// block, a formatted header row and 65,528 x 80 data cells) through the
+// object model and saves it as .xls. Prints one line:
+//   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
+//
+// Usage: bench_workbook [--out FILE]   (without --out the file is removed)
+// The workload is the one of bench/peers/README.md.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "workbook/range.h"
+#include "workbook/workbook.h"
+#include "workbook/worksheet.h"
+#include "workbook/worksheets.h"
+#include "workbook/xl_constants.h"
+
+namespace {
+
+constexpr std::int32_t kDataRows = 65528;
+constexpr std::int32_t kColumns = 80;
+constexpr std::int32_t kHeaderRow = 5;  // 1-based
+constexpr std::int32_t kFirstDataRow = kHeaderRow + 1;
+constexpr std::int32_t kLastDataRow = kFirstDataRow + kDataRows - 1;
+constexpr std::int32_t kDateColumn = 75;  // 0-based
+constexpr double kFirstDate = 42736;     // 2017-01-01
+constexpr std::uint32_t kHeaderFill = 0x00808040;
+constexpr std::int64_t kCells = std::int64_t{kDataRows + 1} * kColumns;  // header and data
+
+bool IsTextColumn(std::int32_t j) { return j < 30 || j >= 76; }
+
+std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+void WriteTitleBlock(xls::TXLSWorksheet& sheet) {
+    const char* titles[] = {"MASTER PRODUK", "KORDAN", "Tanggal Print 01/01/2017 08:00:00"};
+    for (std::int32_t row = 1; row <= 3; ++row) {
+        const xls::TXLSRange line = sheet.RCRange(row, 1, row, kColumns);
+        line.Merge();
+        line.Item(1, 1).SetValue(xls::TXLSVariant(titles[row - 1]));
+        if (row <= 2) line.Font().SetBold(true);
+        if (row == 1) line.Font().SetSize(14);
+    }
+}
+
+void WriteHeader(xls::TXLSWorksheet& sheet) {
+    const xls::TXLSRange header = sheet.RCRange(kHeaderRow, 1, kHeaderRow, kColumns);
+    for (std::int32_t j = 0; j < kColumns; ++j) {
+        header.Item(1, j + 1).SetValue(xls::TXLSVariant(Utf16("COL" + std::to_string(j))));
+    }
+    header.Font().SetBold(true);
+    header.Interior().SetColor(kHeaderFill);
+    header.Borders().SetLineStyle(xls::kLineStyleContinuous);
+    header.Borders().SetWeight(xls::kWeightThin);
+    header.SetHorizontalAlignment(xls::kXlHAlignCenter);
+    header.SetVerticalAlignment(xls::kXlVAlignCenter);
+    for (std::int32_t j = 0; j < kColumns; ++j) {
+        sheet.RCRange(1, j + 1, 1, j + 1).EntireColumn().SetColumnWidth(IsTextColumn(j) ? 12 : 10);
+    }
+}
+
+void WriteColumnFormats(xls::TXLSWorksheet& sheet) {
+    for (std::int32_t j = 31; j < 75; j += 2) {
+        sheet.RCRange(kFirstDataRow, j + 1, kLastDataRow, j + 1).SetNumberFormat(std::string_view("#,##0.00"));
+    }
+    sheet.RCRange(kFirstDataRow, kDateColumn + 1, kLastDataRow, kDateColumn + 1)
+        .SetNumberFormat(std::string_view("dd/mm/yyyy"));
+}
+
+void WriteData(xls::TXLSWorksheet& sheet) {
+    const xls::TXLSRange all = sheet.Cells();
+    char text[64];
+    for (std::int32_t i = 0; i < kDataRows; ++i) {
+        const std::int32_t row = kFirstDataRow + i;
+        for (std::int32_t j = 0; j < kColumns; ++j) {
+            const xls::TXLSRange cell = all.Item(row, j + 1);
+            if (j < 30) {
+                std::snprintf(text, sizeof text, "T%d-%d", j, (i * 7 + j) % 500);
+                cell.SetValue(xls::TXLSVariant(std::string_view(text)));
+            } else if (j < 75 && j % 2 == 0) {
+                cell.SetValue(xls::TXLSVariant((i * 31 + j) % 100000));
+            } else if (j < 75) {
+                cell.SetValue(xls::TXLSVariant(static_cast<double>((std::int64_t{i} * 17 + j) % 1000000) / 100.0));
+            } else if (j == kDateColumn) {
+                cell.SetValue(xls::TXLSVariant(xls::XLSDate{kFirstDate + i % 365}));
+            } else {
+                std::snprintf(text, sizeof text, "PRODUCT NAME %d %d", i % 5000, j);
+                cell.SetValue(xls::TXLSVariant(std::string_view(text)));
+            }
+        }
+    }
+}
+
+double PeakRssMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--out FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+    const bool keep = !out.empty();
+    if (!keep) {
+        out = (std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(getpid()) + ".xls"))
+                  .string();
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    int result = 0;
+    {
+        const xls::IXLSWorkBook book = xls::CreateWorkbook();
+        const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+        WriteTitleBlock(*sheet);
+        WriteHeader(*sheet);
+        WriteColumnFormats(*sheet);
+        WriteData(*sheet);
+        result = book->SaveAs(out);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (result != 1) {
+        std::fprintf(stderr, "bench_workbook: save failed with %d\n", result);
+        return 1;
+    }
+    const auto file_bytes = std::filesystem::file_size(out);
+    if (!keep) std::filesystem::remove(out);
+    std::printf("cells_per_s=%.0f seconds=%.3f peak_rss_mb=%.1f file_bytes=%llu\n",
+                static_cast<double>(kCells) / seconds, seconds, PeakRssMegabytes(),
+                static_cast<unsigned long long>(file_bytes));
+    return 0;
+}
