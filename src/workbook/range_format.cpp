@@ -1,6 +1,7 @@
 #include "workbook/range_format.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "workbook/workbook.h"
 
@@ -46,28 +47,45 @@ TXLSFormatChange TXLSFormatChange::ForEdges(std::uint32_t other_edges) const {
     return copy;
 }
 
-std::size_t TXLSFormatCache::SlotOf(const TXLSFormatChange& change) {
-    // Operations and edge sets spread over the slots; values share a slot,
-    // so that a new value replaces the old one of the same kind.
-    return (static_cast<std::size_t>(change.op) * 7 + change.edges) % std::tuple_size_v<decltype(entries_)>;
+std::size_t TXLSFormatCache::SetOf(const TXLSFormatChange& change, std::int32_t source) {
+    // Every part of the change and the source pick the set, so that
+    // alternating changes (an edge set here and cleared on the neighbour) and
+    // one change met on alternating sources keep apart.
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = static_cast<std::uint32_t>(source);
+    h = (h ^ static_cast<std::uint64_t>(change.op)) * kMix;
+    h = (h ^ change.edges) * kMix;
+    h = (h ^ static_cast<std::uint64_t>(change.number)) * kMix;
+    h = (h ^ std::bit_cast<std::uint64_t>(change.real)) * kMix;
+    h = (h ^ change.text.size()) * kMix;
+    h ^= h >> 29;
+    return static_cast<std::size_t>(h % kSets);
 }
 
 std::int32_t TXLSFormatCache::Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf,
                                      bool own_ref) {
     const std::int32_t source = TXLSStyleXFs::Resolve(xf);
-    Entry& entry = entries_[SlotOf(change)];
-    if (entry.valid && entry.source == source && entry.change == change) {
-        // The result takes its reference before the source loses one, so a
-        // change that alters nothing never lets the count touch 0.
-        xfs.AddRef(entry.result);
-        if (own_ref) xfs.Release(source);
-        return entry.result;
+    const std::size_t set = SetOf(change, source);
+    for (std::size_t way = 0; way < kWays; ++way) {
+        Entry& entry = entries_[set * kWays + way];
+        if (entry.valid && entry.source == source && entry.change == change) {
+            // The result takes its reference before the source loses one, so
+            // a change that alters nothing never lets the count touch 0.
+            xfs.AddRef(entry.result);
+            if (own_ref) xfs.Release(source);
+            recent_[set] = static_cast<std::uint8_t>(way);
+            return entry.result;
+        }
     }
     const std::int32_t result = change.Apply(xfs, source, own_ref);
+    // Replaces the way not used last.
+    const std::size_t way = recent_[set] == 0 ? 1 : 0;
+    Entry& entry = entries_[set * kWays + way];
     entry.valid = true;
     entry.change = change;
     entry.source = source;
     entry.result = result;
+    recent_[set] = static_cast<std::uint8_t>(way);
     return result;
 }
 

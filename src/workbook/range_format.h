@@ -51,8 +51,9 @@ struct TXLSFormatChange {
     friend bool operator==(const TXLSFormatChange&, const TXLSFormatChange&) = default;
 };
 
-// Remembers recent (change, source format) -> result pairs, so that a run
-// of equally formatted cells costs one table look-up. Entries of the format
+// Remembers recent (change, source format) -> result pairs in a small
+// two-way set-associative table, so that a run of equally formatted cells costs one
+// table look-up. Entries of the format
 // table never change, so a remembered result stays right for the table's life.
 class TXLSFormatCache {
 public:
@@ -67,8 +68,11 @@ private:
         std::int32_t source = 0;
         std::int32_t result = 0;
     };
-    static std::size_t SlotOf(const TXLSFormatChange& change);
-    std::array<Entry, 64> entries_;
+    static constexpr std::size_t kSets = 128;
+    static constexpr std::size_t kWays = 2;
+    static std::size_t SetOf(const TXLSFormatChange& change, std::int32_t source);
+    std::array<Entry, kSets * kWays> entries_;
+    std::array<std::uint8_t, kSets> recent_{};  // the way hit or filled last, per set
 };
 
 // The three ways a format change reaches a sheet.
