@@ -172,6 +172,9 @@ TEST(Workbook, SaveAsRefusesBlankNamesAndUnbuiltFormats) {
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     EXPECT_TRUE(book->LastFileName().empty());
     EXPECT_TRUE(book->Idle());
+    // A file that cannot be created: -2, and no name is remembered.
+    EXPECT_EQ(book->SaveAs((dir / "missing" / "a.xls").string()), -2);
+    EXPECT_TRUE(book->LastFileName().empty());
     std::filesystem::remove_all(dir);
 }
 
