@@ -3,7 +3,9 @@
 // object model and saves it as .xls. Prints one line:
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
-// Usage: bench_workbook [--out FILE]   (without --out the file is removed)
+// Usage: bench_workbook [--out FILE] [--phases]
+// Without --out the file is removed; --phases adds the build and save times
+// on stderr.
 // The workload is the one of bench/peers/README.md.
 
 #include <sys/resource.h>
@@ -97,6 +99,14 @@ void WriteData(xls::TXLSWorksheet& sheet) {
     }
 }
 
+// User and system time of the process so far.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double PeakRssMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -107,11 +117,14 @@ double PeakRssMegabytes() {
 
 int main(int argc, char** argv) {
     std::string out;
+    bool phases = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--phases") == 0) {
+            phases = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--out FILE] [--phases]\n", argv[0]);
             return 2;
         }
     }
@@ -126,11 +139,24 @@ int main(int argc, char** argv) {
     {
         const xls::IXLSWorkBook book = xls::CreateWorkbook();
         const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+        const double cpu_start = CpuSeconds();
         WriteTitleBlock(*sheet);
         WriteHeader(*sheet);
         WriteColumnFormats(*sheet);
+        const double cpu_formats = CpuSeconds();
         WriteData(*sheet);
+        const double cpu_data = CpuSeconds();
+        const auto built = std::chrono::steady_clock::now();
         result = book->SaveAs(out);
+        const auto saved = std::chrono::steady_clock::now();
+        const double cpu_saved = CpuSeconds();
+        if (phases) {
+            std::fprintf(stderr,
+                         "build_s=%.3f save_s=%.3f cpu: title_header_formats_s=%.3f data_s=%.3f save_s=%.3f\n",
+                         std::chrono::duration<double>(built - start).count(),
+                         std::chrono::duration<double>(saved - built).count(), cpu_formats - cpu_start,
+                         cpu_data - cpu_formats, cpu_saved - cpu_data);
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (result != 1) {

@@ -277,9 +277,9 @@ void TXLSSheetWriter::HandleCell(TXLSBlobList& list, TXLSCellRef cell) {
     switch (c.Kind()) {
         case XLSCellKind::Number: {
             FlushBlanks(list);
-            if (EncodeRK(WrittenValue(cell))) {
+            if (const std::optional<std::uint32_t> rk = EncodeRK(WrittenValue(cell))) {
                 if (numbers_.count == 0) numbers_ = Run{cell, cell.Row(), cell.Column(), 0};
-                ++numbers_.count;
+                run_rk_[static_cast<std::size_t>(numbers_.count++)] = *rk;
             } else {
                 FlushNumbers(list);
                 PutNumber(list, cell.Row(), cell.Column(), CellXF(c), WrittenValue(cell));
@@ -307,21 +307,16 @@ void TXLSSheetWriter::FlushNumbers(TXLSBlobList& list) {
     const Run run = numbers_;
     if (run.count == 0) return;
     numbers_ = Run{};
+    // Every member of the run passed EncodeRK when it joined.
     if (run.count == 1) {
-        const double value = WrittenValue(run.first);
-        const std::uint16_t xf = CellXF(run.first.Cell());
-        if (const std::optional<std::uint32_t> rk = EncodeRK(value)) {
-            std::uint8_t record[14];
-            std::uint8_t* p = PutHeader(record, kRecordRK, 10);
-            p = Put16(p, U16(run.row));
-            p = Put16(p, U16(run.column));
-            p = Put16(p, xf);
-            Put32(p, *rk);
-            AppendRecord(list, record);
-            written_.Widen(run.row, run.column);
-        } else {
-            PutNumber(list, run.row, run.column, xf, value);
-        }
+        std::uint8_t record[14];
+        std::uint8_t* p = PutHeader(record, kRecordRK, 10);
+        p = Put16(p, U16(run.row));
+        p = Put16(p, U16(run.column));
+        p = Put16(p, CellXF(run.first.Cell()));
+        Put32(p, run_rk_[0]);
+        AppendRecord(list, record);
+        written_.Widen(run.row, run.column);
         return;
     }
     const std::size_t body = 6 + 6 * static_cast<std::size_t>(run.count);
@@ -331,10 +326,9 @@ void TXLSSheetWriter::FlushNumbers(TXLSBlobList& list) {
     p = Put16(p, U16(run.column));
     TXLSCellRef cell = run.first;
     for (std::int32_t i = 0; i < run.count; ++i) {
-        // Every member passed EncodeRK when it joined the run.
         p = Put16(p, CellXF(cell.Cell()));
-        p = Put32(p, EncodeRK(WrittenValue(cell)).value_or(0));
-        cell = sheet_.cells.NextCellInRow(cell);
+        p = Put32(p, run_rk_[static_cast<std::size_t>(i)]);
+        if (i + 1 < run.count) cell = sheet_.cells.NextCellInRow(cell);
     }
     Put16(p, U16(run.column + run.count - 1));
     AppendRecord(list, scratch_.data(), scratch_.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -165,6 +166,9 @@ private:
     std::vector<std::uint64_t> dbcells_;
     std::int32_t first_present_row_ = -1;
     std::int32_t last_present_row_ = -1;
+    // The RK values of the pending number run, so that each number is
+    // converted once; a run never spans more than the 256 file columns.
+    std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
     std::vector<std::uint8_t> scratch_;  // reused for the variable-length records
 };
 
