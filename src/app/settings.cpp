@@ -1,18 +1,159 @@
 #include "app/settings.h"
 
-namespace velora {
+#include <pwd.h>
+#include <unistd.h>
 
-Settings DefaultSettings() { return {}; }
+#include <array>
+#include <cstdlib>
+#include <system_error>
+
+#include "common/ini_file.h"
+
+namespace velora {
+namespace {
+
+struct SettingsKey {
+    std::string_view name;
+    std::string Settings::*value;
+};
+
+// Read and written in this order.
+constexpr std::array<SettingsKey, 8> kKeys{{
+    {"lblserver", &Settings::server},
+    {"lbluser", &Settings::user},
+    {"lblpassw", &Settings::password},
+    {"lbldirektori", &Settings::direktori},
+    {"lblseparate", &Settings::separate},
+    {"lblport", &Settings::port},
+    {"lbldb", &Settings::db},
+    {"lbldll", &Settings::dll},
+}};
+
+constexpr std::string_view kPasswordKey = "lblpassw";
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+std::string DefaultExportFolder() {
+#ifdef _WIN32
+    return "C:\\VELORA\\ORDER";
+#else
+    // The Windows folder means nothing here; the same two levels under the
+    // user's home folder keep the installations' layout recognisable.
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/') home = env;
+    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir) home = entry->pw_dir;
+    if (home.empty()) return "VELORA/ORDER";
+    return (std::filesystem::path(home) / "VELORA" / "ORDER").string();
+#endif
+}
+
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Settings DefaultSettings() {
+    Settings settings;
+    settings.server = LocalHostName() + ":1521:dbqtl";
+    settings.user = "USERQTL0";
+    settings.direktori = DefaultExportFolder();
+    settings.separate = "|";
+    return settings;
+}
+
 std::string SettingsFileName(std::string_view program_file_name) {
-    return std::string(program_file_name) + ".ini";
+    constexpr std::string_view kExe = ".exe";
+    std::string name;
+    bool replaced = false;
+    for (std::size_t i = 0; i < program_file_name.size();) {
+        if (StartsWithIgnoreCase(program_file_name.substr(i), kExe)) {
+            name += ".ini";
+            i += kExe.size();
+            replaced = true;
+        } else {
+            name += program_file_name[i++];
+        }
+    }
+    if (!replaced) name += ".ini";
+    return name;
 }
-std::filesystem::path ProgramPath() { return {}; }
-std::filesystem::path SettingsFilePath(std::string_view) { return {}; }
-Settings LoadSettings(const std::filesystem::path&, const SecretProtector&, const Settings& base) {
-    return base;
+
+std::filesystem::path ProgramPath() {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
 }
-void SaveSettings(const std::filesystem::path& path, const Settings&, const SecretProtector&) {
-    throw SettingsError("Unable to write to " + path.string());
+
+std::filesystem::path SettingsFilePath(std::string_view program_file_name) {
+    const std::filesystem::path program = ProgramPath();
+    const std::string name = program_file_name.empty() ? program.filename().string()
+                                                       : std::string(program_file_name);
+    const std::string file_name = SettingsFileName(name.empty() ? "velora-exporter" : name);
+    return program.has_parent_path() ? program.parent_path() / file_name : std::filesystem::path(file_name);
+}
+
+Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& protector,
+                      const Settings& base) {
+    IniFile file;
+    try {
+        file = IniFile::Load(path);
+    } catch (const IniFileError& error) {
+        throw SettingsError(error.what());
+    }
+    Settings settings = base;
+    for (const SettingsKey& key : kKeys) {
+        std::string value = file.ReadString(kSettingsSection, key.name);
+        if (value.empty()) continue;
+        if (key.name == kPasswordKey && SecretProtector::IsProtected(value)) {
+            // Another user's or machine's password is of no use here.
+            value = protector.Unprotect(value).value_or(std::string());
+        }
+        settings.*key.value = std::move(value);
+    }
+    return settings;
+}
+
+void SaveSettings(const std::filesystem::path& path, const Settings& settings,
+                  const SecretProtector& protector) {
+    IniFile file;
+    try {
+        file = IniFile::Load(path);
+    } catch (const IniFileError& error) {
+        throw SettingsError(error.what());
+    }
+    std::string protected_password;
+    if (!settings.password.empty()) {
+        try {
+            protected_password = protector.Protect(settings.password);
+        } catch (const SecretProtectorError& error) {
+            throw SettingsError("Unable to write to " + path.string() + ": " + error.what());
+        }
+    }
+    for (const SettingsKey& key : kKeys) {
+        const std::string& value = key.name == kPasswordKey ? protected_password : settings.*key.value;
+        try {
+            file.Set(kSettingsSection, key.name, value);
+        } catch (const std::invalid_argument&) {
+            throw SettingsError("Unable to write to " + path.string() + ": the value of " +
+                                std::string(key.name) + " holds a line break");
+        }
+    }
+    try {
+        file.Save(path);
+    } catch (const IniFileError& error) {
+        throw SettingsError(error.what());
+    }
 }
 
 }  // namespace velora
