@@ -68,9 +68,11 @@ void TExportRun::Disconnect() { connection_.Close(); }
 std::int64_t TExportRun::Preview(const TExportFilter& filter) {
     tblexport_.Close();
     BuildSalesSql(filter, tblexport_.Sql());
-    const bool marked = events_.developer_marker_exists ? events_.developer_marker_exists()
-                                                        : DeveloperMarkerExists();
-    if (marked && events_.copy_to_clipboard) events_.copy_to_clipboard(tblexport_.Sql().Text());
+    if (events_.copy_to_clipboard) {
+        const bool marked = events_.developer_marker_exists ? events_.developer_marker_exists()
+                                                            : DeveloperMarkerExists();
+        if (marked) events_.copy_to_clipboard(tblexport_.Sql().Text());
+    }
     tblexport_.Open();
     const std::int64_t records = tblexport_.RecordCount();
     if (records < 1 && events_.info) events_.info("Tidak ada data");

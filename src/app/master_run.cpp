@@ -132,6 +132,7 @@ std::string SaveMasterWorkbook(TDataset2Excel& exporter, vdb::Dataset& master, c
     exporter.SetWorkbook(nullptr);
     if (result != 1) {
         ::unlink(temporary.c_str());
+        if (result == -100) throw EExportError("Operation aborted");
         throw EExportError((result == -2 ? "Cannot create file \"" : "Cannot write file \"") + path + "\"");
     }
     MoveIntoPlace(temporary, path);

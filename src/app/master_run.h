@@ -42,7 +42,8 @@ std::string MasterWorkbookName(const TExportClock& clock);
 // separator) and returns the workbook's full path. Progress: (0, 10), then
 // 1 to 5, the save, then 6 to 10. The workbook is saved under a temporary
 // name in the folder and renamed when complete. A save that fails raises
-// EExportError naming the file (nothing is reported as done then).
+// EExportError naming the file, or "Operation aborted" when an event handler
+// aborted (nothing is reported as done then).
 std::string SaveMasterWorkbook(TDataset2Excel& exporter, vdb::Dataset& master, const std::string& folder,
                                const TExportClock& clock, const TProgressEvent& progress = {});
 

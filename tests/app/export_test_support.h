@@ -1,0 +1,119 @@
+#pragma once
+
+// Helpers of the export run's tests: a small KORDAN database made with plain
+// SQLite, a fixed clock, and whole-file reads.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "app/export_clock.h"
+#include "db/date_time.h"
+#include "db/kordan_schema.h"
+
+namespace exporttest {
+
+// Runs SQL on a new or existing SQLite file.
+inline void RunSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("SQL failed: " + message);
+}
+
+// One invoice in March 2017 with two lines (the first with its tax detail,
+// the second without), whose remark holds NUL, tab, LF, CR, both quotes and
+// a backslash; one invoice of salesman A'B on 2 March; one in April; three
+// products, the third never sold.
+inline constexpr const char* kFixtureRows = R"sql(
+INSERT INTO FMEMO VALUES ('KODEDIST', 'D01'), ('COMPANYNAME', 'PT Maju Jaya');
+INSERT INTO FSLS VALUES ('S01', 'Budi Santoso'), ('A''B', 'Quote Sales');
+INSERT INTO FCUSTMST VALUES ('C001', 'TOKO MAMA''S', 'Jl. Café Ñusa 1 € ā'),
+                            ('C002', 'Warung Bu Ani', NULL);
+-- PCODE, PCODENAME, SUPPNO, PRLIN, BRAND, SBRA1, SBRA2, FLAVR, PRKAT, PACKT,
+-- PACKS, RPTNAME1..3, MWEEKNO, SORTNO, UNIT1..3, CONVUNIT2, CONVUNIT3,
+-- BUYPRICE3, SELLPRICE1..3, DATA01 (PPN %), WEIGHT2
+INSERT INTO FMASTER VALUES
+ ('P001', 'Kopi Bubuk 200g', 'SUP1', 'PL1', 'BR1', 'SB1', 'SB2', 'ORI', 'KAT1', 'BOX', '200G',
+  'Kopi', NULL, NULL, 12, 1, 'PCS', 'PAK', 'KRT', 10, 50, 99000, 11000, 55000, 110000, 10, 0.205),
+ ('P002', 'Teh "Celup" \ 25', 'SUP1', 'PL2', 'BR2', NULL, NULL, NULL, 'KAT2', 'BOX', '25S',
+  NULL, NULL, NULL, NULL, 2, 'PCS', NULL, 'KRT', NULL, 24, 18000, 1000, 5000, 10000, 0, NULL),
+ ('P003', 'Gula Pasir 1kg', 'SUP2', 'PL3', 'BR3', NULL, NULL, NULL, 'KAT3', 'SAK', '1KG',
+  NULL, NULL, NULL, NULL, 3, 'KG', NULL, NULL, NULL, NULL, 12000, 14000, 14000, 14000, NULL, 1);
+-- TRANSTYPE, SLSNO, ORDERNO, INVNO, INVDATE, DUEDATE, CUSTNO, PONO, REMARK,
+-- SUBTOTALR, TOTDISC1, TOTDISC2, SUBTOTALB, SUBTOTALU, INVAMOUNTINP
+INSERT INTO FJUAL_H VALUES
+ ('J', 'S01', 'O1', 'INV7000', '2017-03-01 00:00:00', '2017-03-31 00:00:00', 'C001', 'PO-1',
+  'a' || char(0) || 'b' || char(9) || 'c' || char(10) || 'd' || char(13) || 'e"f''g\h',
+  220000, 11000, 0, 5500, NULL, 203500),
+ ('J', 'A''B', 'O2', 'INV8001', '2017-03-02 00:00:00', '2017-03-02 00:00:00', 'C002', NULL,
+  NULL, 3000, NULL, 0, NULL, NULL, 3000),
+ ('J', 'S01', 'O3', 'INV9001', '2017-04-01 00:00:00', '2017-04-01 00:00:00', 'C001', NULL,
+  NULL, 1, 0, 0, 0, 0, 1);
+-- TRANSTYPE, SLSNO, ORDERNO, NOBRS, PCODE, RETURCODE, QTY, SELLPRICE1..3, BRUTAMOUNT
+INSERT INTO FJUAL_D1 VALUES
+ ('J', 'S01', 'O1', 1, 'P001', 'N', 2, 11000, 55000, 110000, 220000),
+ ('J', 'S01', 'O1', 2, 'P002', 'N', 1, 2000, 10000, 20000, 2000.25),
+ ('J', 'A''B', 'O2', 1, 'P002', 'N', 3, 1000, 5000, 10000, 3000),
+ ('J', 'S01', 'O3', 1, 'P003', 'N', 1, 1, 1, 1, 1);
+-- TRANSTYPE, SLSNO, ORDERNO, NOBRS, PCODE, RETURCODE, PPN, DISC1, DISC2, PROAMOUNT
+INSERT INTO FJUAL_D4 VALUES
+ ('J', 'S01', 'O1', 1, 'P001', 'N', 10, 11000, NULL, 5500);
+)sql";
+
+// Writes the fixture database to `path`.
+inline void MakeFixtureDatabase(const std::string& path) {
+    RunSql(path, std::string(vdb::KordanSchemaSql()) + kFixtureRows);
+}
+
+inline vdb::DateTime Date(int year, int month, int day) {
+    vdb::CivilDateTime civil;
+    civil.year = year;
+    civil.month = month;
+    civil.day = day;
+    return vdb::EncodeDateTime(civil);
+}
+
+// A clock standing at 25 March 2017, 14:30:05, with a long time format
+// "hh:nn:ss".
+inline velora::TExportClock FixedClock() {
+    velora::TExportClock clock;
+    clock.now = [] {
+        vdb::CivilDateTime now;
+        now.year = 2017;
+        now.month = 3;
+        now.day = 25;
+        now.hour = 14;
+        now.minute = 30;
+        now.second = 5;
+        return now;
+    };
+    clock.long_time = [](const vdb::CivilDateTime& t) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+        return std::string(text);
+    };
+    return clock;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+}  // namespace exporttest
