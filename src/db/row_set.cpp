@@ -19,6 +19,7 @@ enum Code : std::uint8_t {
 constexpr std::size_t kInlineText = 8;  // texts up to this many bytes live in the row
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kInternLimit = 1 << 15;  // distinct texts remembered per column
+constexpr std::size_t kInternTrial = 4096;       // look-ups before judging a column
 
 void PutVarint(std::string& out, std::int64_t value) {
     std::uint64_t v = (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
@@ -136,13 +137,26 @@ void RowSet::AddDateTime(double serial) {
 }
 
 const char* RowSet::InternText(std::size_t column, std::string_view text) {
-    auto& seen = interned_[column];
-    if (auto it = seen.find(text); it != seen.end()) return it->second;
+    Interned& interned = interned_[column];
+    if (interned.active) {
+        ++interned.lookups;
+        if (auto it = interned.seen.find(text); it != interned.seen.end()) {
+            ++interned.hits;
+            return it->second;
+        }
+        // A column whose texts rarely repeat (invoice numbers) is not worth
+        // the look-ups.
+        if (interned.lookups == kInternTrial && interned.hits * 4 < interned.lookups) {
+            interned.active = false;
+            interned.seen = {};
+        }
+    }
     const std::uint32_t length = static_cast<std::uint32_t>(text.size());
     char* p = arena_.Allocate(sizeof length + text.size());
     std::memcpy(p, &length, sizeof length);
     std::memcpy(p + sizeof length, text.data(), text.size());
-    if (seen.size() < kInternLimit) seen.emplace(std::string_view(p + sizeof length, text.size()), p);
+    if (interned.active && interned.seen.size() < kInternLimit)
+        interned.seen.emplace(std::string_view(p + sizeof length, text.size()), p);
     return p;
 }
 

@@ -92,7 +92,13 @@ private:
     std::string encoded_;               // its bytes so far
     std::size_t next_column_ = 0;
     std::vector<std::size_t> max_text_;
-    std::vector<std::unordered_map<std::string_view, const char*>> interned_;
+    struct Interned {
+        std::unordered_map<std::string_view, const char*> seen;
+        std::size_t lookups = 0;
+        std::size_t hits = 0;
+        bool active = true;
+    };
+    std::vector<Interned> interned_;
     Arena arena_;
 };
 
