@@ -29,8 +29,10 @@ std::filesystem::path DeveloperMarkerPath() {
 }
 
 bool DeveloperMarkerExists() {
+    // A folder of that name is not the marker file.
     std::error_code error;
-    return std::filesystem::exists(DeveloperMarkerPath(), error) && !error;
+    const auto status = std::filesystem::status(DeveloperMarkerPath(), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
 std::string ToneFlagValueName() {

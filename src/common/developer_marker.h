@@ -18,8 +18,8 @@ namespace velora {
 // The plain marker path (the override when one is active).
 std::filesystem::path DeveloperMarkerPath();
 
-// True when the marker file exists. Any error while checking counts as
-// "does not exist".
+// True when the marker file exists (a folder of that name does not count).
+// Any error while checking counts as "does not exist".
 bool DeveloperMarkerExists();
 
 // The plain name of the per-user tone flag value.
