@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "workbook/range.h"
 #include "workbook/workbook.h"
@@ -75,27 +76,51 @@ void WriteColumnFormats(xls::TXLSWorksheet& sheet) {
         .SetNumberFormat(std::string_view("dd/mm/yyyy"));
 }
 
+// Appends the decimal digits of a non-negative number.
+void AppendNumber(std::u16string& text, std::int32_t value) {
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n > 0) text += digits[--n];
+}
+
+// One data row as the values of its 80 cells.
+xls::TXLSVariant DataRow(std::int32_t i) {
+    std::vector<xls::TXLSVariant> values;
+    values.reserve(kColumns);
+    std::u16string text;
+    for (std::int32_t j = 0; j < kColumns; ++j) {
+        if (j < 30) {
+            text = u"T";
+            AppendNumber(text, j);
+            text += u'-';
+            AppendNumber(text, (i * 7 + j) % 500);
+            values.emplace_back(text);
+        } else if (j < 75 && j % 2 == 0) {
+            values.emplace_back((i * 31 + j) % 100000);
+        } else if (j < 75) {
+            values.emplace_back(static_cast<double>((std::int64_t{i} * 17 + j) % 1000000) / 100.0);
+        } else if (j == kDateColumn) {
+            values.emplace_back(xls::XLSDate{kFirstDate + i % 365});
+        } else {
+            text = u"PRODUCT NAME ";
+            AppendNumber(text, i % 5000);
+            text += u' ';
+            AppendNumber(text, j);
+            values.emplace_back(text);
+        }
+    }
+    return xls::TXLSVariant(xls::TXLSVariantArray(1, std::move(values)));
+}
+
+// Row by row, each row written through one range as an array of values.
 void WriteData(xls::TXLSWorksheet& sheet) {
-    const xls::TXLSRange all = sheet.Cells();
-    char text[64];
     for (std::int32_t i = 0; i < kDataRows; ++i) {
         const std::int32_t row = kFirstDataRow + i;
-        for (std::int32_t j = 0; j < kColumns; ++j) {
-            const xls::TXLSRange cell = all.Item(row, j + 1);
-            if (j < 30) {
-                std::snprintf(text, sizeof text, "T%d-%d", j, (i * 7 + j) % 500);
-                cell.SetValue(xls::TXLSVariant(std::string_view(text)));
-            } else if (j < 75 && j % 2 == 0) {
-                cell.SetValue(xls::TXLSVariant((i * 31 + j) % 100000));
-            } else if (j < 75) {
-                cell.SetValue(xls::TXLSVariant(static_cast<double>((std::int64_t{i} * 17 + j) % 1000000) / 100.0));
-            } else if (j == kDateColumn) {
-                cell.SetValue(xls::TXLSVariant(xls::XLSDate{kFirstDate + i % 365}));
-            } else {
-                std::snprintf(text, sizeof text, "PRODUCT NAME %d %d", i % 5000, j);
-                cell.SetValue(xls::TXLSVariant(std::string_view(text)));
-            }
-        }
+        sheet.RCRange(row, 1, row, kColumns).SetValue(DataRow(i));
     }
 }
 
