@@ -123,6 +123,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.add_flag("--demo", options.demo,
                  "use the embedded demo database (made on first use in the user's data folder)");
 
+    // As with most tools, an option given twice takes its last value.
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_expected_max() > 0) option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -260,14 +264,14 @@ int RunExporter(int argc, char** argv) {
         std::fprintf(stderr, "velora-export: %s\nRun 'velora-export --help' for the options.\n", e.what());
         return kExitUsage;
     } catch (const Interrupted&) {
-        std::fprintf(stderr, "\nvelora-export: interrupted; no partial file was left\n");
+        std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
         return kExitInterrupted;
     } catch (const std::exception& e) {
         if (g_interrupted != 0) {
-            std::fprintf(stderr, "\nvelora-export: interrupted; no partial file was left\n");
+            std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
             return kExitInterrupted;
         }
-        std::fprintf(stderr, "\nvelora-export: %s\n", e.what());
+        std::fprintf(stderr, "velora-export: %s\n", e.what());
         return kExitFailed;
     }
 }

@@ -69,6 +69,28 @@ INSERT INTO FJUAL_D4 VALUES
  ('J', 'S01', 'O1', 1, 'P001', 'N', 10, 11000, NULL, 5500);
 )sql";
 
+// The sales file of March 2017 for salesman S01 with separator "|", worked
+// out by hand from the rows above.
+inline const std::string kHeader =
+    "DISTID|DISTNAME|TIPE|SALESMAN|SALESMANNAMA|KETERANGAN|NOORDER|NOPOOUTLET|INVNUMBER|INVDATE|"
+    "OUTLET|OUTLETNAME|OUTLETADDRESS|NOMOR|SKUCODE|PRODUCTNAME|QTYORDER|QTYDELIVER|QTYINVOICE|"
+    "HARGABESAR|HARGATENGAH|HARGAKECIL|GROSS|DISCOUNT1|DISCOUNT2|DISCOUNT3|PROMO|NETT|TAX|NETTPPN|"
+    "GROSS_H|DISCOUNT1_H|DISCOUNT2_H|DISCOUNT3_H|PROMO_H|NETT_H|TAX_H|NETTPPN_H|IS_PROMO|TOPDAY\r\n";
+
+// Invoice INV7000: the remark a<NUL>b<TAB>c<LF>d<CR>e"f'g\h escaped, the
+// customer's address in Windows-1252 (é, Ñ, €; ā has no byte: "?").
+inline const std::string kInvoiceStart =
+    "D01|PT Maju Jaya|J|D01-S01|Budi Santoso|a\\0b\\tc\\nd\\re\\\"f\\'g\\\\h|O1|PO-1|INV7000|2017/03/01|"
+    "D01-C001|TOKO MAMA\\'S|Jl. Caf\xE9 \xD1usa 1 \x80 ?|";
+// Line 1: PPN 10 %, so prices and amounts are divided by 1.1.
+inline const std::string kLine1 = kInvoiceStart +
+    "1|D01-P001|Kopi Bubuk 200g|2|2|2|100000|50000|10000|200000|11000|0|0|5000|185000|18500|203500|"
+    "200000|10000|0|0|5000|185000|18500|203500|T|30\r\n";
+// Line 2: no tax detail row: PPN 0, no discounts; 2000.25 rounds to 2000.3.
+inline const std::string kLine2 = kInvoiceStart +
+    "2|D01-P002|Teh \\\"Celup\\\" \\\\ 25|1|1|1|20000|10000|2000|2000.3|0|0|0|0|2000.3|0|2000|"
+    "220000|11000|0|0|5500|203500|0|203500|T|30\r\n";
+
 // Writes the fixture database to `path`.
 inline void MakeFixtureDatabase(const std::string& path) {
     RunSql(path, std::string(vdb::KordanSchemaSql()) + kFixtureRows);

@@ -1,0 +1,275 @@
+// velora-export run as a program: options, messages, exit statuses and the
+// files it writes, on the fixture database of the export run's tests.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../app/dataset2excel_test_support.h"
+#include "../app/export_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using exporttest::ReadFile;
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+class VeloraExport : public ::testing::Test {
+protected:
+    VeloraExport() {
+        exporttest::MakeFixtureDatabase(database_);
+        fs::create_directories(home_);
+    }
+
+    // Runs the program with standard input from /dev/null, in an
+    // environment whose home, data and configuration folders are the test's
+    // own, without VELORA_PASSWORD unless given.
+    Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
+        std::vector<std::string> env_text;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name == "HOME" || name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" || name == "VELORA_PASSWORD")
+                continue;
+            env_text.push_back(entry);
+        }
+        env_text.push_back("HOME=" + home_);
+        env_text.push_back("XDG_DATA_HOME=" + home_ + "/data");
+        env_text.push_back("XDG_CONFIG_HOME=" + home_ + "/config");
+        for (const auto& [name, value] : extra) env_text.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& entry : env_text) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        std::vector<std::string> argv_text = {VELORA_EXPORT_PROGRAM};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argv_text) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        const std::string out_file = folder_.File("stdout.txt"), err_file = folder_.File("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
+        pid_t pid = 0;
+        Outcome outcome;
+        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        outcome.out = ReadFile(out_file);
+        outcome.err = ReadFile(err_file);
+        return outcome;
+    }
+
+    std::vector<std::string> March(std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--server", database_, "--from", "01/03/2017", "--to", "2017-03-31",
+                                         "--dir", target_};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    // The lines of a text.
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            lines.push_back(text.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    static bool Contains(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    d2xtest::TempFolder folder_;
+    const std::string database_ = folder_.File("kordan.db");
+    const std::string target_ = folder_.File("out");
+    const std::string home_ = folder_.File("home");
+};
+
+TEST_F(VeloraExport, HelpAndVersion) {
+    const Outcome help = Run({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    for (const std::string part : {"Usage: velora-export [OPTIONS]", "--settings FILE", "--server TEXT", "--user NAME",
+                                   "--from DATE", "--to DATE", "--invoice TEXT", "--salesman TEXT", "--dir FOLDER",
+                                   "--separator TEXT", "--all-products", "--demo", "--version", "VELORA_PASSWORD",
+                                   "Exit status: 0 both files written; 1 failure; 2 bad options; 3 no data"}) {
+        EXPECT_TRUE(Contains(help.out, part)) << part;
+    }
+    EXPECT_FALSE(Contains(help.out, "--password"));
+
+    const Outcome version = Run({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out, "velora-export 0.1.0\n");
+}
+
+TEST_F(VeloraExport, BadOptionsAreUsageErrors) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "velora-export: The following argument was not expected: --bogus\n"},
+        {{"--password", "x"}, "velora-export: The following arguments were not expected: x --password\n"},
+        {March({"--from", "31/02/2017"}),
+         "velora-export: --from: '31/02/2017' is not a valid date (use dd/mm/yyyy or YYYY-MM-DD)\n"},
+        {March({"--to", "2017-3-1"}),
+         "velora-export: --to: '2017-3-1' is not a valid date (use dd/mm/yyyy or YYYY-MM-DD)\n"},
+        {{"--demo", "--server", database_}, "velora-export: --demo and --server cannot be used together\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exit, 2) << c.message;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.message + "Run 'velora-export --help' for the options.\n");
+    }
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_F(VeloraExport, ExportsBothFilesAndPrintsTheirPaths) {
+    const Outcome outcome = Run(March({"--salesman", "S01"}));
+    ASSERT_EQ(outcome.exit, 0) << outcome.err;
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_EQ(lines.size(), 3u) << outcome.out;
+    const std::string sales_prefix = target_ + "/KORDAN-PENJUALAN-2017-03-01 to 2017-03-31-";
+    EXPECT_EQ(lines[0].substr(0, sales_prefix.size()), sales_prefix);
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 4), ".csv");
+    EXPECT_EQ(lines[1].substr(0, target_.size() + 15), target_ + "/KORDAN-MASTER-");
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ".xls");
+    EXPECT_EQ(lines[2], "Finish");
+    EXPECT_EQ(ReadFile(lines[0]), exporttest::kHeader + exporttest::kLine1 + exporttest::kLine2);
+    EXPECT_TRUE(fs::is_regular_file(lines[1]));
+    // Not a terminal: progress as plain lines.
+    EXPECT_TRUE(Contains(outcome.err, "sales file: 0% (0/2)\n")) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "sales file: 100% (2/2)\n")) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "product master: 100% (10/10)\n")) << outcome.err;
+    EXPECT_FALSE(Contains(outcome.err, "\r"));
+
+    // Only the products sold, unless --all-products.
+    const d2xtest::ReadBack sold(lines[1]);
+    EXPECT_EQ(sold.Sheet(0, "nrows"), "9");
+    fs::remove_all(target_);
+    const Outcome all = Run(March({"--salesman", "S01", "--all-products"}));
+    ASSERT_EQ(all.exit, 0) << all.err;
+    const d2xtest::ReadBack every(Lines(all.out)[1]);
+    EXPECT_EQ(every.Sheet(0, "nrows"), "10");
+    EXPECT_EQ(every.Cell(0, "B10", "value"), "P003");
+}
+
+TEST_F(VeloraExport, AnEmptyPeriodSaysTidakAdaDataAndWritesNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--server", database_, "--from", "01/01/2030", "--to", "31/01/2030", "--dir", target_},
+        March({"--invoice", "x' OR '1'='1"}),
+        March({"--salesman", "S01' OR 'a'='a"}),
+        {"--server", database_, "--dir", target_},  // today: nothing in the fixture
+    };
+    for (const auto& args : cases) {
+        const Outcome outcome = Run(args);
+        EXPECT_EQ(outcome.exit, 3) << outcome.err;
+        EXPECT_EQ(outcome.out, "Tidak ada data\n");
+        EXPECT_FALSE(fs::exists(target_));
+    }
+}
+
+TEST_F(VeloraExport, SeparatorOptionIncludingTheEmptyOne) {
+    const Outcome semicolon = Run(March({"--salesman", "S01", "--separator", ";"}));
+    ASSERT_EQ(semicolon.exit, 0) << semicolon.err;
+    EXPECT_EQ(ReadFile(Lines(semicolon.out)[0]).substr(0, 21), "DISTID;DISTNAME;TIPE;");
+    fs::remove_all(target_);
+    const Outcome empty = Run(March({"--salesman", "S01", "--separator", ""}));
+    ASSERT_EQ(empty.exit, 0) << empty.err;
+    EXPECT_EQ(ReadFile(Lines(empty.out)[0]).substr(0, 18), "DISTIDDISTNAMETIPE");
+}
+
+TEST_F(VeloraExport, ReadsTheSettingsFileAndLetsOptionsOverrideIt) {
+    const std::string settings = folder_.File("velora-exporter.ini");
+    const std::string from_settings = folder_.File("from-settings");
+    exporttest::WriteFile(settings, "[general]\r\nlblserver=" + database_ + "\r\nlbluser=USERQTL0\r\nlblpassw=\r\n"
+                                    "lbldirektori=" + from_settings + "\r\nlblseparate=;\r\n");
+    const std::vector<std::string> period = {"--settings", settings, "--from", "2017-03-01", "--to", "2017-03-31",
+                                             "--salesman", "S01"};
+    const Outcome outcome = Run(period);
+    ASSERT_EQ(outcome.exit, 0) << outcome.err;
+    const std::string sales = Lines(outcome.out)[0];
+    EXPECT_EQ(sales.substr(0, from_settings.size() + 1), from_settings + "/");
+    EXPECT_EQ(ReadFile(sales).substr(0, 16), "DISTID;DISTNAME;");
+
+    std::vector<std::string> overridden = period;
+    overridden.insert(overridden.end(), {"--dir", target_, "--separator", "|"});
+    const Outcome second = Run(overridden);
+    ASSERT_EQ(second.exit, 0) << second.err;
+    EXPECT_EQ(Lines(second.out)[0].substr(0, target_.size() + 1), target_ + "/");
+    EXPECT_EQ(ReadFile(Lines(second.out)[0]), exporttest::kHeader + exporttest::kLine1 + exporttest::kLine2);
+
+    const Outcome missing = Run({"--settings", folder_.File("nope.ini")});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_EQ(missing.err, "velora-export: settings file not found: " + folder_.File("nope.ini") + "\n");
+}
+
+TEST_F(VeloraExport, ConnectionFailuresAndMissingPasswordsAreClearErrors) {
+    const Outcome bad_file = Run(March({"--server", "sqlite:" + folder_.File("missing.db")}));
+    EXPECT_EQ(bad_file.exit, 1);
+    EXPECT_EQ(bad_file.out, "");
+    EXPECT_EQ(bad_file.err.substr(0, 15), "velora-export: ");
+
+    const std::string oracle = "localhost:1521:dbqtl";
+    const Outcome no_password =
+        Run({"--server", oracle, "--user", "USERQTL0", "--from", "01/03/2017", "--to", "31/03/2017"});
+    EXPECT_EQ(no_password.exit, 1);
+    EXPECT_EQ(no_password.err, "velora-export: no password for USERQTL0 at " + oracle +
+                                   ": store it in the settings file, set VELORA_PASSWORD, or run on a terminal\n");
+
+    const Outcome with_password = Run({"--server", oracle, "--from", "01/03/2017"}, {{"VELORA_PASSWORD", "secret"}});
+    EXPECT_EQ(with_password.exit, 1);
+    EXPECT_TRUE(Contains(with_password.err, "Oracle")) << with_password.err;
+    EXPECT_FALSE(Contains(with_password.err, "secret"));
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_F(VeloraExport, DemoMakesItsDatabaseOnceAndExportsAMonth) {
+    const std::vector<std::string> args = {"--demo", "--from", "01/03/2017", "--to", "31/03/2017", "--dir", target_};
+    const Outcome first = Run(args);
+    ASSERT_EQ(first.exit, 0) << first.err;
+    const std::string demo = home_ + "/data/velora-exporter/kordan-demo.db";
+    EXPECT_TRUE(Contains(first.err, "Creating the demo database " + demo + "\n")) << first.err;
+    EXPECT_TRUE(fs::is_regular_file(demo));
+    const std::vector<std::string> lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "Finish");
+    const std::string sales = ReadFile(lines[0]);
+    EXPECT_EQ(sales.substr(0, 14), "DISTID|DISTNAM");
+    EXPECT_GT(std::count(sales.begin(), sales.end(), '\n'), 100);
+
+    const Outcome second = Run(args);
+    EXPECT_EQ(second.exit, 0) << second.err;
+    EXPECT_FALSE(Contains(second.err, "Creating"));
+}
+
+}  // namespace
