@@ -1,0 +1,4 @@
+#pragma once
+
+// ShowInfo lives with the other shared messages (library velora_messages).
+#include "messages/show_info.h"
