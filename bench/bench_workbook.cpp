@@ -4,8 +4,8 @@
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
 // Usage: bench_workbook [--out FILE] [--phases]
-// Without --out the file is removed; --phases adds the build and save times
-// on stderr.
+// Without --out the file is removed; --phases adds, on stderr, the wall
+// seconds of building and saving and the CPU seconds of each phase.
 // The workload is the one of bench/peers/README.md.
 
 #include <sys/resource.h>
