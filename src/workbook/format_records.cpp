@@ -198,6 +198,9 @@ TXLSBlob TXLSFormatRecords::FontRecord(std::int32_t i) const {
     TXLSBlob record = TXLSBlob::Record(kRecordFont, 16 + 2 * name.size());
     record.AddWord(font.Height());
     std::uint16_t options = 0;
+    // Bit 0 is ignored by the format's own readers but is where several
+    // others (xlrd among them) look for bold; the weight below is what counts.
+    if (font.Bold()) options |= 0x0001;
     if (font.Italic()) options |= 0x0002;
     if (font.Strikeout()) options |= 0x0008;
     if (font.Outline()) options |= 0x0010;

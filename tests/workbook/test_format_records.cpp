@@ -126,6 +126,7 @@ TEST_F(FormatRecordsTest, BoldFontIsTheFifthRecordReferencedAsFive) {
     ASSERT_EQ(records.FontRecordCount(), 5);
     ASSERT_EQ(records.XFRecordCount(), 22);
     const Bytes font = BytesOf(records.FontRecord(4));
+    EXPECT_EQ(font[6], 0x01);   // bold flag, for readers that look at it
     EXPECT_EQ(font[10], 0xBC);  // weight 700
     EXPECT_EQ(font[11], 0x02);
     EXPECT_EQ(records.FontFileIndex(xfs.At(bold).fontIndex), 5);

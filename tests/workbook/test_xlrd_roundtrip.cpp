@@ -143,6 +143,7 @@ TEST_F(XlrdRoundTrip, ProductMasterShape) {
     EXPECT_EQ(f.at(b1 + "font.name"), "Arial");
     EXPECT_EQ(f.at(b1 + "font.height"), "400");
     EXPECT_EQ(f.at(b1 + "font.weight"), "700");
+    EXPECT_EQ(f.at(b1 + "font.bold"), "true");
     EXPECT_EQ(f.at(b1 + "font.colour"), "#000000");
     EXPECT_EQ(f.at(s + "cells.B2.font.weight"), "700");
     EXPECT_EQ(f.at(s + "cells.B2.font.height"), "200");
@@ -154,6 +155,7 @@ TEST_F(XlrdRoundTrip, ProductMasterShape) {
     EXPECT_EQ(f.at(h + "value"), "HARGA");
     EXPECT_EQ(f.at(h + "font.colour"), "#FFFFFF");
     EXPECT_EQ(f.at(h + "font.weight"), "400");
+    EXPECT_EQ(f.at(h + "font.bold"), "false");
     EXPECT_EQ(f.at(h + "fill.pattern"), "1");
     EXPECT_EQ(f.at(h + "fill.fore"), "#339966");  // the palette colour nearest to 0x808040
     for (const char* side : {"left", "right", "top", "bottom"}) {
