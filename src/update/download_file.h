@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velora::update {
+
+// A download being written: a new hidden file beside its target, readable
+// only by the owner, removed when the object goes unless Commit moved it to
+// the target. Errors are ReleaseError naming the target.
+class DownloadFile {
+public:
+    explicit DownloadFile(std::filesystem::path target);
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+
+    void Write(std::string_view bytes);
+    // Closes the file and renames it to the target, replacing any file there.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const char* what, int error) const;
+
+    std::filesystem::path target_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace velora::update
