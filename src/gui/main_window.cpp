@@ -1,0 +1,571 @@
+#include "gui/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <clocale>
+#include <climits>
+#include <exception>
+
+#include "common/developer_marker.h"
+#include "db/date_time.h"
+#include "gui/clipboard.h"
+#include "gui/dataset_grid_model.h"
+#include "gui/file_manager.h"
+#include "gui/release_check.h"
+#include "gui/window_dialogs.h"
+
+namespace velora::gui {
+namespace {
+
+constexpr int kOuterWidth = 928;
+constexpr int kOuterHeight = 596;
+constexpr int kInputPanelHeight = 284;
+constexpr int kGridRowHeight = 24;
+constexpr int kSampledRows = 50;
+constexpr int kMinColumnWidth = 40;
+constexpr int kMaxColumnWidth = 300;
+constexpr int kReleaseCheckDelayMs = 500;
+// How often a long export lets the window repaint.
+constexpr qint64 kRepaintIntervalMs = 40;
+
+// Greyed boxes take the colour of an inactive window caption.
+const QColor kInactiveCaption(191, 205, 219);
+
+QString Caption() { return QStringLiteral("Export KORDAN VELORA - RELEASE 21.04.2017"); }
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(8);
+    return font;
+}
+
+QString ToQ(const std::string& text) { return QString::fromStdString(text); }
+std::string ToStd(const QString& text) { return text.toStdString(); }
+
+vdb::DateTime ToDateTime(const QDate& date) {
+    // A date entry always holds a valid date; should one not, the day is
+    // today, as the entries default to it.
+    const QDate day = date.isValid() ? date : QDate::currentDate();
+    vdb::CivilDateTime civil;
+    civil.year = day.year();
+    civil.month = day.month();
+    civil.day = day.day();
+    return vdb::EncodeDateTime(civil);
+}
+
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
+}
+
+QLineEdit* NewBox(QWidget* parent, const char* name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setMinimumWidth(96);
+    return button;
+}
+
+QDateEdit* NewDateEntry(QWidget* parent, const char* name) {
+    auto* entry = new QDateEdit(QDate::currentDate(), parent);
+    entry->setObjectName(QLatin1String(name));
+    entry->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    entry->setCalendarPopup(true);
+    entry->setMinimumWidth(104);
+    return entry;
+}
+
+void Grey(QLineEdit* box) {
+    box->setEnabled(false);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Base, kInactiveCaption);
+    box->setPalette(palette);
+}
+
+void AddRow(QGridLayout* grid, int row, const QString& label, QWidget* field, QWidget* buddy = nullptr) {
+    auto* caption = new QLabel(label);
+    caption->setBuddy(buddy != nullptr ? buddy : field);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(field, row, 1);
+}
+
+QWidget* ButtonRow(QPushButton* first, QPushButton* second) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addStretch(1);
+    return row;
+}
+
+}  // namespace
+
+TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), protector_(services_.protector) {
+    if (!services_.dialogs) services_.dialogs = std::make_shared<TStandardDialogs>();
+    if (!services_.open_release_check) services_.open_release_check = OpenReleaseCheck;
+    if (!services_.reveal_file) services_.reveal_file = RevealInFileManager;
+    settings_path_ = services_.settings_file.empty() ? SettingsFilePath() : services_.settings_file;
+
+    setObjectName(QStringLiteral("frmExport_KORDAN_VELORA"));
+    setWindowTitle(Caption());
+    setFont(WindowFont());
+    resize(kOuterWidth, kOuterHeight);
+
+    run_ = std::make_unique<TExportRun>(RunEvents(), services_.clock);
+    run_->MasterExporter().AfterDetailRow = [this](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
+        KeepPainting();
+    };
+    BuildControls();
+    SetInitialStates();
+}
+
+TfrmExport_KORDAN_VELORA::~TfrmExport_KORDAN_VELORA() {
+    // The grid reads the preview query: let it go before the run (and with
+    // it the connection and the queries) is destroyed.
+    gridExport->setModel(nullptr);
+    delete grid_model_;
+    grid_model_ = nullptr;
+    run_.reset();
+}
+
+// ---------------------------------------------------------------- controls
+
+void TfrmExport_KORDAN_VELORA::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(BuildTopStrip());
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(false);
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Export"));
+    auto* outer = new QWidget(this);
+    auto* outer_layout = new QVBoxLayout(outer);
+    outer_layout->setContentsMargins(4, 4, 4, 4);
+    outer_layout->addWidget(PageControl1);
+    layout->addWidget(outer, 1);
+
+    auto* page = new QVBoxLayout(TabSheet1);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(BuildInputPanel());
+
+    gridExport = new QTableView(TabSheet1);
+    gridExport->setObjectName(QStringLiteral("gridExport"));
+    grid_model_ = new TDatasetGridModel(&run_->PreviewQuery(), this);
+    gridExport->setModel(grid_model_);
+    gridExport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridExport->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridExport->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridExport->setAlternatingRowColors(true);
+    gridExport->setWordWrap(false);
+    gridExport->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    gridExport->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    gridExport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gridExport->verticalHeader()->setMinimumSectionSize(kGridRowHeight);
+    gridExport->verticalHeader()->setDefaultSectionSize(kGridRowHeight);
+    gridExport->verticalHeader()->setMinimumWidth(44);
+    gridExport->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    gridExport->horizontalHeader()->setFixedHeight(kGridRowHeight);
+    gridExport->horizontalHeader()->setHighlightSections(false);
+    connect(gridExport->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { grid_model_->SetCurrentRow(current.isValid() ? current.row() : -1); });
+    connect(grid_model_, &QAbstractItemModel::modelReset, this, &TfrmExport_KORDAN_VELORA::FitGridColumns);
+    page->addWidget(gridExport, 1);
+
+    lbloutput = new QPlainTextEdit(TabSheet1);
+    lbloutput->setObjectName(QStringLiteral("lbloutput"));
+    lbloutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lbloutput->setVisible(false);
+
+    timerCekRelease = new QTimer(this);
+    timerCekRelease->setObjectName(QStringLiteral("timerCekRelease"));
+    timerCekRelease->setInterval(kReleaseCheckDelayMs);
+    connect(timerCekRelease, &QTimer::timeout, this, &TfrmExport_KORDAN_VELORA::timerCekReleaseTimer);
+
+    connect(btnCekRelease, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnCekReleaseClick);
+    connect(btnConnect, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnConnectClick);
+    connect(btnDisconnect, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnDisconnectClick);
+    connect(btnPreview, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnPreviewClick);
+    connect(btnExport, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnExportClick);
+    // Leaving any of the eight saved boxes saves all of them.
+    for (QLineEdit* box : {lblserver, lbluser, lblpassw, lbldirektori, lblseparate, lblport, lbldb, lbldll})
+        box->installEventFilter(this);
+}
+
+QWidget* TfrmExport_KORDAN_VELORA::BuildTopStrip() {
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFixedHeight(41);
+    auto* layout = new QHBoxLayout(Panel1);
+    layout->setContentsMargins(10, 4, 8, 4);
+    Label14 = new QLabel(QStringLiteral("KORDAN menggunakan database ORACLE10"), Panel1);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    QFont strong = Label14->font();
+    strong.setBold(true);
+    Label14->setFont(strong);
+    btnCekRelease = NewButton(Panel1, "btnCekRelease", QStringLiteral("Cek Release"));
+    layout->addWidget(Label14);
+    layout->addStretch(1);
+    layout->addWidget(btnCekRelease);
+    return Panel1;
+}
+
+QWidget* TfrmExport_KORDAN_VELORA::BuildInputPanel() {
+    Panel3 = new QFrame(TabSheet1);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(kInputPanelHeight);
+    auto* layout = new QHBoxLayout(Panel3);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(BuildConnectionBoxes(), 0);
+    layout->addWidget(BuildExportBoxes(), 1);
+    return Panel3;
+}
+
+QWidget* TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
+    auto* frame = new QFrame(Panel3);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFixedWidth(340);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setVerticalSpacing(6);
+
+    lblserver = NewBox(frame, "lblserver");
+    lbluser = NewBox(frame, "lbluser");
+    lblpassw = NewBox(frame, "lblpassw");
+    lblpassw->setEchoMode(QLineEdit::Password);
+    lblport = NewBox(frame, "lblport");
+    lbldb = NewBox(frame, "lbldb");
+    lbldll = NewBox(frame, "lbldll");
+    lbldirect = new QCheckBox(QStringLiteral("Direct Native"), frame);
+    lbldirect->setObjectName(QStringLiteral("lbldirect"));
+    btnConnect = NewButton(frame, "btnConnect", QStringLiteral("Connect"));
+    btnDisconnect = NewButton(frame, "btnDisconnect", QStringLiteral("Disconnect"));
+
+    AddRow(grid, 0, QStringLiteral("Server"), lblserver);
+    AddRow(grid, 1, QStringLiteral("User"), lbluser);
+    AddRow(grid, 2, QStringLiteral("Password"), lblpassw);
+    AddRow(grid, 3, QStringLiteral("Port"), lblport);
+    AddRow(grid, 4, QStringLiteral("Database / Alias"), lbldb);
+    AddRow(grid, 5, QStringLiteral(".DLL"), lbldll);
+    grid->addWidget(lbldirect, 6, 1);
+    grid->addWidget(ButtonRow(btnConnect, btnDisconnect), 7, 1);
+    grid->setRowStretch(8, 1);
+    grid->setColumnStretch(1, 1);
+    return frame;
+}
+
+QWidget* TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
+    auto* frame = new QFrame(Panel3);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setVerticalSpacing(6);
+
+    lbltgl1 = NewDateEntry(frame, "lbltgl1");
+    lbltgl2 = NewDateEntry(frame, "lbltgl2");
+    auto* period = new QWidget(frame);
+    auto* period_layout = new QHBoxLayout(period);
+    period_layout->setContentsMargins(0, 0, 0, 0);
+    period_layout->addWidget(lbltgl1);
+    auto* to = new QLabel(QStringLiteral("to"), period);
+    to->setBuddy(lbltgl2);
+    period_layout->addWidget(to);
+    period_layout->addWidget(lbltgl2);
+    period_layout->addStretch(1);
+
+    lblnoinv = NewBox(frame, "lblnoinv");
+    lblsls = NewBox(frame, "lblsls");
+    lbldirektori = NewBox(frame, "lbldirektori");
+    lblseparate = NewBox(frame, "lblseparate");
+    lblseparate->setFixedWidth(48);
+    lblmasterbarang = new QCheckBox(QStringLiteral("Master Barang yang transaksi saja"), frame);
+    lblmasterbarang->setObjectName(QStringLiteral("lblmasterbarang"));
+    btnPreview = NewButton(frame, "btnPreview", QStringLiteral("Preview"));
+    btnExport = NewButton(frame, "btnExport", QStringLiteral("Export to .csv"));
+    lblprogress = new QProgressBar(frame);
+    lblprogress->setObjectName(QStringLiteral("lblprogress"));
+    lblprogress->setTextVisible(false);
+    lblprogress->setFixedHeight(16);
+
+    AddRow(grid, 0, QStringLiteral("Tanggal"), period, lbltgl1);
+    AddRow(grid, 1, QStringLiteral("Nomor Faktur/ret %"), lblnoinv);
+    AddRow(grid, 2, QStringLiteral("Kode Salesman"), lblsls);
+    AddRow(grid, 3, QStringLiteral("Direktori"), lbldirektori);
+    auto* separate = new QWidget(frame);
+    auto* separate_layout = new QHBoxLayout(separate);
+    separate_layout->setContentsMargins(0, 0, 0, 0);
+    separate_layout->addWidget(lblseparate);
+    separate_layout->addStretch(1);
+    AddRow(grid, 4, QStringLiteral("Separate"), separate, lblseparate);
+    grid->addWidget(lblmasterbarang, 5, 1);
+    grid->addWidget(ButtonRow(btnPreview, btnExport), 6, 1);
+    grid->addWidget(lblprogress, 7, 0, 1, 2);
+    grid->setRowStretch(8, 1);
+    grid->setColumnStretch(1, 1);
+    return frame;
+}
+
+void TfrmExport_KORDAN_VELORA::SetInitialStates() {
+    const Settings defaults = DefaultSettings();
+    lblserver->setText(ToQ(defaults.server));
+    lbluser->setText(ToQ(defaults.user));
+    lblpassw->clear();
+    lbldirektori->setText(ToQ(defaults.direktori));
+    lblseparate->setText(ToQ(defaults.separate));
+    Grey(lblport);
+    Grey(lbldb);
+    Grey(lbldll);
+    lbldirect->setChecked(true);
+    lbldirect->setEnabled(false);
+    lblmasterbarang->setChecked(true);
+    lblprogress->setRange(0, 100);
+    lblprogress->setValue(0);
+    lbloutput->setPlainText(QStringLiteral("lbloutput"));
+    SetButtons(run_->Buttons());
+}
+
+void TfrmExport_KORDAN_VELORA::FitGridColumns() {
+    // Each column as wide as its title and the first rows need, within
+    // reason; the operator can still drag any column wider or narrower.
+    const QFontMetrics metrics(gridExport->font());
+    const QFontMetrics header_metrics(gridExport->horizontalHeader()->font());
+    const int sample = std::min(grid_model_->rowCount(), kSampledRows);
+    for (int column = 0; column < grid_model_->columnCount(); ++column) {
+        int width = header_metrics.horizontalAdvance(grid_model_->headerData(column, Qt::Horizontal).toString());
+        for (int row = 0; row < sample; ++row)
+            width = std::max(width, metrics.horizontalAdvance(grid_model_->index(row, column).data().toString()));
+        gridExport->setColumnWidth(column, std::clamp(width + 16, kMinColumnWidth, kMaxColumnWidth));
+    }
+    // A freshly opened result stands on its first record.
+    if (grid_model_->rowCount() > 0) gridExport->setCurrentIndex(grid_model_->index(0, 0));
+}
+
+// ------------------------------------------------------------- the window
+
+void TfrmExport_KORDAN_VELORA::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    if (QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    FormShow();
+}
+
+void TfrmExport_KORDAN_VELORA::FormShow() {
+    ini_file_name_ = QString::fromStdString(settings_path_.filename().string());
+    PageControl1->setCurrentIndex(0);
+    closing_ = false;
+    // Qt takes the operator's locale for the C library when it starts; the
+    // export's number texts need "." whatever that locale says. Dates are
+    // read and written by the core in the fixed dd/mm/yyyy form, and the
+    // date entries show that form.
+    std::setlocale(LC_NUMERIC, "C");
+    Guarded([this] { LoadIt(); });
+    if (!DeveloperMarkerExists()) timerCekRelease->start();
+}
+
+void TfrmExport_KORDAN_VELORA::closeEvent(QCloseEvent* event) {
+    if (exporting_) {
+        // The export holds the window; the close goes through once it ends.
+        close_after_export_ = true;
+        event->ignore();
+        return;
+    }
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmExport_KORDAN_VELORA::FormCloseQuery() {
+    Guarded([this] { SaveIt(); });
+    closing_ = true;
+    run_->SetClosing();
+    return true;
+}
+
+bool TfrmExport_KORDAN_VELORA::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Focus that moves to another control, not a window or menu that
+        // takes it for a moment.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Guarded([this] { SaveIt(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------- settings
+
+Settings TfrmExport_KORDAN_VELORA::BoxTexts() const {
+    Settings settings;
+    settings.server = ToStd(lblserver->text());
+    settings.user = ToStd(lbluser->text());
+    settings.password = ToStd(lblpassw->text());
+    settings.direktori = ToStd(lbldirektori->text());
+    settings.separate = ToStd(lblseparate->text());
+    settings.port = ToStd(lblport->text());
+    settings.db = ToStd(lbldb->text());
+    settings.dll = ToStd(lbldll->text());
+    return settings;
+}
+
+void TfrmExport_KORDAN_VELORA::SetBoxTexts(const Settings& settings) {
+    lblserver->setText(ToQ(settings.server));
+    lbluser->setText(ToQ(settings.user));
+    lblpassw->setText(ToQ(settings.password));
+    lbldirektori->setText(ToQ(settings.direktori));
+    lblseparate->setText(ToQ(settings.separate));
+    lblport->setText(ToQ(settings.port));
+    lbldb->setText(ToQ(settings.db));
+    lbldll->setText(ToQ(settings.dll));
+}
+
+void TfrmExport_KORDAN_VELORA::LoadIt() {
+    // An empty or missing value leaves its box as it is.
+    SetBoxTexts(LoadSettings(settings_path_, protector_, BoxTexts()));
+}
+
+void TfrmExport_KORDAN_VELORA::SaveIt() { SaveSettings(settings_path_, BoxTexts(), protector_); }
+
+// ------------------------------------------------------------- the run
+
+TExportRunEvents TfrmExport_KORDAN_VELORA::RunEvents() {
+    TExportRunEvents events;
+    events.info = [this](const std::string& message) { services_.dialogs->ShowInformation(this, ToQ(message)); };
+    events.progress = [this](std::int64_t position, std::int64_t max) { ShowProgress(position, max); };
+    events.buttons = [this](const TButtonStates& buttons) { SetButtons(buttons); };
+    events.reveal_file = [this](const std::string& path) { services_.reveal_file(ToQ(path)); };
+    events.copy_to_clipboard = [](const std::string& sql) { CopyToClipboardIfMarked(sql); };
+    return events;
+}
+
+void TfrmExport_KORDAN_VELORA::SetButtons(const TButtonStates& buttons) {
+    btnConnect->setEnabled(buttons.connect);
+    btnDisconnect->setEnabled(buttons.disconnect);
+    btnPreview->setEnabled(buttons.preview);
+    btnExport->setEnabled(buttons.export_file);
+    // A query opened or closed: the grid follows the preview query.
+    if (grid_model_ != nullptr) grid_model_->Sync();
+}
+
+void TfrmExport_KORDAN_VELORA::ShowProgress(std::int64_t position, std::int64_t max) {
+    lblprogress->setMaximum(std::max(1, ClampToInt(max)));
+    lblprogress->setValue(std::min(ClampToInt(position), lblprogress->maximum()));
+    KeepPainting();
+}
+
+void TfrmExport_KORDAN_VELORA::KeepPainting() {
+    // The export runs on this thread: let the window repaint now and then,
+    // but take no clicks or keys in the middle of it.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - last_paint_ms_ < kRepaintIntervalMs) return;
+    last_paint_ms_ = now;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+TExportFilter TfrmExport_KORDAN_VELORA::Filter() const {
+    TExportFilter filter;
+    filter.start_date = ToDateTime(lbltgl1->date());
+    filter.end_date = ToDateTime(lbltgl2->date());
+    filter.invoice = ToStd(lblnoinv->text());
+    filter.salesman = ToStd(lblsls->text());
+    return filter;
+}
+
+void TfrmExport_KORDAN_VELORA::btnConnectClick() {
+    try {
+        run_->Connect(ToStd(lblserver->text()), ToStd(lbluser->text()), ToStd(lblpassw->text()));
+    } catch (const std::exception& e) {
+        services_.dialogs->ShowMessage(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmExport_KORDAN_VELORA::btnDisconnectClick() {
+    Guarded([this] { run_->Disconnect(); });
+}
+
+void TfrmExport_KORDAN_VELORA::btnPreviewClick() {
+    Guarded([this] { run_->Preview(Filter()); });
+}
+
+void TfrmExport_KORDAN_VELORA::btnExportClick() {
+    if (exporting_) return;
+    TExportRequest request;
+    request.filter = Filter();
+    request.folder = ToStd(lbldirektori->text());
+    request.separator = ToStd(lblseparate->text());
+    request.sold_products_only = lblmasterbarang->isChecked();
+
+    exporting_ = true;
+    // The export walks the preview's records; the grid must not move them.
+    grid_model_->SetFrozen(true);
+    last_paint_ms_ = 0;
+    Guarded([this, &request] { run_->Export(request); });
+    grid_model_->SetFrozen(false);
+    exporting_ = false;
+    if (close_after_export_) {
+        close_after_export_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TfrmExport_KORDAN_VELORA::btnCekReleaseClick() { timerCekRelease->start(); }
+
+void TfrmExport_KORDAN_VELORA::timerCekReleaseTimer() {
+    timerCekRelease->stop();
+    Guarded([this] { services_.open_release_check(this); });
+}
+
+void TfrmExport_KORDAN_VELORA::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unknown error"));
+    }
+}
+
+void TfrmExport_KORDAN_VELORA::ShowError(const QString& message) { services_.dialogs->ShowError(this, message); }
+
+}  // namespace velora::gui
