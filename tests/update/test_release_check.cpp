@@ -212,6 +212,26 @@ TEST_F(ReleaseCheckTest, SignedBuildIsHandedToTheReplacementScript) {
               std::string::npos);
 }
 
+TEST_F(ReleaseCheckTest, ScriptThatCannotBeWrittenIsAnErrorAndStartsNothing) {
+    // A folder in the script's place: the file cannot be created.
+    fs::create_directory(folder_ / "SelfDelete.sh");
+    WriteBytes(folder_ / "SelfDelete.sh" / "inside", "x");
+    const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", key_, scratch_.Path());
+    LoopbackHttpServer server([&build](const HttpRequest& request) { return ServeBody(request, build); });
+    auto check = MakeCheck();
+    try {
+        check->Check(server.Url(kPath));
+        ADD_FAILURE() << "no error";
+    } catch (const ReleaseError& error) {
+        EXPECT_STREQ(error.what(),
+                     ("Cannot create file \"" + (folder_ / "SelfDelete.sh").string() + "\". Is a directory").c_str());
+    }
+    EXPECT_EQ(window_.lines.back(), "Cek Release Done....");
+    EXPECT_TRUE(starter_.started.empty());
+    EXPECT_EQ(ended_, 0);
+    EXPECT_EQ(FolderContents(), (Lines{"SelfDelete.sh", "velora-exporter", "velora-exporter.new"}));
+}
+
 TEST_F(ReleaseCheckTest, ProgressCountsEveryByteReadAgainstTheAnnouncedSize) {
     // HEAD announces 2000 bytes; the GET answer is 60 bytes of headers and
     // 1000 of body: 1060 / 2000 is 53 %.

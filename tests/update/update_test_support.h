@@ -4,7 +4,6 @@
 // reads and writes, keys and signatures made with the openssl command (an
 // oracle independent of the code under test), and a window that records.
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
