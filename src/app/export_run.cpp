@@ -86,6 +86,7 @@ TExportResult TExportRun::Export(const TExportRequest& request) {
 
     TExportResult result;
     result.sales_file = WriteSalesFilePart(request, folder, &result.records);
+    if (!request.keep_preview_open) tblexport_.Close();
     result.master_workbook = WriteMasterPart(request, folder);
     if (events_.reveal_file) events_.reveal_file(result.master_workbook);
     if (events_.info) events_.info("Finish");

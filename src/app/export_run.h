@@ -19,6 +19,10 @@ struct TExportRequest {
     std::string folder;               // lbldirektori
     std::string separator = "|";      // lblseparate, as it stands (may be empty)
     bool sold_products_only = true;   // lblmasterbarang: "Master Barang yang transaksi saja"
+    // The window keeps the preview open for its grid. A caller without a
+    // grid (the headless exporter) closes it once the sales file is
+    // written, so that its rows are freed before the workbook is built.
+    bool keep_preview_open = true;
 };
 
 // The four buttons that follow the connection and the queries.

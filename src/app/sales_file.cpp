@@ -24,35 +24,44 @@ ValueRule RuleFor(vdb::FieldKind kind) {
     }
 }
 
-// Scratch texts of one value, kept between values so a line costs no
-// allocation once they have grown.
-struct ValueBuffers {
-    std::string text;
-    std::string escaped;
-};
+bool NeedsWork(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\'' ||
+           c == '\\';
+}
 
-void AppendValue(vdb::Field& field, ValueRule rule, ValueBuffers& buffers, std::string& line) {
+// Escapes and converts the text appended to `line` from `start` on. Most
+// values are plain ASCII without a character to escape and stay where they
+// were written; only the others go through a scratch copy.
+void FinishText(std::string& line, std::size_t start, std::string& scratch) {
+    std::size_t at = start;
+    while (at < line.size() && !NeedsWork(line[at])) ++at;
+    if (at == line.size()) return;
+    scratch.clear();
+    AppendEscapedValue(std::string_view(line).substr(start), scratch);
+    line.resize(start);
+    AppendAsWindows1252(scratch, line);
+}
+
+void AppendValue(vdb::Field& field, ValueRule rule, std::string& scratch, std::string& line) {
     if (field.IsNull()) {
         line += "NULL";
         return;
     }
-    std::string& text = buffers.text;
-    text.clear();
+    const std::size_t start = line.size();
     switch (rule) {
         case ValueRule::kNumber:
-            field.AppendText(text);
-            for (char& c : text) {
-                if (c == ',') c = '.';
+            field.AppendText(line);
+            for (std::size_t i = start; i < line.size(); ++i) {
+                if (line[i] == ',') line[i] = '.';
             }
             break;
-        case ValueRule::kDate: text = FormatExportDate(field.AsDateTime()); break;
-        case ValueRule::kTime: text = FormatExportTime(field.AsDateTime()); break;
-        case ValueRule::kDateTime: text = FormatExportDateTime(field.AsDateTime()); break;
-        case ValueRule::kText: field.AppendText(text); break;
+        case ValueRule::kDate: line += FormatExportDate(field.AsDateTime()); break;
+        case ValueRule::kTime: line += FormatExportTime(field.AsDateTime()); break;
+        case ValueRule::kDateTime: line += FormatExportDateTime(field.AsDateTime()); break;
+        case ValueRule::kText: field.AppendText(line); break;
     }
-    buffers.escaped.clear();
-    AppendEscapedValue(text, buffers.escaped);
-    AppendAsWindows1252(buffers.escaped, line);
+    FinishText(line, start, scratch);
 }
 
 }  // namespace
@@ -76,9 +85,9 @@ std::string PrepareTargetFolder(std::string_view folder) {
 }
 
 void AppendValueText(vdb::Field& field, std::string& out) {
-    ValueBuffers buffers;
+    std::string scratch;
     std::string line;
-    AppendValue(field, RuleFor(field.Kind()), buffers, line);
+    AppendValue(field, RuleFor(field.Kind()), scratch, line);
     out += line;
 }
 
@@ -106,7 +115,7 @@ std::int64_t WriteSalesFile(vdb::Dataset& dataset, const std::string& path, std:
     const std::int64_t records = dataset.RecordCount();
     if (progress) progress(0, records);
     std::int64_t written = 0;
-    ValueBuffers buffers;
+    std::string scratch;
     dataset.DisableControls();
     try {
         dataset.First();
@@ -114,7 +123,7 @@ std::int64_t WriteSalesFile(vdb::Dataset& dataset, const std::string& path, std:
             line.clear();
             for (std::size_t i = 0; i < fields.size(); ++i) {
                 if (i > 0) line += encoded_separator;
-                AppendValue(*fields[i], rules[i], buffers, line);
+                AppendValue(*fields[i], rules[i], scratch, line);
             }
             line += "\r\n";
             file.Write(line);

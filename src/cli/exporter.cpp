@@ -215,6 +215,7 @@ int Run(const Options& options) {
     request.folder = options.has_dir ? options.dir : settings.direktori;
     request.separator = options.has_separator ? options.separator : settings.separate;
     request.sold_products_only = !options.all_products;
+    request.keep_preview_open = false;  // no grid shows it
 
     const std::string password = ResolvePassword(settings, server, user);
 

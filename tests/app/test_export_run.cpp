@@ -110,6 +110,18 @@ TEST_F(ExportRunTest, WritesTheSalesFileByteForByteThenTheMasterWorkbook) {
     EXPECT_TRUE(run_->PreviewQuery().Eof());  // the export walked the preview to its end
 }
 
+TEST_F(ExportRunTest, WithoutAGridThePreviewIsClosedOnceTheSalesFileIsWritten) {
+    Connect();
+    TExportRequest request = March("S01");
+    request.keep_preview_open = false;
+    run_->Preview(request.filter);
+    const TExportResult result = run_->Export(request);
+    EXPECT_EQ(ReadFile(result.sales_file), kHeader + kLine1 + kLine2);
+    EXPECT_FALSE(run_->PreviewQuery().Active());
+    EXPECT_TRUE(run_->MasterQuery().Active());
+    EXPECT_EQ(infos_, std::vector<std::string>{"Finish"});
+}
+
 TEST_F(ExportRunTest, SeparatorsSemicolonAndEmpty) {
     Connect();
     TExportRequest request = March("S01");
