@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
-#include <QDateTime>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -263,7 +262,7 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
     frame->setFixedWidth(340);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(10, 10, 10, 10);
-    grid->setVerticalSpacing(6);
+    grid->setVerticalSpacing(8);
 
     lblserver = NewBox(frame, "lblserver");
     lbluser = NewBox(frame, "lbluser");
@@ -295,7 +294,7 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
     grid->setContentsMargins(10, 10, 10, 10);
-    grid->setVerticalSpacing(6);
+    grid->setVerticalSpacing(8);
 
     lbltgl1 = NewDateEntry(frame, "lbltgl1");
     lbltgl2 = NewDateEntry(frame, "lbltgl2");
@@ -497,9 +496,8 @@ void TfrmExport_KORDAN_VELORA::ShowProgress(std::int64_t position, std::int64_t 
 void TfrmExport_KORDAN_VELORA::KeepPainting() {
     // The export runs on this thread: let the window repaint now and then,
     // but take no clicks or keys in the middle of it.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - last_paint_ms_ < kRepaintIntervalMs) return;
-    last_paint_ms_ = now;
+    if (paint_clock_.isValid() && paint_clock_.elapsed() < kRepaintIntervalMs) return;
+    paint_clock_.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -517,6 +515,8 @@ void TfrmExport_KORDAN_VELORA::btnConnectClick() {
         run_->Connect(ToStd(lblserver->text()), ToStd(lbluser->text()), ToStd(lblpassw->text()));
     } catch (const std::exception& e) {
         services_.dialogs->ShowMessage(this, QString::fromUtf8(e.what()));
+    } catch (...) {
+        services_.dialogs->ShowMessage(this, QStringLiteral("Unknown error"));
     }
 }
 
@@ -539,7 +539,7 @@ void TfrmExport_KORDAN_VELORA::btnExportClick() {
     exporting_ = true;
     // The export walks the preview's records; the grid must not move them.
     grid_model_->SetFrozen(true);
-    last_paint_ms_ = 0;
+    paint_clock_.invalidate();
     Guarded([this, &request] { run_->Export(request); });
     grid_model_->SetFrozen(false);
     exporting_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -115,7 +116,7 @@ private:
     bool shown_ = false;
     bool exporting_ = false;
     bool close_after_export_ = false;
-    qint64 last_paint_ms_ = 0;
+    QElapsedTimer paint_clock_;
 
     // Top strip and page.
     QFrame* Panel1 = nullptr;
