@@ -9,6 +9,7 @@
 
 #include "password/password_compare.h"
 #include "password/password_form.h"
+#include "password/password_prompt.h"
 
 namespace velora {
 namespace {

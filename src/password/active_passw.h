@@ -16,7 +16,6 @@
 // QApplication; otherwise it returns false without showing anything.
 
 #ifdef __cplusplus
-#include <QString>
 class QWidget;
 extern "C" {
 #else
@@ -39,20 +38,4 @@ typedef bool (*ActivePasswFunction)(QWidget* owner, const char* password, const 
 
 #ifdef __cplusplus
 }  // extern "C"
-
-namespace velora {
-
-class TfrmPassword;
-
-// True when owner is an MDI frame (a QMdiArea, or a QMainWindow around one)
-// with a child window whose name equals name once a to z are upper-cased;
-// that child is brought to the front and shown. Children are searched from
-// the newest to the oldest.
-bool FindChildForm(QWidget* owner, const QString& name);
-
-// The password window that ActivePassw created last, or null when there is
-// none (or its owner has destroyed it).
-TfrmPassword* CurrentPasswordPrompt();
-
-}  // namespace velora
 #endif
