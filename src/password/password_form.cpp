@@ -119,6 +119,7 @@ void TfrmPassword::BuildControls() {
     buttonRow->addWidget(btnOK);
     buttonRow->addWidget(btnBatal);
     auto* content = new QVBoxLayout(pnlUtama);
+    content->setContentsMargins(4, 2, 2, 0);  // the panel keeps its title clear
     content->setSpacing(4);
     content->addLayout(entryRow);
     content->addStretch();

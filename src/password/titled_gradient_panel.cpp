@@ -18,7 +18,7 @@ const QColor kOutline(0x7F, 0x9D, 0xB9);
 }  // namespace
 
 TitledGradientPanel::TitledGradientPanel(const QString& title, QWidget* parent)
-    : QFrame(parent), title_(title), closeButton_(new QToolButton(this)) {
+    : QWidget(parent), title_(title), closeButton_(new QToolButton(this)) {
     closeButton_->setObjectName(QStringLiteral("btnClosePanel"));
     closeButton_->setText(QStringLiteral("\u00D7"));
     closeButton_->setAutoRaise(true);
@@ -35,7 +35,7 @@ void TitledGradientPanel::closePanel() {
 }
 
 void TitledGradientPanel::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
+    QWidget::resizeEvent(event);
     closeButton_->move(width() - closeButton_->width() - 4, 2);
 }
 

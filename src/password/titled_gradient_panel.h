@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include <QWidget>
 #include <QString>
 
 class QToolButton;
@@ -10,7 +10,7 @@ namespace velora {
 // A panel with a title bar over a left-to-right colour gradient and rounded
 // corners. The close button in its title bar hides the panel and emits
 // afterClose, so its window can close with it.
-class TitledGradientPanel : public QFrame {
+class TitledGradientPanel : public QWidget {
     Q_OBJECT
 
 public:

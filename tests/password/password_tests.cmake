@@ -24,7 +24,9 @@ add_test(NAME password_linking_the_library_exports_ActivePassw
 # The program file itself exports the entry (when the window's program is
 # part of the build).
 if(TARGET velora_exporter)
+  # Skipped (77) in a build folder where only some targets were built.
   add_test(NAME password_velora_exporter_exports_ActivePassw
-           COMMAND sh -c "nm -D --defined-only \"$1\" | grep -Eq ' T ActivePassw$'"
+           COMMAND sh -c "test -e \"$1\" || exit 77; nm -D --defined-only \"$1\" | grep -Eq ' T ActivePassw$'"
                    sh $<TARGET_FILE:velora_exporter>)
+  set_tests_properties(password_velora_exporter_exports_ActivePassw PROPERTIES SKIP_RETURN_CODE 77)
 endif()
