@@ -248,11 +248,19 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildInputPanel() {
     Panel3 = new QFrame(TabSheet1);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setFixedHeight(kInputPanelHeight);
-    auto* layout = new QHBoxLayout(Panel3);
+    auto* layout = new QVBoxLayout(Panel3);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    layout->addWidget(BuildConnectionBoxes(), 0);
-    layout->addWidget(BuildExportBoxes(), 1);
+    auto* boxes = new QHBoxLayout;
+    boxes->setSpacing(8);
+    boxes->addWidget(BuildConnectionBoxes(), 0);
+    boxes->addWidget(BuildExportBoxes(), 1);
+    layout->addLayout(boxes, 1);
+    lblprogress = new QProgressBar(Panel3);
+    lblprogress->setObjectName(QStringLiteral("lblprogress"));
+    lblprogress->setTextVisible(false);
+    lblprogress->setFixedHeight(14);
+    layout->addWidget(lblprogress);
     return Panel3;
 }
 
@@ -261,8 +269,8 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setFixedWidth(340);
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setVerticalSpacing(8);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setVerticalSpacing(5);
 
     lblserver = NewBox(frame, "lblserver");
     lbluser = NewBox(frame, "lbluser");
@@ -283,8 +291,8 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
     AddRow(grid, 4, QStringLiteral("Database / Alias"), lbldb);
     AddRow(grid, 5, QStringLiteral(".DLL"), lbldll);
     grid->addWidget(lbldirect, 6, 1);
-    grid->addWidget(ButtonRow(btnConnect, btnDisconnect), 7, 1);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(7, 1);
+    grid->addWidget(ButtonRow(btnConnect, btnDisconnect), 8, 1);
     grid->setColumnStretch(1, 1);
     return frame;
 }
@@ -293,8 +301,8 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
     auto* frame = new QFrame(Panel3);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setVerticalSpacing(8);
+    grid->setContentsMargins(10, 8, 10, 8);
+    grid->setVerticalSpacing(5);
 
     lbltgl1 = NewDateEntry(frame, "lbltgl1");
     lbltgl2 = NewDateEntry(frame, "lbltgl2");
@@ -317,10 +325,6 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
     lblmasterbarang->setObjectName(QStringLiteral("lblmasterbarang"));
     btnPreview = NewButton(frame, "btnPreview", QStringLiteral("Preview"));
     btnExport = NewButton(frame, "btnExport", QStringLiteral("Export to .csv"));
-    lblprogress = new QProgressBar(frame);
-    lblprogress->setObjectName(QStringLiteral("lblprogress"));
-    lblprogress->setTextVisible(false);
-    lblprogress->setFixedHeight(16);
 
     AddRow(grid, 0, QStringLiteral("Tanggal"), period, lbltgl1);
     AddRow(grid, 1, QStringLiteral("Nomor Faktur/ret %"), lblnoinv);
@@ -333,9 +337,8 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
     separate_layout->addStretch(1);
     AddRow(grid, 4, QStringLiteral("Separate"), separate, lblseparate);
     grid->addWidget(lblmasterbarang, 5, 1);
-    grid->addWidget(ButtonRow(btnPreview, btnExport), 6, 1);
-    grid->addWidget(lblprogress, 7, 0, 1, 2);
-    grid->setRowStretch(8, 1);
+    grid->setRowStretch(6, 1);
+    grid->addWidget(ButtonRow(btnPreview, btnExport), 7, 1);
     grid->setColumnStretch(1, 1);
     return frame;
 }

@@ -1,9 +1,18 @@
 #include "gui/release_check.h"
 
+#ifdef VELORA_HAVE_RELEASE_WINDOW
+#include "gui/cek_release_window.h"
+#endif
+
 namespace velora::gui {
 
-// The release-check window is not part of this build yet: the timer and the
-// button open nothing until it is wired in here.
-void OpenReleaseCheck(QWidget* /*owner*/) {}
+void OpenReleaseCheck(QWidget* owner) {
+#ifdef VELORA_HAVE_RELEASE_WINDOW
+    RunReleaseCheckWindow(owner);
+#else
+    // Built without the self-update: there is no release window to open.
+    (void)owner;
+#endif
+}
 
 }  // namespace velora::gui
