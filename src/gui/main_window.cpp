@@ -149,6 +149,9 @@ TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services,
 }
 
 TfrmExport_KORDAN_VELORA::~TfrmExport_KORDAN_VELORA() {
+    // A box that loses the focus while the controls are taken down saves
+    // nothing.
+    for (QLineEdit* box : SavedBoxes()) box->removeEventFilter(this);
     // The grid reads the preview query: let it go before the run (and with
     // it the connection and the queries) is destroyed.
     gridExport->setModel(nullptr);
@@ -221,8 +224,7 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
     connect(btnPreview, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnPreviewClick);
     connect(btnExport, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnExportClick);
     // Leaving any of the eight saved boxes saves all of them.
-    for (QLineEdit* box : {lblserver, lbluser, lblpassw, lbldirektori, lblseparate, lblport, lbldb, lbldll})
-        box->installEventFilter(this);
+    for (QLineEdit* box : SavedBoxes()) box->installEventFilter(this);
 }
 
 QWidget* TfrmExport_KORDAN_VELORA::BuildTopStrip() {
@@ -437,6 +439,10 @@ bool TfrmExport_KORDAN_VELORA::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ------------------------------------------------------------- settings
+
+std::array<QLineEdit*, 8> TfrmExport_KORDAN_VELORA::SavedBoxes() const {
+    return {lblserver, lbluser, lblpassw, lbldirektori, lblseparate, lblport, lbldb, lbldll};
+}
 
 Settings TfrmExport_KORDAN_VELORA::BoxTexts() const {
     Settings settings;

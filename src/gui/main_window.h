@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -100,6 +101,8 @@ private:
     void KeepPainting();
     void FitGridColumns();
 
+    // The eight boxes of the settings file, in its key order.
+    std::array<QLineEdit*, 8> SavedBoxes() const;
     Settings BoxTexts() const;
     void SetBoxTexts(const Settings& settings);
     TExportFilter Filter() const;
