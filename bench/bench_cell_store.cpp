@@ -210,7 +210,9 @@ void BM_FillCellStore(benchmark::State& state) {
         benchmark::DoNotOptimize(sheet->heap->CellCount());
 
         state.PauseTiming();
-        cell_store_bytes = g_cell_store_bytes - cells_before;
+        // The blocks' arena maps its chunks outside the C++ heap.
+        cell_store_bytes = g_cell_store_bytes - cells_before +
+                           static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
         string_table_bytes = g_string_table_bytes - strings_before;
         // 30 x 500 short texts and 5000 x 4 product names.
         if (sheet->heap->CellCount() != kCells || sheet->strings->UniqueCount() != 35000 ||

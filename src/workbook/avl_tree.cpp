@@ -18,10 +18,14 @@ void TAVLTree::Clear() {
             node = left;
         } else {
             TAVLNode* right = node->right_;
-            delete node;
+            DestroyNode(node);
             node = right;
         }
     }
+    ForgetNodes();
+}
+
+void TAVLTree::ForgetNodes() noexcept {
     root_ = nullptr;
     count_ = 0;
     Cache(-1, nullptr);
@@ -51,7 +55,7 @@ TAVLNode* TAVLTree::FindOrInsertUncached(std::int32_t key) {
 
 TAVLNode* TAVLTree::Insert(TAVLNode* node, std::int32_t key, TAVLNode*& inserted) {
     if (node == nullptr) {
-        inserted = CreateNode(key).release();
+        inserted = CreateNode(key);
         return inserted;
     }
     if (node->key_ < key) {
@@ -62,16 +66,17 @@ TAVLNode* TAVLTree::Insert(TAVLNode* node, std::int32_t key, TAVLNode*& inserted
     return Rebalance(node);
 }
 
-std::unique_ptr<TAVLNode> TAVLTree::Delete(std::int32_t key) {
+bool TAVLTree::Delete(std::int32_t key) {
     TAVLNode* removed = nullptr;
     root_ = Remove(root_, key, removed);
-    if (removed == nullptr) return nullptr;
+    if (removed == nullptr) return false;
     removed->left_ = removed->right_ = nullptr;
     removed->height_ = 1;
     --count_;
     if (cached_node_ == removed) Cache(-1, nullptr);
     BeforeDelete(removed);
-    return std::unique_ptr<TAVLNode>(removed);
+    DestroyNode(removed);
+    return true;
 }
 
 TAVLNode* TAVLTree::Remove(TAVLNode* node, std::int32_t key, TAVLNode*& removed) {

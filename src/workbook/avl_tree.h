@@ -5,7 +5,8 @@
 
 namespace xls {
 
-// A node of TAVLTree. Subclasses carry the payload; the tree owns its nodes.
+// A node of TAVLTree. Subclasses carry the payload; the tree owns its nodes
+// from CreateNode to DestroyNode.
 class TAVLNode {
 public:
     explicit TAVLNode(std::int32_t key) : key_(key) {}
@@ -42,10 +43,10 @@ public:
         if (key == cached_key_ && cached_node_ != nullptr) return cached_node_;
         return FindOrInsertUncached(key);
     }
-    // Unlinks the node with `key` and hands it back (none when absent), after
-    // BeforeDelete has seen it.
-    std::unique_ptr<TAVLNode> Delete(std::int32_t key);
-    // Frees every node.
+    // Unlinks the node with `key` and destroys it after BeforeDelete has seen
+    // it; false when there is none.
+    bool Delete(std::int32_t key);
+    // Destroys every node.
     void Clear();
 
     // The node with the smallest key >= key, > key, or the largest key < key.
@@ -60,9 +61,17 @@ public:
     static int Height(const TAVLNode* node) { return node != nullptr ? node->height_ : 0; }
 
 protected:
-    virtual std::unique_ptr<TAVLNode> CreateNode(std::int32_t key) = 0;
+    // Makes the node for a new key; the tree owns it until DestroyNode.
+    virtual TAVLNode* CreateNode(std::int32_t key) = 0;
+    // Frees a node made by CreateNode. A subclass that allocates its nodes
+    // elsewhere overrides both and empties the tree in its own destructor
+    // (Clear or ForgetNodes): this class's destructor can only use delete.
+    virtual void DestroyNode(TAVLNode* node) noexcept { delete node; }
     virtual void AfterInsert(TAVLNode* /*node*/) {}
     virtual void BeforeDelete(TAVLNode* /*node*/) {}
+    // Empties the tree without destroying a node, for a subclass that frees
+    // all its node storage at once and whose nodes need no destructor.
+    void ForgetNodes() noexcept;
 
 private:
     TAVLNode* FindUncached(std::int32_t key) const;

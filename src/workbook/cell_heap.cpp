@@ -17,10 +17,14 @@ TXLSCellHeap::TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns,
                            TXLSStringTable& strings, XFReferences& xfs)
     : rows_(rows), columns_(columns), strings_(strings), xfs_(xfs) {}
 
-TXLSCellHeap::~TXLSCellHeap() = default;
+// The arena returns all blocks to the system at once; a block's destructor
+// does nothing, so the tree need not visit them.
+TXLSCellHeap::~TXLSCellHeap() { ForgetNodes(); }
 
-std::unique_ptr<TAVLNode> TXLSCellHeap::CreateNode(std::int32_t key) {
-    return std::make_unique<TXLSCellBlock>(key);
+TAVLNode* TXLSCellHeap::CreateNode(std::int32_t key) { return blocks_.Create(key); }
+
+void TXLSCellHeap::DestroyNode(TAVLNode* node) noexcept {
+    blocks_.Destroy(static_cast<TXLSCellBlock*>(node));
 }
 
 TXLSCellRef TXLSCellHeap::GetCell(std::int32_t row, std::int32_t column) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "workbook/avl_tree.h"
 #include "workbook/cell.h"
+#include "workbook/cell_block_arena.h"
 #include "workbook/column_info.h"
 #include "workbook/row_info.h"
 #include "workbook/string_table.h"
@@ -34,9 +36,10 @@ struct TXLSDetachedCell {
     std::optional<TXLSMergeLink> merge;
 };
 
-// The cells of one worksheet, in a balanced tree of 64-column blocks. Keeps
-// the used rectangle exact as cells come and go, and the first and last used
-// column of each row in the row settings. Rows and columns are 0-based.
+// The cells of one worksheet, in a balanced tree of 64-column blocks kept in
+// the store's own arena. Keeps the used rectangle exact as cells come and go,
+// and the first and last used column of each row in the row settings. Rows
+// and columns are 0-based.
 class TXLSCellHeap final : public TAVLTree {
 public:
     TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns, TXLSStringTable& strings,
@@ -95,9 +98,13 @@ public:
     std::int32_t LastColumn() const { return last_column_; }
     std::int32_t ColumnCount() const { return column_count_; }
     std::int64_t CellCount() const { return cell_count_; }
+    // Memory the blocks' arena holds, taken from the system apart from the
+    // C++ heap (see TXLSCellBlockArena).
+    std::size_t ReservedBlockBytes() const { return blocks_.ReservedBytes(); }
 
 protected:
-    std::unique_ptr<TAVLNode> CreateNode(std::int32_t key) override;
+    TAVLNode* CreateNode(std::int32_t key) override;
+    void DestroyNode(TAVLNode* node) noexcept override;
 
 private:
     static std::uint64_t PositionKey(std::int32_t row, std::int32_t column) {
@@ -125,6 +132,7 @@ private:
     TXLSStringTable& strings_;
     XFReferences& xfs_;
 
+    TXLSCellBlockArena blocks_;
     std::unordered_map<std::uint64_t, XLSFormulaPtr> formulas_;
     std::unordered_map<std::uint64_t, TXLSMergeLink> merges_;
 

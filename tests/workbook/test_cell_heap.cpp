@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "workbook/cell_block_arena.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -414,5 +424,145 @@ TEST_F(CellHeapStressTest, RandomInsertsAndDeletesMatchAnOrderedMap) {
     CheckAll();
     EXPECT_EQ(xfs.refs[15], 0);
 }
+
+TEST_F(CellHeapTest, RoomOfEmptiedBlocksIsReusedByNewBlocks) {
+    for (std::int32_t row = 0; row < 200; ++row) heap.GetOrCreateCell(row, 0)->SetNumber(row);
+    const std::size_t reserved = heap.ReservedBlockBytes();
+    EXPECT_GT(reserved, 0U);
+    for (std::int32_t row = 0; row < 200; ++row) heap.DeleteCell(row, 0);
+    EXPECT_EQ(heap.NodeCount(), 0);
+    for (std::int32_t row = 1000; row < 1200; ++row) {
+        TXLSCellRef cell = heap.GetOrCreateCell(row, 100);
+        EXPECT_EQ(cell->Kind(), XLSCellKind::Blank);  // nothing left over from the old cells
+        EXPECT_EQ(cell.Block()->OccupiedCount(), 1);
+    }
+    EXPECT_EQ(heap.ReservedBlockBytes(), reserved);
+}
+
+using xls::TXLSCellBlock;
+using xls::TXLSCellBlockArena;
+
+TEST(CellBlockArenaTest, DestroyedBlockRoomIsHandedOutAgainFirst) {
+    TXLSCellBlockArena arena;
+    TXLSCellBlock* a = arena.Create(1);
+    TXLSCellBlock* b = arena.Create(2);
+    TXLSCellBlock* c = arena.Create(3);
+    b->occupied = 0x5;
+    b->cells[2].SetNumber(7.0);
+    arena.Destroy(b);
+    EXPECT_EQ(arena.LiveBlocks(), 2);
+
+    TXLSCellBlock* d = arena.Create(4);
+    EXPECT_EQ(d, b);
+    EXPECT_EQ(d->Key(), 4);
+    EXPECT_EQ(d->occupied, 0U);
+    EXPECT_EQ(d->cells[2].Kind(), xls::XLSCellKind::Blank);
+    EXPECT_EQ(d->cells[2].Value(), 0.0);
+
+    arena.Destroy(a);
+    arena.Destroy(c);
+    const std::set<TXLSCellBlock*> reused = {arena.Create(5), arena.Create(6)};
+    EXPECT_EQ(reused, (std::set<TXLSCellBlock*>{a, c}));
+    EXPECT_EQ(arena.ChunkCount(), 1U);
+    EXPECT_EQ(arena.ReservedBytes(), 64U * 1024);
+    EXPECT_EQ(arena.LiveBlocks(), 3);
+}
+
+// Chunks start at 64 KiB and double up to 2 MiB; every block gets room of its
+// own, however many chunks they spread over.
+TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
+    TXLSCellBlockArena arena;
+    std::vector<TXLSCellBlock*> blocks;
+    std::vector<std::size_t> reserved_per_chunk_count;
+    std::vector<TXLSCellBlock*> first_of_chunk;
+    while (arena.ChunkCount() < 9) {
+        const std::size_t chunks = arena.ChunkCount();
+        blocks.push_back(arena.Create(static_cast<std::int32_t>(blocks.size())));
+        if (arena.ChunkCount() != chunks) {
+            reserved_per_chunk_count.push_back(arena.ReservedBytes());
+            first_of_chunk.push_back(blocks.back());
+        }
+    }
+    const std::size_t KiB = 1024;
+    EXPECT_EQ(reserved_per_chunk_count,
+              (std::vector<std::size_t>{64 * KiB, 192 * KiB, 448 * KiB, 960 * KiB, 1984 * KiB,
+                                        4032 * KiB, 6080 * KiB, 8128 * KiB, 10176 * KiB}));
+#ifdef __linux__
+    // The 2 MiB chunks can sit on huge pages only when aligned to 2 MiB.
+    for (std::size_t chunk = 5; chunk < first_of_chunk.size(); ++chunk) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U)
+            << chunk;
+    }
+#endif
+
+    for (TXLSCellBlock* block : blocks) {
+        block->occupied = ~std::uint64_t{0};
+        for (auto& cell : block->cells) cell.SetNumber(block->Key());
+    }
+    std::vector<TXLSCellBlock*> by_address = blocks;
+    std::sort(by_address.begin(), by_address.end());
+    for (std::size_t i = 1; i < by_address.size(); ++i) {
+        ASSERT_GE(reinterpret_cast<std::uintptr_t>(by_address[i]) -
+                      reinterpret_cast<std::uintptr_t>(by_address[i - 1]),
+                  sizeof(TXLSCellBlock));
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_EQ(blocks[i]->Key(), static_cast<std::int32_t>(i));
+        ASSERT_EQ(blocks[i]->cells[0].Value(), static_cast<double>(i));
+        ASSERT_EQ(blocks[i]->cells[63].Value(), static_cast<double>(i));
+    }
+    EXPECT_EQ(arena.LiveBlocks(), static_cast<std::int64_t>(blocks.size()));
+}
+
+#ifdef __linux__
+// True when every page of [start, start + bytes) is mapped in this process.
+bool Mapped(const void* start, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = address / page * page;
+    const std::size_t length = address - first + bytes;
+    std::vector<unsigned char> residency((length + page - 1) / page);
+    errno = 0;
+    const int result = mincore(reinterpret_cast<void*>(first), length, residency.data());
+    return result == 0 || errno != ENOMEM;
+}
+
+TEST(CellBlockArenaTest, DestructionReturnsEveryChunkToTheSystem) {
+    std::vector<const void*> samples;
+    samples.reserve(4096);
+    {
+        TXLSCellBlockArena arena;
+        while (arena.ChunkCount() < 7) samples.push_back(arena.Create(0));
+        arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(samples[10])));
+        for (const void* block : samples) ASSERT_TRUE(Mapped(block, sizeof(TXLSCellBlock)));
+    }
+    for (const void* block : samples) {
+        ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
+    }
+}
+
+TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheSystem) {
+    auto store = std::make_unique<TXLSCellHeap>(rows, columns, strings, xfs);
+    std::vector<const void*> blocks;
+    blocks.reserve(3000);
+    for (std::int32_t row = 0; row < 3000; ++row) {
+        blocks.push_back(store->GetOrCreateCell(row, 5).Block());
+    }
+    store->DeleteCell(7, 5);
+    store.reset();
+    for (const void* block : blocks) ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(CellBlockArenaDeathTest, UseOfADestroyedBlockIsReported) {
+    TXLSCellBlockArena arena;
+    TXLSCellBlock* block = arena.Create(1);
+    arena.Create(2);
+    arena.Destroy(block);
+    EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::uint64_t*>(&block->occupied)),
+                 "use-after-poison");
+}
+#endif
 
 }  // namespace
