@@ -156,12 +156,13 @@ void AddText(Sheet& sheet, xls::TXLSCellRef cell, std::u16string_view text) {
     cell->SetStringNumber(number);
 }
 
-void Fill(Sheet& sheet) {
+// Rows 0 .. rows-1, columns 0 .. columns-1, with the values of README.md.
+void Fill(Sheet& sheet, std::int32_t rows = kRows, std::int32_t columns = kColumns) {
     TextBuilder text;
     xls::TXLSCellHeap& heap = *sheet.heap;
-    for (std::int32_t i = 0; i < kRows; ++i) {
+    for (std::int32_t i = 0; i < rows; ++i) {
         const auto row = static_cast<std::uint32_t>(i);
-        for (std::int32_t j = 0; j < kColumns; ++j) {
+        for (std::int32_t j = 0; j < columns; ++j) {
             const auto column = static_cast<std::uint32_t>(j);
             xls::TXLSCellRef cell = heap.GetOrCreateCell(i, j);
             if (j < 30) {
@@ -244,6 +245,47 @@ BENCHMARK(BM_FillCellStore)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
+
+// Small sheets: what a sheet of a few cells costs (the store's memory comes
+// in chunks that start small).
+void BM_FillSmallSheet(benchmark::State& state) {
+    const auto rows = static_cast<std::int32_t>(state.range(0));
+    const auto columns = static_cast<std::int32_t>(state.range(1));
+    const std::int64_t cells = std::int64_t{rows} * columns;
+    std::int64_t cell_store_bytes = 0;
+    std::int64_t block_bytes = 0;
+    for (auto _ : state) {
+        const std::int64_t cells_before = g_cell_store_bytes;
+        auto sheet = std::make_unique<Sheet>();
+        Fill(*sheet, rows, columns);
+        benchmark::DoNotOptimize(sheet->heap->CellCount());
+
+        state.PauseTiming();
+        block_bytes = static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
+        cell_store_bytes = g_cell_store_bytes - cells_before + block_bytes;
+        if (sheet->heap->CellCount() != cells) state.SkipWithError("the store does not hold the cells");
+        {
+            StringTableScope scope;
+            sheet->strings.reset();
+        }
+        sheet.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells_per_s"] = benchmark::Counter(
+        static_cast<double>(cells) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+    state.counters["bytes_per_cell"] =
+        static_cast<double>(cell_store_bytes) / static_cast<double>(cells);
+    state.counters["block_chunk_bytes"] = static_cast<double>(block_bytes);
+    state.counters["cells"] = static_cast<double>(cells);
+}
+
+BENCHMARK(BM_FillSmallSheet)
+    ->ArgNames({"rows", "columns"})
+    ->Args({1, 10})
+    ->Args({100, 20})
+    ->Args({1000, 20})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,7 +19,7 @@ namespace xls {
 // Not thread-safe; one arena belongs to one cell store.
 class TXLSCellBlockArena {
 public:
-    static constexpr std::size_t kFirstChunkBytes = std::size_t{64} * 1024;
+    static constexpr std::size_t kFirstChunkBytes = std::size_t{16} * 1024;
     static constexpr std::size_t kLargestChunkBytes = std::size_t{2} * 1024 * 1024;
     // The room one block takes in a chunk.
     static constexpr std::size_t kSlotBytes = sizeof(TXLSCellBlock);

@@ -464,18 +464,18 @@ TEST(CellBlockArenaTest, DestroyedBlockRoomIsHandedOutAgainFirst) {
     const std::set<TXLSCellBlock*> reused = {arena.Create(5), arena.Create(6)};
     EXPECT_EQ(reused, (std::set<TXLSCellBlock*>{a, c}));
     EXPECT_EQ(arena.ChunkCount(), 1U);
-    EXPECT_EQ(arena.ReservedBytes(), 64U * 1024);
+    EXPECT_EQ(arena.ReservedBytes(), 16U * 1024);
     EXPECT_EQ(arena.LiveBlocks(), 3);
 }
 
-// Chunks start at 64 KiB and double up to 2 MiB; every block gets room of its
+// Chunks start at 16 KiB and double up to 2 MiB; every block gets room of its
 // own, however many chunks they spread over.
 TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     TXLSCellBlockArena arena;
     std::vector<TXLSCellBlock*> blocks;
     std::vector<std::size_t> reserved_per_chunk_count;
     std::vector<TXLSCellBlock*> first_of_chunk;
-    while (arena.ChunkCount() < 9) {
+    while (arena.ChunkCount() < 11) {
         const std::size_t chunks = arena.ChunkCount();
         blocks.push_back(arena.Create(static_cast<std::int32_t>(blocks.size())));
         if (arena.ChunkCount() != chunks) {
@@ -485,11 +485,12 @@ TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     }
     const std::size_t KiB = 1024;
     EXPECT_EQ(reserved_per_chunk_count,
-              (std::vector<std::size_t>{64 * KiB, 192 * KiB, 448 * KiB, 960 * KiB, 1984 * KiB,
-                                        4032 * KiB, 6080 * KiB, 8128 * KiB, 10176 * KiB}));
+              (std::vector<std::size_t>{16 * KiB, 48 * KiB, 112 * KiB, 240 * KiB, 496 * KiB,
+                                        1008 * KiB, 2032 * KiB, 4080 * KiB, 6128 * KiB,
+                                        8176 * KiB, 10224 * KiB}));
 #ifdef __linux__
     // The 2 MiB chunks can sit on huge pages only when aligned to 2 MiB.
-    for (std::size_t chunk = 5; chunk < first_of_chunk.size(); ++chunk) {
+    for (std::size_t chunk = 7; chunk < first_of_chunk.size(); ++chunk) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U)
             << chunk;
     }
@@ -529,10 +530,10 @@ bool Mapped(const void* start, std::size_t bytes) {
 
 TEST(CellBlockArenaTest, DestructionReturnsEveryChunkToTheSystem) {
     std::vector<const void*> samples;
-    samples.reserve(4096);
+    samples.reserve(8192);
     {
         TXLSCellBlockArena arena;
-        while (arena.ChunkCount() < 7) samples.push_back(arena.Create(0));
+        while (arena.ChunkCount() < 9) samples.push_back(arena.Create(0));
         arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(samples[10])));
         for (const void* block : samples) ASSERT_TRUE(Mapped(block, sizeof(TXLSCellBlock)));
     }
