@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__unix__) || defined(__APPLE__)
+#ifdef __linux__
 #include <sys/mman.h>
-#define XLS_ARENA_MMAP 1
+#include <unistd.h>
 #endif
 
 // Under AddressSanitizer the arena marks every byte that is not a live block
@@ -44,69 +44,59 @@ void MarkUsable([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes
 #endif
 }
 
-#ifdef XLS_ARENA_MMAP
+// Chunks below the largest size come from the C library's heap, which keeps
+// freed memory in the process for the next sheet.
+std::byte* AllocateChunk(std::size_t bytes) {
+    void* chunk = std::malloc(bytes);
+    if (chunk == nullptr) throw std::bad_alloc();
+    return static_cast<std::byte*>(chunk);
+}
 
-std::byte* MapPages(std::size_t bytes, int flags) {
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    return static_cast<std::byte*>(mapped);
+// Faulting a range in at once costs about half as much per page as touching
+// its pages one by one; on memory already in use it costs next to nothing.
+void Prefault([[maybe_unused]] std::byte* start, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) / page * page;
+    // Only advice: older kernels refuse it and the pages come on first use.
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
 }
 
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
 #define XLS_ARENA_HUGE_PAGES 1
 
 // A huge page can only back a whole, aligned 2 MiB range: such chunks are cut
-// out of a mapping twice their size, and the kernel is asked for huge pages.
-std::byte* MapHugeChunk(std::size_t bytes, [[maybe_unused]] bool prefault) {
-    std::byte* const start = MapPages(2 * bytes, 0);
+// out of a mapping twice their size, and the kernel is asked for huge pages
+// (only advice: where refused, the chunk gets normal pages).
+std::byte* MapHugeChunk(std::size_t bytes) {
+    void* mapped = mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    std::byte* const start = static_cast<std::byte*>(mapped);
     std::byte* const end = start + 2 * bytes;
     const auto address = reinterpret_cast<std::uintptr_t>(start);
     std::byte* const aligned = start + ((bytes - address % bytes) % bytes);
     if (aligned > start) munmap(start, static_cast<std::size_t>(aligned - start));
     if (end > aligned + bytes) munmap(aligned + bytes, static_cast<std::size_t>(end - (aligned + bytes)));
-    // Both are only advice: where refused, the pages come one by one on use.
     madvise(aligned, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    if (prefault) madvise(aligned, bytes, MADV_POPULATE_WRITE);
-#endif
     return aligned;
 }
-#endif
-
-// Faulting a whole chunk in at once costs about half as much per page as
-// touching its pages one by one, so chunks that will be used are prefaulted.
-std::byte* MapChunk(std::size_t bytes, [[maybe_unused]] bool prefault) {
-#ifdef XLS_ARENA_HUGE_PAGES
-    if (bytes == TXLSCellBlockArena::kLargestChunkBytes) return MapHugeChunk(bytes, prefault);
-#endif
-#ifdef MAP_POPULATE
-    return MapPages(bytes, prefault ? MAP_POPULATE : 0);
-#else
-    return MapPages(bytes, 0);
-#endif
-}
-
-void UnmapChunk(std::byte* base, std::size_t bytes) { munmap(base, bytes); }
-
-#else
-
-std::byte* MapChunk(std::size_t bytes, bool) {
-    void* chunk = std::malloc(bytes);
-    if (chunk == nullptr) throw std::bad_alloc();
-    return static_cast<std::byte*>(chunk);
-}
-
-void UnmapChunk(std::byte* base, std::size_t) { std::free(base); }
-
 #endif
 
 }  // namespace
 
 TXLSCellBlockArena::~TXLSCellBlockArena() {
     for (const Chunk& chunk : chunks_) {
-        // Memory mapped later at the same place must not inherit the poison.
+        // Whoever gets this memory next must not inherit the poison.
         MarkUsable(chunk.base, chunk.bytes);
-        UnmapChunk(chunk.base, chunk.bytes);
+#ifdef XLS_ARENA_HUGE_PAGES
+        if (chunk.mapped) {
+            munmap(chunk.base, chunk.bytes);
+            continue;
+        }
+#endif
+        std::free(chunk.base);
     }
 }
 
@@ -143,10 +133,19 @@ void TXLSCellBlockArena::AddChunk() {
         chunks_.empty() ? kFirstChunkBytes : std::min(chunks_.back().bytes * 2, kLargestChunkBytes);
     // Room for the record first, so that a failure cannot lose the chunk.
     if (chunks_.size() == chunks_.capacity()) chunks_.reserve(std::max<std::size_t>(16, chunks_.size() * 2));
+    Chunk chunk{nullptr, bytes, false};
+#ifdef XLS_ARENA_HUGE_PAGES
+    if (bytes == kLargestChunkBytes) {
+        chunk.base = MapHugeChunk(bytes);
+        chunk.mapped = true;
+    }
+#endif
+    if (chunk.base == nullptr) chunk.base = AllocateChunk(bytes);
     // A sheet that outgrows its first chunk is filling up: later chunks are
     // prefaulted, the first only gets the pages its few blocks touch.
-    std::byte* base = MapChunk(bytes, !chunks_.empty());
-    chunks_.push_back({base, bytes});
+    if (!chunks_.empty()) Prefault(chunk.base, bytes);
+    chunks_.push_back(chunk);
+    std::byte* const base = chunk.base;
     reserved_bytes_ += bytes;
     MarkUnusable(base, bytes);
     // The tail of the previous chunk, too small for a block, stays unused.

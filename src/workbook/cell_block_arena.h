@@ -9,12 +9,14 @@
 namespace xls {
 
 // Storage for the blocks of one cell store. Blocks are carved one after the
-// other from large chunks taken straight from the system, so that filling a
-// big sheet costs few page faults: the chunks start small (a sparse sheet
-// stays cheap) and double up to 2 MiB, and on Linux the 2 MiB chunks are
-// aligned and backed by huge pages where the kernel has them. A destroyed
+// other from large chunks, so that filling a big sheet costs few allocations
+// and few page faults. The chunks start small, so that a sparse sheet stays
+// cheap, and double up to 2 MiB. On Linux the 2 MiB chunks are mapped
+// straight from the system, aligned, and backed by huge pages where the
+// kernel has them (one fault per 2 MiB instead of 512); the smaller ones come
+// from the C heap, which a later sheet of the process reuses. A destroyed
 // block goes onto a free list and is handed out again before anything new is
-// carved. Chunks go back to the system only when the arena is destroyed.
+// carved. Chunks are given back only when the arena is destroyed.
 //
 // Not thread-safe; one arena belongs to one cell store.
 class TXLSCellBlockArena {
@@ -36,7 +38,7 @@ public:
     // Ends the block's life; its room is reused by the next Create.
     void Destroy(TXLSCellBlock* block) noexcept;
 
-    // Bytes of all chunks taken from the system (outside the C++ heap).
+    // Bytes of all chunks held, none of them taken through operator new.
     std::size_t ReservedBytes() const { return reserved_bytes_; }
     std::size_t ChunkCount() const { return chunks_.size(); }
     std::int64_t LiveBlocks() const { return live_blocks_; }
@@ -45,6 +47,7 @@ private:
     struct Chunk {
         std::byte* base;
         std::size_t bytes;
+        bool mapped;  // straight from the system, else from the C heap
     };
     // A destroyed block's room, linking to the next one.
     struct FreeSlot {

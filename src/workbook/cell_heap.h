@@ -98,8 +98,8 @@ public:
     std::int32_t LastColumn() const { return last_column_; }
     std::int32_t ColumnCount() const { return column_count_; }
     std::int64_t CellCount() const { return cell_count_; }
-    // Memory the blocks' arena holds, taken from the system apart from the
-    // C++ heap (see TXLSCellBlockArena).
+    // Memory the blocks' arena holds, none of it taken through operator new
+    // (see TXLSCellBlockArena).
     std::size_t ReservedBlockBytes() const { return blocks_.ReservedBytes(); }
 
 protected:

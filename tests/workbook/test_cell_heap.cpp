@@ -528,30 +528,42 @@ bool Mapped(const void* start, std::size_t bytes) {
     return result == 0 || errno != ENOMEM;
 }
 
-TEST(CellBlockArenaTest, DestructionReturnsEveryChunkToTheSystem) {
-    std::vector<const void*> samples;
-    samples.reserve(8192);
+// The chunks below 2 MiB go back to the C heap (the sanitizer build's leak
+// check sees them); the 2 MiB ones are mapped and must be unmapped.
+constexpr std::size_t kSmallChunksBytes = 2032 * 1024;  // 16 KiB + ... + 1 MiB
+
+TEST(CellBlockArenaTest, DestructionReturnsTheMappedChunksToTheSystem) {
+    std::vector<const void*> in_large_chunks;
+    in_large_chunks.reserve(8192);
     {
         TXLSCellBlockArena arena;
-        while (arena.ChunkCount() < 9) samples.push_back(arena.Create(0));
-        arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(samples[10])));
-        for (const void* block : samples) ASSERT_TRUE(Mapped(block, sizeof(TXLSCellBlock)));
+        while (arena.ChunkCount() < 10) {
+            const void* block = arena.Create(0);
+            if (arena.ReservedBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
+        }
+        arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(in_large_chunks[10])));
+        ASSERT_GT(in_large_chunks.size(), 3000U);
+        for (const void* block : in_large_chunks) ASSERT_TRUE(Mapped(block, sizeof(TXLSCellBlock)));
     }
-    for (const void* block : samples) {
+    for (const void* block : in_large_chunks) {
         ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
     }
 }
 
 TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheSystem) {
     auto store = std::make_unique<TXLSCellHeap>(rows, columns, strings, xfs);
-    std::vector<const void*> blocks;
-    blocks.reserve(3000);
+    std::vector<const void*> in_large_chunks;
+    in_large_chunks.reserve(3000);
     for (std::int32_t row = 0; row < 3000; ++row) {
-        blocks.push_back(store->GetOrCreateCell(row, 5).Block());
+        const void* block = store->GetOrCreateCell(row, 5).Block();
+        if (store->ReservedBlockBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
     }
-    store->DeleteCell(7, 5);
+    ASSERT_GT(in_large_chunks.size(), 500U);
+    store->DeleteCell(2999, 5);
     store.reset();
-    for (const void* block : blocks) ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
+    for (const void* block : in_large_chunks) {
+        ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
+    }
 }
 #endif
 
