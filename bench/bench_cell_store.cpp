@@ -211,7 +211,8 @@ void BM_FillCellStore(benchmark::State& state) {
         benchmark::DoNotOptimize(sheet->heap->CellCount());
 
         state.PauseTiming();
-        // The blocks' arena maps its chunks outside the C++ heap.
+        // The blocks' arena takes its chunks with malloc and mmap, which the
+        // counters above do not see.
         cell_store_bytes = g_cell_store_bytes - cells_before +
                            static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
         string_table_bytes = g_string_table_bytes - strings_before;

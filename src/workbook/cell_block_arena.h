@@ -27,8 +27,8 @@ public:
     static constexpr std::size_t kSlotBytes = sizeof(TXLSCellBlock);
 
     TXLSCellBlockArena() = default;
-    // Returns every chunk to the system. Blocks still alive are dropped
-    // without running their destructors, which do nothing.
+    // Gives every chunk back. Blocks still alive are dropped without running
+    // their destructors, which do nothing.
     ~TXLSCellBlockArena();
     TXLSCellBlockArena(const TXLSCellBlockArena&) = delete;
     TXLSCellBlockArena& operator=(const TXLSCellBlockArena&) = delete;
