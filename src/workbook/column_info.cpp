@@ -4,24 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#include "workbook/unit_rounding.h"
+
 namespace xls {
-
-namespace {
-
-double RoundHalfEven(double x) {
-    const double floor = std::floor(x);
-    const double diff = x - floor;
-    if (diff > 0.5) return floor + 1;
-    if (diff < 0.5) return floor;
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
-
-std::uint16_t Low16(double value) {
-    const double limited = std::clamp(value, -2147483648.0, 2147483647.0);
-    return static_cast<std::uint16_t>(static_cast<std::int64_t>(limited));
-}
-
-}  // namespace
 
 std::uint16_t ColumnWidthToUnits(double characters) {
     const double whole = std::trunc(characters);
