@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "../tests/db/kordan_templates.h"
+#include "app/sql_substitution.h"
+#include "app/sql_templates.h"
 #include "db/connection.h"
 #include "db/query.h"
 
@@ -36,19 +36,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReplaceNoCase(std::string text, const std::string& marker, const std::string& by) {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    std::size_t at = 0;
-    while ((at = lower(text).find(lower(marker), at)) != std::string::npos) {
-        text.replace(at, marker.size(), by);
-        at += by.size();
-    }
-    return text;
-}
 
 double CpuSeconds(const rusage& u) {
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
@@ -154,8 +141,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        std::string sql = ReplaceNoCase(kordan_templates::kSqlPenjualanDetail, "01-JAN-2017", start);
-        sql = ReplaceNoCase(sql, "31-JAN-2018", end);
+        const std::string sql = velora::ReplaceMarkers(
+            velora::sql_penjualan_detail().Text(),
+            {{velora::kPeriodStartMarker, start}, {velora::kPeriodEndMarker, end}});
 
         // Warm the page cache so neither side pays for the first read.
         {
