@@ -1,7 +1,277 @@
 #include "db/oracle/o5logon.h"
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include "db/oracle/errors.h"
 
 namespace vdb::oracle {
+
+namespace {
+
+constexpr int kMaxIterations = 100000;
+constexpr std::size_t kAesBlock = 16;
+constexpr std::size_t kClientSaltSize = 16;
+constexpr std::size_t k12cPasswordKeySize = 64;
+constexpr std::size_t k12cComboKeySize = 32;
+constexpr std::size_t k11gComboKeySize = 24;
+constexpr std::size_t kLegacySessionKeySize = 48;
+constexpr std::size_t kSessionKeySize = 32;
+constexpr std::string_view kSpeedyKeySuffix = "AUTH_PBKDF2_SPEEDY_KEY";
+constexpr std::string_view kServerMarker = "SERVER_TO_CLIENT";
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+SecretBytes HexDecode(std::string_view hex, const char* what) {
+    if (hex.size() % 2 != 0) throw ProtocolError(std::string(what) + " is not hexadecimal");
+    SecretBytes out(hex.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int high = HexDigit(hex[2 * i]);
+        int low = HexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) throw ProtocolError(std::string(what) + " is not hexadecimal");
+        out.data()[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return out;
+}
+
+std::string HexEncode(const std::uint8_t* data, std::size_t n) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex(2 * n, '0');
+    for (std::size_t i = 0; i < n; ++i) {
+        hex[2 * i] = kDigits[data[i] >> 4];
+        hex[2 * i + 1] = kDigits[data[i] & 0x0F];
+    }
+    return hex;
+}
+
+SecretBytes Concat(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    SecretBytes out(a.size() + b.size());
+    if (!a.empty()) std::memcpy(out.data(), a.data(), a.size());
+    if (!b.empty()) std::memcpy(out.data() + a.size(), b.data(), b.size());
+    return out;
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+[[noreturn]] void CryptoFailure() { throw vdb::Error("Oracle logon: the cryptographic library failed"); }
+
+SecretBytes Digest(const EVP_MD* md, std::span<const std::uint8_t> data) {
+    SecretBytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
+    unsigned int n = 0;
+    if (EVP_Digest(data.data(), data.size(), out.data(), &n, md, nullptr) != 1) CryptoFailure();
+    return out;
+}
+
+SecretBytes Pbkdf2Sha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt, int iterations,
+                         std::size_t size) {
+    SecretBytes out(size);
+    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha512(),
+                          static_cast<int>(size), out.data()) != 1) {
+        CryptoFailure();
+    }
+    return out;
+}
+
+const EVP_CIPHER* AesCbcFor(std::size_t key_size) {
+    switch (key_size) {
+        case 16: return EVP_aes_128_cbc();
+        case 24: return EVP_aes_192_cbc();
+        case 32: return EVP_aes_256_cbc();
+        default: throw ProtocolError("unexpected logon key size");
+    }
+}
+
+// AES-CBC with a zero IV over whole blocks, no padding added or removed.
+SecretBytes AesCbc(const SecretBytes& key, std::span<const std::uint8_t> data, bool encrypt) {
+    if (data.size() % kAesBlock != 0) throw ProtocolError("logon value is not a whole number of blocks");
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) CryptoFailure();
+    const std::uint8_t iv[kAesBlock] = {};
+    if (EVP_CipherInit_ex(ctx.get(), AesCbcFor(key.size()), nullptr, key.data(), iv, encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
+        CryptoFailure();
+    }
+    SecretBytes out(data.size());
+    int n = 0;
+    int tail = 0;
+    if (EVP_CipherUpdate(ctx.get(), out.data(), &n, data.data(), static_cast<int>(data.size())) != 1 ||
+        EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail) != 1) {
+        CryptoFailure();
+    }
+    return out;
+}
+
+// Encryption as the server expects it: PKCS#7 padding of 1..16 bytes first.
+SecretBytes AesEncryptPadded(const SecretBytes& key, std::span<const std::uint8_t> data) {
+    std::size_t pad = kAesBlock - data.size() % kAesBlock;
+    SecretBytes padded(data.size() + pad);
+    if (!data.empty()) std::memcpy(padded.data(), data.data(), data.size());
+    std::memset(padded.data() + data.size(), static_cast<int>(pad), pad);
+    return AesCbc(key, padded.span(), true);
+}
+
+int CheckedCount(int count, const char* what) {
+    if (count < 1 || count > kMaxIterations) {
+        throw ProtocolError(std::string(what) + " of " + std::to_string(count) + " out of range");
+    }
+    return count;
+}
+
+SecretBytes RandomBytes(RandomSource& random, std::size_t n) {
+    SecretBytes out(n);
+    random.Fill(out.data(), n);
+    return out;
+}
+
+// The key both sides derive from the two session-key halves.
+SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_part, const SecretBytes& client_part,
+                     std::size_t pbkdf2_size) {
+    if (server_part.size() == kLegacySessionKeySize) {
+        std::uint8_t mixed[24];
+        for (std::size_t i = 0; i < sizeof mixed; ++i) {
+            mixed[i] = server_part.data()[16 + i] ^ client_part.data()[16 + i];
+        }
+        SecretBytes first = Digest(EVP_md5(), std::span(mixed, 16));
+        SecretBytes second = Digest(EVP_md5(), std::span(mixed + 16, 8));
+        OPENSSL_cleanse(mixed, sizeof mixed);
+        SecretBytes combo(k11gComboKeySize);
+        std::memcpy(combo.data(), first.data(), 16);
+        std::memcpy(combo.data() + 16, second.data(), 8);
+        return combo;
+    }
+    int rounds = CheckedCount(challenge.sder_count, "AUTH_PBKDF2_SDER_COUNT");
+    SecretBytes salt = HexDecode(challenge.csk_salt_hex, "AUTH_PBKDF2_CSK_SALT");
+    if (salt.empty()) throw ProtocolError("AUTH_PBKDF2_CSK_SALT missing");
+    SecretBytes halves = Concat(client_part.span().first(pbkdf2_size), server_part.span().first(pbkdf2_size));
+    std::string text = HexEncode(halves.data(), halves.size());
+    SecretBytes combo = Pbkdf2Sha512(Bytes(text), salt.span(), rounds, pbkdf2_size);
+    CleanseString(text);
+    return combo;
+}
+
+}  // namespace
+
+SecretBytes::SecretBytes(std::size_t size) : data_(size == 0 ? nullptr : new std::uint8_t[size]()), size_(size) {}
+
+SecretBytes::SecretBytes(const std::uint8_t* data, std::size_t size) : SecretBytes(size) {
+    if (size != 0) std::memcpy(data_, data, size);
+}
+
+SecretBytes::~SecretBytes() { Wipe(); }
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+    if (this != &other) {
+        Wipe();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+void SecretBytes::Wipe() noexcept {
+    if (data_ != nullptr) {
+        OPENSSL_cleanse(data_, size_);
+        delete[] data_;
+    }
+    data_ = nullptr;
+    size_ = 0;
+}
+
+void CleanseString(std::string& text) {
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+void OpenSslRandom::Fill(std::uint8_t* out, std::size_t n) {
+    if (n != 0 && RAND_bytes(out, static_cast<int>(n)) != 1) CryptoFailure();
+}
+
+AuthProof::~AuthProof() {
+    CleanseString(session_key_hex);
+    CleanseString(speedy_key_hex);
+    CleanseString(password_hex);
+}
+
+AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view password, RandomSource& random) {
+    bool is12c = challenge.verifier_type == kVerifier12c;
+    bool is11g = challenge.verifier_type == kVerifier11g || challenge.verifier_type == kVerifier11gAlt;
+    if (!is12c && !is11g) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", challenge.verifier_type);
+        throw vdb::Error(std::string("Oracle server uses an unsupported password verifier (type 0x") + hex + ")");
+    }
+    SecretBytes salt = HexDecode(challenge.verifier_data_hex, "AUTH_VFR_DATA");
+    if (salt.empty()) throw ProtocolError("AUTH_VFR_DATA missing");
+    SecretBytes encrypted_server_part = HexDecode(challenge.session_key_hex, "AUTH_SESSKEY");
+    if (encrypted_server_part.size() != kSessionKeySize && encrypted_server_part.size() != kLegacySessionKeySize) {
+        throw ProtocolError("AUTH_SESSKEY of " + std::to_string(encrypted_server_part.size()) + " bytes");
+    }
+
+    SecretBytes password_key;  // 12c only: sent back inside the speedy key
+    SecretBytes password_hash;
+    if (is12c) {
+        int rounds = CheckedCount(challenge.vgen_count, "AUTH_PBKDF2_VGEN_COUNT");
+        SecretBytes pbkdf2_salt = Concat(salt.span(), Bytes(kSpeedyKeySuffix));
+        password_key = Pbkdf2Sha512(Bytes(password), pbkdf2_salt.span(), rounds, k12cPasswordKeySize);
+        SecretBytes hash = Digest(EVP_sha512(), Concat(password_key.span(), salt.span()).span());
+        password_hash = SecretBytes(hash.data(), 32);
+    } else {
+        SecretBytes hash = Digest(EVP_sha1(), Concat(Bytes(password), salt.span()).span());
+        password_hash = SecretBytes(24);
+        std::memcpy(password_hash.data(), hash.data(), hash.size());
+    }
+
+    SecretBytes server_part = AesCbc(password_hash, encrypted_server_part.span(), false);
+    SecretBytes client_part = RandomBytes(random, server_part.size());
+    SecretBytes encrypted_client_part = AesCbc(password_hash, client_part.span(), true);
+
+    AuthProof proof;
+    proof.session_key_hex = HexEncode(encrypted_client_part.data(), encrypted_client_part.size());
+    proof.combo_key = ComboKey(challenge, server_part, client_part, is12c ? k12cComboKeySize : k11gComboKeySize);
+    if (is12c) {
+        SecretBytes speedy_salt = RandomBytes(random, kClientSaltSize);
+        SecretBytes speedy = AesCbc(proof.combo_key, Concat(speedy_salt.span(), password_key.span()).span(), true);
+        proof.speedy_key_hex = HexEncode(speedy.data(), speedy.size());
+    }
+    SecretBytes password_salt = RandomBytes(random, kClientSaltSize);
+    SecretBytes encrypted_password =
+        AesEncryptPadded(proof.combo_key, Concat(password_salt.span(), Bytes(password)).span());
+    proof.password_hex = HexEncode(encrypted_password.data(), encrypted_password.size());
+    return proof;
+}
+
+bool CheckServerResponse(const SecretBytes& combo_key, std::string_view svr_response_hex) {
+    if (combo_key.empty()) return false;
+    SecretBytes encrypted;
+    try {
+        encrypted = HexDecode(svr_response_hex, "AUTH_SVR_RESPONSE");
+    } catch (const ProtocolError&) {
+        return false;
+    }
+    if (encrypted.size() < 2 * kAesBlock || encrypted.size() % kAesBlock != 0) return false;
+    SecretBytes plain = AesCbc(combo_key, encrypted.span(), false);
+    return std::memcmp(plain.data() + kAesBlock, kServerMarker.data(), kServerMarker.size()) == 0;
+}
 
 }  // namespace vdb::oracle

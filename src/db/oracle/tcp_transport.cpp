@@ -1,7 +1,157 @@
 #include "db/oracle/tcp_transport.h"
 
-#include "db/oracle/errors.h"
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "db/errors.h"
 
 namespace vdb::oracle {
+
+namespace {
+
+class Socket {
+public:
+    explicit Socket(int fd) : fd_(fd) {}
+    ~Socket() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return fd_; }
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+std::string Seconds(std::chrono::milliseconds timeout) {
+    auto ms = timeout.count();
+    if (ms % 1000 == 0) return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+int PollTimeout(std::chrono::milliseconds timeout) {
+    auto ms = timeout.count();
+    if (ms <= 0) return -1;
+    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
+}
+
+// Waits for the socket to be ready; false when the time-out passed.
+bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
+    pollfd p{fd, events, 0};
+    while (true) {
+        int rc = ::poll(&p, 1, PollTimeout(timeout));
+        if (rc > 0) return true;
+        if (rc == 0) return false;
+        if (errno != EINTR) throw vdb::Error(std::string("Oracle connection failed: ") + std::strerror(errno));
+    }
+}
+
+class TcpTransport : public Transport {
+public:
+    TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout)
+        : socket_(fd), peer_(std::move(peer)), io_timeout_(io_timeout) {}
+
+    void Send(const std::uint8_t* data, std::size_t n) override {
+        while (n > 0) {
+            ssize_t sent = ::send(socket_.fd(), data, n, MSG_NOSIGNAL);
+            if (sent > 0) {
+                data += sent;
+                n -= static_cast<std::size_t>(sent);
+                continue;
+            }
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!WaitFor(socket_.fd(), POLLOUT, io_timeout_)) TimedOut();
+                continue;
+            }
+            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+        }
+    }
+
+    std::size_t Receive(std::uint8_t* buf, std::size_t cap) override {
+        while (true) {
+            ssize_t got = ::recv(socket_.fd(), buf, cap, 0);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!WaitFor(socket_.fd(), POLLIN, io_timeout_)) TimedOut();
+                continue;
+            }
+            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+        }
+    }
+
+private:
+    [[noreturn]] void TimedOut() {
+        throw vdb::Error("Oracle server " + peer_ + " did not answer within " + Seconds(io_timeout_));
+    }
+
+    Socket socket_;
+    std::string peer_;
+    std::chrono::milliseconds io_timeout_;
+};
+
+// One non-blocking connect attempt; returns the error number (0 on success).
+int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, Socket& socket, bool& timed_out) {
+    if (::connect(socket.fd(), address.ai_addr, address.ai_addrlen) == 0) return 0;
+    if (errno != EINPROGRESS) return errno;
+    if (!WaitFor(socket.fd(), POLLOUT, timeout)) {
+        timed_out = true;
+        return ETIMEDOUT;
+    }
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+    return error;
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t port,
+                                      std::chrono::milliseconds connect_timeout,
+                                      std::chrono::milliseconds io_timeout) {
+    std::string peer = host + ":" + std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) throw vdb::Error("Cannot reach Oracle server " + peer + ": " + ::gai_strerror(rc));
+    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, &::freeaddrinfo);
+
+    int last_error = 0;
+    bool timed_out = false;
+    for (const addrinfo* a = addresses.get(); a != nullptr; a = a->ai_next) {
+        Socket socket(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+        if (socket.fd() < 0) {
+            last_error = errno;
+            continue;
+        }
+        last_error = TryConnect(*a, connect_timeout, socket, timed_out);
+        if (last_error != 0) continue;
+        int one = 1;
+        ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout);
+    }
+    if (timed_out && last_error == ETIMEDOUT) {
+        throw vdb::Error("Cannot reach Oracle server " + peer + ": timed out after " + Seconds(connect_timeout));
+    }
+    throw vdb::Error("Cannot reach Oracle server " + peer + ": " + std::strerror(last_error));
+}
 
 }  // namespace vdb::oracle

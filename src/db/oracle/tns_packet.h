@@ -98,6 +98,9 @@ struct RedirectInfo {
     bool data_in_next_packet = false;
 };
 RedirectInfo ParseRedirect(const Packet& packet);
+// Splits redirect data that came in its own packet; packet_flags are those of
+// the REDIRECT packet (0x02: the data holds the new connect data after a NUL).
+RedirectInfo ParseRedirectData(std::string_view data, std::uint8_t packet_flags);
 
 struct ControlInfo {
     std::uint16_t command = 0;

@@ -34,7 +34,7 @@ public:
     std::int32_t SB4();
     std::int64_t SB8();
 
-    // Appends nothing: out receives exactly n bytes.
+    // out receives exactly n bytes (at most kMaxValueBytes).
     void Raw(std::size_t n, std::vector<std::uint8_t>& out);
     void Skip(std::size_t n);
     // A value with its length (short or chunked form). Returns false for NULL

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vdb::oracle {
+
+// Where the operator's server text "host:port:service" points.
+struct ServerAddress {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string service;
+};
+
+// Reads "host:port:service". Throws vdb::Error naming the problem for a
+// missing part, a port outside 1..65535, or characters that would change the
+// meaning of the connect descriptor (parentheses, '=', quotes, spaces).
+ServerAddress ParseServerText(std::string_view server);
+
+// Who is connecting, as the listener's logs show it.
+struct ClientIdentity {
+    std::string program;
+    std::string machine;
+    std::string os_user;
+};
+// The identity of this process (program name, host name, OS user), with the
+// characters a descriptor cannot carry replaced.
+ClientIdentity LocalClientIdentity();
+
+enum class ServiceForm { kServiceName, kSid };
+
+// (DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=..)(PORT=..))(CONNECT_DATA=(SERVICE_NAME=..)(CID=..)))
+// or the same with (SID=..).
+std::string BuildDescriptor(const ServerAddress& address, ServiceForm form, const ClientIdentity& client);
+
+// The value of the first "(NAME=value)" in an NV text (case-insensitive
+// name), empty when absent.
+std::string FindNvValue(std::string_view nv_text, std::string_view name);
+
+// The operator's message for a listener that refused the connection with
+// TNS error `error`, in the words Oracle's own clients use.
+std::string RefuseMessage(int error, const ServerAddress& address);
+
+}  // namespace vdb::oracle
