@@ -1,5 +1,6 @@
 #include "db/oracle/negotiation.h"
 
+#include "db/oracle/error_info.h"
 #include "db/oracle/errors.h"
 
 namespace vdb::oracle {
@@ -23,7 +24,7 @@ void WriteTimeZone(TtcWriter& out, int utc_offset_minutes) {
 }  // namespace
 
 void WriteProtocolRequest(TtcWriter& out) {
-    out.U8(kMsgProtocolType);
+    out.U8(kMsgProtocol);
     out.U8(kProtocolVersion);
     out.U8(0);
     out.Raw(std::string_view(kDriverName));
@@ -54,7 +55,7 @@ std::string ReadProtocolResponse(TtcReader& in, SessionCaps& caps) {
 }
 
 void WriteDataTypesRequest(TtcWriter& out, const SessionCaps& caps, int utc_offset_minutes) {
-    out.U8(kMsgDataTypesType);
+    out.U8(kMsgDataTypes);
     out.U16LE(kAl32Utf8);  // client character set
     out.U16LE(kAl32Utf8);  // client national character set
     out.U8(kEncodingFlags);

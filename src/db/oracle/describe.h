@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/oracle/ttc_reader.h"
+
+namespace vdb::oracle {
+
+// Oracle type numbers of result columns.
+enum OracleTypeNumber : std::uint8_t {
+    kTypeVarchar = 1,
+    kTypeNumber = 2,
+    kTypeBinaryInteger = 3,
+    kTypeLong = 8,
+    kTypeRowid = 11,
+    kTypeDate = 12,
+    kTypeRaw = 23,
+    kTypeLongRaw = 24,
+    kTypeChar = 96,
+    kTypeBinaryFloat = 100,
+    kTypeBinaryDouble = 101,
+    kTypeClob = 112,
+    kTypeBlob = 113,
+    kTypeBfile = 114,
+    kTypeTimestamp = 180,
+    kTypeTimestampTz = 181,
+    kTypeIntervalYm = 182,
+    kTypeIntervalDs = 183,
+    kTypeUrowid = 208,
+    kTypeTimestampLtz = 231,
+};
+
+inline constexpr std::uint8_t kCharsetFormImplicit = 1;
+inline constexpr std::uint8_t kCharsetFormNchar = 2;
+
+// One result column as the server describes it.
+struct OracleColumn {
+    std::string name;
+    std::uint8_t type = 0;
+    std::int8_t precision = 0;  // NUMBER digits; 0 when not constrained
+    std::int8_t scale = 0;      // NUMBER scale (-127 for FLOAT), fractional digits of TIMESTAMP
+    std::uint32_t max_size = 0; // bytes of the widest value
+    std::uint32_t char_size = 0; // characters, for texts
+    std::uint8_t charset_form = 0;
+    std::uint16_t charset_id = 0;
+    bool nullable = true;
+};
+
+// Reads a DESCRIBE INFO message after its type byte.
+std::vector<OracleColumn> ReadDescribeInfo(TtcReader& in, std::uint8_t field_version);
+
+// "VARCHAR2", "NUMBER", "CLOB", ... for messages.
+std::string TypeName(const OracleColumn& column);
+
+}  // namespace vdb::oracle

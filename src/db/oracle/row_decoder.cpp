@@ -1,0 +1,184 @@
+#include "db/oracle/row_decoder.h"
+
+#include "db/oracle/charset.h"
+#include "db/oracle/errors.h"
+#include "db/oracle/wire_values.h"
+
+namespace vdb::oracle {
+namespace {
+
+constexpr std::size_t kMaxBitVectorBytes = 4096;
+constexpr std::size_t kTimestampBytes = 11;
+
+void AppendHex(const std::vector<std::uint8_t>& bytes, std::string& out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.clear();
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+}
+
+// A physical rowid as its 18-character text: object, file, block, row in
+// base-64 digits.
+void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, std::uint16_t row, std::string& out) {
+    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto put = [&](std::uint64_t value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(value >> (6 * i)) & 63]);
+    };
+    out.clear();
+    put(object, 6);
+    put(file, 3);
+    put(block, 6);
+    put(row, 3);
+}
+
+}  // namespace
+
+ColumnSupport SupportOf(const OracleColumn& column) {
+    switch (column.type) {
+        case kTypeVarchar: case kTypeNumber: case kTypeBinaryInteger: case kTypeLong: case kTypeRowid:
+        case kTypeDate: case kTypeRaw: case kTypeLongRaw: case kTypeChar: case kTypeBinaryFloat:
+        case kTypeBinaryDouble: case kTypeTimestamp: case kTypeTimestampTz: case kTypeTimestampLtz:
+            return ColumnSupport::kRead;
+        case kTypeClob: case kTypeBlob: case kTypeBfile: case kTypeIntervalYm: case kTypeIntervalDs:
+            return ColumnSupport::kSkipped;
+        default:
+            return ColumnSupport::kUnknown;
+    }
+}
+
+void RowDecoder::SetColumns(const std::vector<OracleColumn>& columns) {
+    columns_ = &columns;
+    has_bit_vector_ = false;
+}
+
+void RowDecoder::ReadRowHeader(TtcReader& in) {
+    in.U8();   // flags
+    in.UB2();  // requests
+    in.UB4();  // iteration
+    in.UB4();  // iterations
+    in.UB2();  // buffer length
+    if (in.UB4() > 0) {
+        has_bit_vector_ = in.BytesWithLength(bit_vector_, kMaxBitVectorBytes);
+    }
+    if (in.UB4() > 0) in.SkipBytesWithLength();  // rowid of the header
+}
+
+void RowDecoder::ReadBitVector(TtcReader& in) {
+    if (columns_ == nullptr) throw ProtocolError("bit vector before the columns were described");
+    in.UB2();  // columns sent
+    in.Raw((columns_->size() + 7) / 8, bit_vector_);
+    has_bit_vector_ = true;
+}
+
+bool RowDecoder::IsRepeated(std::size_t column) const {
+    if (!has_bit_vector_) return false;
+    const std::size_t byte = column / 8;
+    return byte < bit_vector_.size() && (bit_vector_[byte] & (1u << (column % 8))) == 0;
+}
+
+void RowDecoder::ReadRow(TtcReader& in, std::vector<OracleValue>& row, const std::vector<OracleValue>* previous) {
+    if (columns_ == nullptr) throw ProtocolError("row data before the columns were described");
+    const std::vector<OracleColumn>& columns = *columns_;
+    row.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (IsRepeated(i)) {
+            if (previous == nullptr || previous->size() != columns.size())
+                throw ProtocolError("a repeated column value without a row before it");
+            row[i] = (*previous)[i];
+        } else {
+            ReadValue(in, columns[i], row[i]);
+        }
+    }
+    has_bit_vector_ = false;
+}
+
+void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValue& value) {
+    value.kind = OracleValue::Kind::kNull;
+    const std::uint8_t type = column.type;
+    const bool is_long = type == kTypeLong || type == kTypeLongRaw;
+    if (column.max_size == 0 && !is_long) return;
+    switch (type) {
+        case kTypeVarchar: case kTypeChar: case kTypeLong: {
+            if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
+            // The server converts form-1 text to the client character set
+            // announced in the data-type exchange (AL32UTF8).
+            const std::uint16_t charset = column.charset_form == kCharsetFormNchar ? caps_.ncharset_id : kAl32Utf8;
+            if (!ToUtf8(charset, scratch_, value.text))
+                throw vdb::Error("Column " + column.name + " uses character set " + std::to_string(charset) +
+                                 ", which this driver cannot read");
+            value.kind = OracleValue::Kind::kText;
+            break;
+        }
+        case kTypeRaw: case kTypeLongRaw:
+            if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
+            AppendHex(scratch_, value.text);
+            value.kind = OracleValue::Kind::kText;
+            break;
+        case kTypeNumber: case kTypeBinaryInteger:
+            if (!in.BytesWithLength(scratch_, 64)) break;
+            if (!DecodeNumber(scratch_, value.text)) throw ProtocolError("malformed NUMBER in column " + column.name);
+            value.real = NumberTextToDouble(value.text);
+            value.kind = OracleValue::Kind::kNumber;
+            break;
+        case kTypeDate: case kTypeTimestamp: case kTypeTimestampLtz: case kTypeTimestampTz: {
+            if (!in.BytesWithLength(scratch_, 64)) break;
+            std::span<const std::uint8_t> bytes(scratch_);
+            // WITH TIME ZONE: the first 11 bytes are the UTC time, the zone follows.
+            if (type == kTypeTimestampTz && bytes.size() > kTimestampBytes) bytes = bytes.first(kTimestampBytes);
+            if (!DecodeDate(bytes, value.date, value.nanos))
+                throw ProtocolError("malformed date in column " + column.name);
+            value.kind = OracleValue::Kind::kDateTime;
+            break;
+        }
+        case kTypeBinaryDouble: case kTypeBinaryFloat: {
+            if (!in.BytesWithLength(scratch_, 16)) break;
+            bool ok = false;
+            if (type == kTypeBinaryDouble) {
+                ok = DecodeBinaryDouble(scratch_, value.real);
+            } else {
+                float f = 0;
+                ok = DecodeBinaryFloat(scratch_, f);
+                value.real = f;
+            }
+            if (!ok) throw ProtocolError("malformed binary number in column " + column.name);
+            value.kind = OracleValue::Kind::kDouble;
+            break;
+        }
+        case kTypeRowid: {
+            const std::uint8_t length = in.U8();
+            if (length == 0 || length == 255) break;
+            const std::uint32_t object = in.UB4();
+            const std::uint16_t file = in.UB2();
+            in.U8();
+            const std::uint32_t block = in.UB4();
+            const std::uint16_t row = in.UB2();
+            AppendRowid(object, file, block, row, value.text);
+            value.kind = OracleValue::Kind::kText;
+            break;
+        }
+        case kTypeClob: case kTypeBlob: case kTypeBfile:
+            // A locator; the query is refused once its reply has been read.
+            if (in.UB4() > 0) {
+                if (type != kTypeBfile) {
+                    in.UB8();  // length
+                    in.UB4();  // chunk size
+                }
+                in.SkipBytesWithLength();
+            }
+            break;
+        case kTypeIntervalYm: case kTypeIntervalDs:
+            in.SkipBytesWithLength();
+            break;
+        default:
+            throw ProtocolError("column " + column.name + " has the unknown type " + std::to_string(type));
+    }
+    if (is_long || column.max_size > caps_.max_string_size) {
+        in.SB4();  // null indicator
+        in.UB4();  // return code
+    }
+}
+
+}  // namespace vdb::oracle
