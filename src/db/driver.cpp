@@ -6,6 +6,7 @@
 
 #include "db/date_time.h"
 #include "db/errors.h"
+#include "db/oracle/oracle_driver.h"
 #include "db/sqlite_driver.h"
 
 namespace vdb {
@@ -53,8 +54,7 @@ std::unique_ptr<DriverSession> ConnectDriver(const ConnectParams& params) {
         case ServerKind::kSqlite:
             return std::make_unique<SqliteSession>(path, params.clock ? params.clock : LocalNow);
         case ServerKind::kOracle:
-            throw Error("Cannot connect to Oracle server " + params.server +
-                        ": the direct Oracle driver is not available in this build");
+            return ConnectOracle(params);
         case ServerKind::kInvalid:
             break;
     }
