@@ -90,7 +90,8 @@ TEST_F(ConnectionQuery, ConnectFailuresCarryTheDriversMessageAndLeaveTheConnecti
         std::string message;
     };
     const Case cases[] = {
-        {"localhost:1521:dbqtl", "Cannot connect to Oracle server localhost:1521:dbqtl"},
+        // Port 1 on loopback: nothing listens there, so the connect is refused at once.
+        {"127.0.0.1:1:dbqtl", "Cannot reach Oracle server 127.0.0.1:1"},
         {db_.dir().string() + "/missing.db", "unable to open database file"},
         {"sqlite:", "neither host:port:service nor an SQLite database"},
         // A URI is never read as one: no options can reach SQLite this way.
