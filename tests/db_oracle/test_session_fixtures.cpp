@@ -1,0 +1,492 @@
+// The session against hand-written server conversations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "db/errors.h"
+#include "db/oracle/error_info.h"
+#include "db/oracle/execute_messages.h"
+#include "db/oracle/oracle_connection.h"
+#include "db/oracle/ttc_writer.h"
+#include "session_script.h"
+
+namespace {
+
+using namespace script;
+using vdb::oracle::ConnectOptions;
+using vdb::oracle::MemoryTransport;
+using vdb::oracle::OracleColumn;
+using vdb::oracle::OracleConnection;
+using vdb::oracle::OracleValue;
+using Kind = vdb::oracle::OracleValue::Kind;
+
+ConnectOptions Options(std::uint32_t prefetch = 1000) {
+    ConnectOptions o;
+    o.host = "dbhost";
+    o.port = 1521;
+    o.service = "ORCL";
+    o.user = "scott";
+    o.password = "tiger";
+    o.prefetch_rows = prefetch;
+    return o;
+}
+
+// Keeps what the client sent after the connection (and its transport) is gone.
+class Recorder : public vdb::oracle::Transport {
+public:
+    Recorder(std::unique_ptr<MemoryTransport> inner, std::shared_ptr<std::string> log)
+        : inner_(std::move(inner)), log_(std::move(log)) {}
+    void Send(const std::uint8_t* data, std::size_t n) override {
+        inner_->Send(data, n);
+        log_->append(reinterpret_cast<const char*>(data), n);
+    }
+    std::size_t Receive(std::uint8_t* buf, std::size_t cap) override { return inner_->Receive(buf, cap); }
+
+private:
+    std::unique_ptr<MemoryTransport> inner_;
+    std::shared_ptr<std::string> log_;
+};
+
+// Hands out the given server streams one connection after the other.
+struct Listener {
+    std::deque<std::unique_ptr<MemoryTransport>> pending;
+    std::vector<std::shared_ptr<std::string>> used;
+    std::vector<std::string> addresses;
+
+    explicit Listener(std::vector<const Server*> servers) {
+        for (const Server* s : servers) pending.push_back(s->Transport());
+    }
+    vdb::oracle::TransportFactory Factory() {
+        return [this](const std::string& host, std::uint16_t port) -> std::unique_ptr<vdb::oracle::Transport> {
+            if (pending.empty()) throw vdb::Error("no more connections");
+            addresses.push_back(host + ":" + std::to_string(port));
+            used.push_back(std::make_shared<std::string>());
+            auto t = std::make_unique<Recorder>(std::move(pending.front()), used.back());
+            pending.pop_front();
+            return t;
+        };
+    }
+    std::string Sent(std::size_t i) const { return *used.at(i); }
+};
+
+std::unique_ptr<OracleConnection> ConnectTo(Listener& listener, std::uint32_t prefetch = 1000) {
+    CounterRandom random;
+    return OracleConnection::Connect(Options(prefetch), listener.Factory(), &random);
+}
+
+std::string Bin(std::initializer_list<std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
+
+std::vector<std::vector<OracleValue>> FetchAll(OracleConnection& c) {
+    std::vector<std::vector<OracleValue>> rows;
+    std::vector<OracleValue> row;
+    while (c.FetchRow(row)) rows.push_back(row);
+    return rows;
+}
+
+const std::vector<Column> kOrderColumns = {
+    {"ID", 2, 9, 0}, {"NAME", 1, 0, 0, 80, 1}, {"CODE", 96, 0, 0, 3, 1}, {"CREATED", 12, 0, 0, 7}, {"AMOUNT", 2, 12, 2},
+};
+
+// 1, 'Ann', 'AB ', 2024-01-01 13:45:30, -12.5
+Ttc FirstOrderRow() {
+    Ttc t;
+    t.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl("Ann").Bwl("AB ").Raw({0x07, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F});
+    t.Raw({0x04, 0x3E, 0x59, 0x33, 0x66});
+    return t;
+}
+
+TEST(OracleSession, LogonThenQueryAtEachNegotiatedFieldVersion) {
+    // The client offers 13: a newer server is spoken to at 13, an older one
+    // at its own version (no column id in the describe, a shorter execute).
+    struct Case {
+        std::uint8_t server;
+        std::uint8_t spoken;
+        bool is12c;
+    };
+    for (const Case c : {Case{24, 13, true}, Case{13, 13, true}, Case{7, 7, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.server));
+        Server s;
+        Logon(s, c.server, c.is12c);
+        Ttc reply = Describe(kOrderColumns, c.spoken);
+        reply.Raw(FirstOrderRow().bytes()).Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found", c.spoken).bytes());
+        s.Data(reply).Data(Status());
+        Listener listener({&s});
+        auto connection = ConnectTo(listener);
+        EXPECT_EQ(connection->caps().field_version, c.spoken);
+        const std::vector<OracleColumn> columns = connection->Execute("SELECT * FROM orders");
+        ASSERT_EQ(columns.size(), 5u);
+        EXPECT_EQ(columns[4].name, "AMOUNT");
+        EXPECT_EQ(columns[4].precision, 12);
+        EXPECT_EQ(columns[4].scale, 2);
+        const auto rows = FetchAll(*connection);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1].text, "Ann");
+        EXPECT_EQ(rows[0][4].text, "-12.5");
+        connection->Close();
+
+        const std::string sent = listener.Sent(0);
+        // The data-type request carries the spoken version in the client's compile caps.
+        EXPECT_TRUE(Contains(sent, Bin({0x35, 0x06, 0x00, 0x00, 0x00, 0xEA, 0x18, 0x00, c.spoken})));
+        // Phase two proves the password with the known answers.
+        EXPECT_TRUE(Contains(sent, c.is12c ? kClientSessionKey12c : kClientSessionKey11g));
+        EXPECT_TRUE(Contains(sent, c.is12c ? kPassword12c : kPassword11g));
+        EXPECT_EQ(Contains(sent, "AUTH_PBKDF2_SPEEDY_KEY"), c.is12c);
+        EXPECT_FALSE(Contains(sent, "tiger"));
+        // Execute with 1000 rows of prefetch; logoff; the closing EOF packet.
+        EXPECT_TRUE(Contains(sent, Bin({0x03, 0x5E, 0x03, 0x02, 0x80, 0x61, 0x00, 0x01, 0x01, 0x14})));
+        // Cursor 1 is closed in front of the logoff.
+        EXPECT_TRUE(Contains(sent, Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x01, 0x03, 0x09, 0x05})));
+        EXPECT_TRUE(sent.ends_with(Bin({0x00, 0x00, 0x00, 0x0A, 0x06, 0x00, 0x00, 0x00, 0x00, 0x40})));
+    }
+}
+
+TEST(OracleSession, ExecuteRequestBytes) {
+    // The request of a first execution with prefetch 2, as Oracle's thin
+    // client sends it at field version 13; below 8 and 9 the SQL-id and
+    // chunk-id fields are left out.
+    const std::string sql = "SELECT id, name, created, ts, amount, code FROM t";
+    const std::string head = Bin({0x02, 0x80, 0x61, 0x00, 0x01, 0x01, 0x31, 0x01, 0x01, 0x0D, 0x00, 0x00, 0x00, 0x01,
+                                  0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}) +
+                             std::string(11, '\0') + "\x01";
+    const std::string tail = Bin({0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x02, 0x80, 0x00,
+                                  0x00, 0x00, 0x00});
+    struct Case {
+        std::uint8_t field_version;
+        std::size_t zeros;
+    };
+    for (const Case c : {Case{13, 15}, Case{8, 13}, Case{7, 8}}) {
+        vdb::oracle::TtcWriter w;
+        vdb::oracle::WriteExecuteBody(w, sql, 2, c.field_version);
+        const std::string expected = head + std::string(c.zeros, '\0') + "\x31" + sql + tail;
+        EXPECT_EQ(std::string(w.bytes().begin(), w.bytes().end()), expected) << int(c.field_version);
+    }
+}
+
+TEST(OracleSession, RepeatedColumnsNullsAndServerExtras) {
+    Server s;
+    Logon(s);
+    Ttc reply = Describe(kOrderColumns);
+    reply.Raw({23, 1});                          // server piggyback: query cache invalidation
+    reply.Raw(FirstOrderRow().bytes());
+    // Row 2: CODE and CREATED repeat row 1; NAME is NULL.
+    reply.U8(21).UB(3).U8(0x13);
+    reply.U8(7).Raw({0x02, 0xC1, 0x03}).U8(0).Raw({0x02, 0xBF, 0x0B});
+    // A warning, then row 3 whose ID repeats row 2 (bit vector in a row header).
+    reply.U8(15).UB(0).UB(0).UB(0);
+    reply.U8(6).U8(0).UB(0).UB(0).UB(0).UB(0).UB(1).Bwl(Bytes{0x1E}).UB(0);
+    reply.U8(7).Bwl("Eve").Bwl("CD ").Raw({0x07, 0x77, 0x64, 0x0C, 0x1F, 0x18, 0x3C, 0x3C}).Raw({0x01, 0x80});
+    reply.Raw(EndOfCall(1, 3, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    connection->Execute("SELECT * FROM orders");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::uint64_t trips = connection->round_trips();
+
+    EXPECT_EQ(rows[0][0].text, "1");
+    EXPECT_DOUBLE_EQ(rows[0][0].real, 1.0);
+    EXPECT_EQ(rows[0][2].text, "AB ");
+    EXPECT_EQ(rows[0][3].kind, Kind::kDateTime);
+    EXPECT_EQ(rows[0][3].date.year, 2024);
+    EXPECT_EQ(rows[0][3].date.hour, 13);
+    EXPECT_EQ(rows[0][3].date.second, 30);
+    EXPECT_DOUBLE_EQ(rows[0][4].real, -12.5);
+
+    EXPECT_EQ(rows[1][0].text, "2");
+    EXPECT_EQ(rows[1][1].kind, Kind::kNull);
+    EXPECT_EQ(rows[1][2].text, "AB ");
+    EXPECT_EQ(rows[1][3].date.year, 2024);
+    EXPECT_EQ(rows[1][4].text, "0.001");
+
+    EXPECT_EQ(rows[2][0].text, "2");
+    EXPECT_EQ(rows[2][1].text, "Eve");
+    EXPECT_EQ(rows[2][3].date.year, 1900);
+    EXPECT_EQ(rows[2][3].date.month, 12);
+    EXPECT_EQ(rows[2][3].date.day, 31);
+    EXPECT_EQ(rows[2][3].date.hour, 23);
+    EXPECT_EQ(rows[2][3].date.minute, 59);
+    EXPECT_EQ(rows[2][4].text, "0");
+    // 1403 ended the query inside the execute: no FETCH was needed.
+    EXPECT_FALSE(Contains(listener.Sent(0), Bin({0x03, 0x05})));
+    EXPECT_EQ(trips, 5u);
+}
+
+TEST(OracleSession, BatchesSpanPacketsAndRepeatAcrossFetches) {
+    // Every packet carries 3 TTC bytes: fields, lengths and a 300-byte text
+    // in the chunked form are all cut.
+    const std::string long_text(300, 'x');
+    Server s(3);
+    Logon(s);
+    Ttc first = Describe({{"ID", 2, 9, 0}, {"NOTE", 1, 0, 0, 4000, 1}});
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl(long_text);
+    first.U8(7).Raw({0x02, 0xC1, 0x03}).Bwl("b");
+    first.Raw(EndOfCall(5, 2).bytes());
+    s.Data(first);
+    Ttc second;
+    second.U8(21).UB(1).U8(0x02);                 // ID repeats the last row of the first batch
+    second.U8(7).Bwl("c");
+    second.Raw(EndOfCall(5, 3, 1403, "ORA-01403: no data found").bytes());
+    s.Data(second);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener, 2);
+    connection->Execute("SELECT id, note FROM notes");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1].text, long_text);
+    EXPECT_EQ(rows[1][1].text, "b");
+    EXPECT_EQ(rows[2][0].text, "2");
+    EXPECT_EQ(rows[2][1].text, "c");
+    // FETCH of cursor 5, 2 rows.
+    EXPECT_TRUE(Contains(listener.Sent(0), Bin({0x03, 0x05, 0x04, 0x01, 0x05, 0x01, 0x02})));
+}
+
+TEST(OracleSession, ServerErrorsLeaveTheSessionUsable) {
+    const std::string ora942 = "ORA-00942: table or view does not exist";
+    for (bool with_break : {false, true}) {
+        SCOPED_TRACE(with_break);
+        Server s;
+        Logon(s);
+        if (with_break) s.Marker(1).Marker(2);
+        s.Data(EndOfCall(0, 0, 942, ora942));
+        Ttc ok = Describe({{"X", 2, 0, -127}});
+        ok.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(2, 1, 1403, "ORA-01403: no data found").bytes());
+        s.Data(ok).Data(Status());
+        Listener listener({&s});
+        auto connection = ConnectTo(listener);
+        try {
+            connection->Execute("SELECT * FROM missing");
+            ADD_FAILURE() << "no error";
+        } catch (const vdb::oracle::OracleServerError& e) {
+            EXPECT_EQ(std::string(e.what()), ora942);
+            EXPECT_EQ(e.code(), 942u);
+        }
+        connection->Execute("SELECT 1 FROM dual");
+        EXPECT_EQ(FetchAll(*connection).size(), 1u);
+        connection->Close();
+        const std::string reset = Bin({0x00, 0x00, 0x00, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02});
+        EXPECT_EQ(Contains(listener.Sent(0), reset), with_break);
+        // The failed execute left no cursor to close; the second one's rides with the logoff.
+        EXPECT_FALSE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04})));
+        EXPECT_TRUE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x05, 0x01, 0x01, 0x01, 0x01, 0x02, 0x03, 0x09, 0x06})));
+    }
+}
+
+TEST(OracleSession, LogonFailures) {
+    struct Case {
+        const char* what;
+        Server server;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply()).Data(Auth1Reply(true));
+        s.Data(EndOfCall(0, 0, 1017, "ORA-01017: invalid username/password; logon denied"));
+        cases.push_back({"wrong password", s, "ORA-01017: invalid username/password; logon denied"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply()).Data(Auth1Reply(true));
+        s.Data(Auth2Reply(kServerResponse11g));  // decrypts to garbage with the 12c key
+        cases.push_back({"server proof", s, "the server did not prove that it knows the password"});
+    }
+    {
+        Server s;
+        s.Accept(0x00, 0x00);
+        cases.push_back({"network encryption", s, "requires Oracle native network encryption or integrity"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13));
+        cases.push_back({"connection dropped", s, "Oracle server closed the connection"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply());
+        Ttc t;
+        t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x939);
+        t.Raw(Status().bytes());
+        s.Data(t);
+        cases.push_back({"10g verifier", s, "unsupported password verifier (type 0x939)"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listener listener({&c.server});
+        try {
+            ConnectTo(listener);
+            ADD_FAILURE() << "connected";
+        } catch (const vdb::Error& e) {
+            EXPECT_TRUE(Contains(e.what(), c.message)) << e.what();
+        }
+    }
+}
+
+TEST(OracleSession, RefusedServiceIsRetriedAsSid) {
+    const std::string service_msg =
+        "ORA-12514: Cannot connect to database. Service ORCL is not registered with the listener at host dbhost "
+        "port 1521.";
+    struct Case {
+        const char* what;
+        int first;
+        int second;  // 0: the SID attempt is accepted
+        std::string message;
+        std::size_t connects;
+    };
+    const Case cases[] = {
+        {"SID accepted", 12514, 0, "", 2},
+        {"neither", 12514, 12505, service_msg, 2},
+        {"SID attempt refused otherwise", 12514, 12516,
+         "ORA-12516: Cannot connect to database. The listener at host dbhost port 1521 refused the connection.", 2},
+        {"no retry for other errors", 12519, 0,
+         "ORA-12519: Cannot connect to database. The listener at host dbhost port 1521 refused the connection.", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server first, second;
+        first.Refuse(c.first);
+        if (c.second != 0) {
+            second.Refuse(c.second);
+        } else {
+            Logon(second);
+            second.Data(Status());
+        }
+        Listener listener({&first, &second});
+        try {
+            auto connection = ConnectTo(listener);
+            EXPECT_TRUE(c.message.empty());
+        } catch (const vdb::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        ASSERT_EQ(listener.used.size(), c.connects);
+        EXPECT_TRUE(Contains(listener.Sent(0), "(CONNECT_DATA=(SERVICE_NAME=ORCL)(CID="));
+        if (c.connects > 1) {
+            EXPECT_TRUE(Contains(listener.Sent(1), "(CONNECT_DATA=(SID=ORCL)(CID="));
+        }
+    }
+}
+
+TEST(OracleSession, ResendAndRedirect) {
+    Server redirector;
+    const std::string address = "(ADDRESS=(PROTOCOL=TCP)(HOST=node2)(PORT=1600))";
+    Bytes body = {static_cast<std::uint8_t>(address.size() >> 8), static_cast<std::uint8_t>(address.size())};
+    body.insert(body.end(), address.begin(), address.end());
+    const std::size_t n = body.size() + 8;
+    redirector.Raw({static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), 0, 0, 5, 0, 0, 0});
+    redirector.Raw(body);
+    Server target;
+    target.Resend();
+    Logon(target);
+    target.Data(Status());
+    Listener listener({&redirector, &target});
+    auto connection = ConnectTo(listener);
+    connection->Close();
+    ASSERT_EQ(listener.addresses.size(), 2u);
+    EXPECT_EQ(listener.addresses[1], "node2:1600");
+    // The redirected CONNECT is marked as such and sent twice (RESEND).
+    const std::string sent = listener.Sent(1);
+    EXPECT_EQ(static_cast<std::uint8_t>(sent[5]), 0x04);
+    const std::string descriptor = "(CONNECT_DATA=(SERVICE_NAME=ORCL)";
+    const std::size_t once = sent.find(descriptor);
+    ASSERT_NE(once, std::string::npos);
+    EXPECT_NE(sent.find(descriptor, once + 1), std::string::npos);
+}
+
+TEST(OracleSession, ConnectionLostMidFetch) {
+    Server s;
+    Logon(s);
+    Ttc first = Describe({{"ID", 2, 9, 0}});
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1).bytes());
+    s.Data(first);
+    Ttc cut;
+    cut.U8(7).Raw({0x02});                      // half a value, then the socket closes
+    s.Data(cut);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener, 1);
+    connection->Execute("SELECT id FROM t");
+    std::vector<OracleValue> row;
+    ASSERT_TRUE(connection->FetchRow(row));
+    try {
+        connection->FetchRow(row);
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Oracle server closed the connection");
+    }
+    EXPECT_FALSE(connection->open());
+    EXPECT_THROW(connection->Execute("SELECT 1 FROM dual"), vdb::Error);
+}
+
+TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
+    Server s;
+    Logon(s);
+    Ttc reply = Describe({{"ID", 2, 9, 0}, {"NOTES", 112, 0, 0, 4000, 1}});
+    reply.U8(7).Raw({0x02, 0xC1, 0x02}).UB(1).UB(5).UB(8132).Bwl(Bytes(40, 0xAB));  // a CLOB locator
+    reply.U8(7).Raw({0x02, 0xC1, 0x03}).UB(0);                                     // a NULL CLOB
+    reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply).Data(Status());
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("SELECT id, notes FROM t");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_TRUE(Contains(e.what(), "Column NOTES is of type CLOB, which this driver cannot read")) << e.what();
+    }
+    EXPECT_TRUE(connection->open());
+    connection->Close();
+    // Cursor 7 is closed in front of the logoff.
+    EXPECT_TRUE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x07, 0x03, 0x09, 0x05})));
+}
+
+TEST(OracleSession, HostileRepliesAreProtocolErrors) {
+    struct Case {
+        const char* what;
+        Ttc reply;
+    };
+    std::vector<Case> cases;
+    {
+        Ttc t = Describe({{"ID", 2, 9, 0}});
+        t.U8(7).Raw({0x02, 0xC1, 0x02}).U8(7).Raw({0x02, 0xC1, 0x03});  // two rows where one was asked for
+        cases.push_back({"too many rows", t});
+    }
+    {
+        Ttc t = Describe({{"ID", 2, 9, 0}});
+        t.U8(21).UB(0).U8(0x00).U8(7);                                    // repeats a row that never came
+        cases.push_back({"repeat without a row", t});
+    }
+    {
+        Ttc t;
+        t.U8(99);
+        cases.push_back({"unknown message", t});
+    }
+    {
+        Ttc t = Describe({{"ID", 2, 9, 0}});
+        t.U8(7).Raw({0x03, 0xFF, 0xFF, 0xFF});                            // not a NUMBER
+        cases.push_back({"bad number", t});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server s;
+        Logon(s);
+        s.Data(c.reply);
+        Listener listener({&s});
+        auto connection = ConnectTo(listener, 1);
+        try {
+            connection->Execute("SELECT id FROM t");
+            FetchAll(*connection);
+            ADD_FAILURE() << "no error";
+        } catch (const vdb::Error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("Oracle protocol error: ")) << e.what();
+        }
+        EXPECT_FALSE(connection->open());
+    }
+}
+
+}  // namespace
