@@ -21,8 +21,9 @@ OracleType TypeOf(const OracleColumn& column) {
         case kTypeRaw: case kTypeLongRaw: return OracleType::Varchar2(static_cast<int>(column.max_size) * 2);
         case kTypeRowid: return OracleType::Varchar2(18);
         case kTypeNumber: case kTypeBinaryInteger:
+            if (column.precision == 0) return OracleType::Number();
             if (column.scale == kFloatScale) return {OracleType::Base::kFloat, 0, column.precision, -1};
-            return OracleType::Number(column.precision, column.precision == 0 ? -1 : column.scale);
+            return OracleType::Number(column.precision, column.scale);
         case kTypeBinaryFloat: case kTypeBinaryDouble: return {OracleType::Base::kFloat, 0, 0, -1};
         case kTypeDate: return OracleType::Date();
         case kTypeTimestamp: case kTypeTimestampTz: case kTypeTimestampLtz:
