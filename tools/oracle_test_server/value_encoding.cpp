@@ -9,8 +9,6 @@
 namespace ots {
 namespace {
 
-constexpr std::size_t kMaxDigits = 40;
-
 // Splits a decimal text into its significant digits and the power of ten p
 // with value = 0.d1d2...dn * 10^p. False when it is no number.
 bool ParseDecimal(std::string_view text, bool* negative, std::string* digits, long* point) {
@@ -55,11 +53,13 @@ bool ParseDecimal(std::string_view text, bool* negative, std::string* digits, lo
     return true;
 }
 
-// Rounds to kMaxDigits significant digits, half up.
+// Rounds to what 20 base-100 digits hold: 40 decimal digits, or 39 when
+// the first base-100 digit has only one (odd power of ten); half up.
 void RoundDigits(std::string& digits, long& point) {
-    if (digits.size() <= kMaxDigits) return;
-    const bool up = digits[kMaxDigits] >= '5';
-    digits.resize(kMaxDigits);
+    const std::size_t keep = point % 2 == 0 ? 40 : 39;
+    if (digits.size() <= keep) return;
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
     if (up) {
         std::size_t i = digits.size();
         while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';

@@ -12,9 +12,9 @@
 namespace ots {
 
 // The NUMBER bytes (without the length byte) of a decimal text such as
-// "-12.5", "0.001" or "1.5e+20"; at most 40 significant digits are kept
-// (rounded half up), values too small to hold become zero. False for texts
-// that are no number and for magnitudes of 1E126 and above.
+// "-12.5", "0.001" or "1.5e+20"; what does not fit in 20 base-100 digits is
+// rounded half up, values below 1E-130 become zero. False for texts that are
+// no number and for magnitudes of 1E126 and above.
 bool EncodeNumber(std::string_view decimal, Bytes& out);
 bool EncodeInteger(std::int64_t value, Bytes& out);
 // The shortest decimal text that reads back as the same double.
