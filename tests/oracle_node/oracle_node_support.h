@@ -220,13 +220,17 @@ inline std::string JsonQuote(const std::string& s) {
 // Writes `input` to a child's stdin, collects its stdout; gives up (and ends
 // the child by its pid) after `timeout`.
 inline std::string RunChild(const std::vector<std::string>& argv, const std::string& input,
-                            std::chrono::seconds timeout, int* exit_code) {
+                            std::chrono::seconds timeout, int* exit_code, bool quiet = false) {
     int in_pipe[2], out_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -303,7 +307,10 @@ public:
     bool Running() {
         if (pid_ <= 0) return false;
         int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        pid_ = -1;  // reaped: never signal that number again
+        exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
     }
     // Closes the server's stdin; returns its exit status once it ended.
     int Stop() {

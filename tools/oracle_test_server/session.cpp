@@ -511,13 +511,13 @@ private:
         LogonRequest request;
         const std::uint8_t has_user = reader_.U8();
         const std::uint32_t user_length = reader_.UB4();
+        if (user_length > kMaxNameBytes) throw ProtocolViolation("user name too long");
         reader_.UB4();  // mode
         reader_.U8();
         const std::uint32_t count = reader_.UB4();
-        reader_.U8();
-        reader_.U8();
         if (count > kMaxPairs) throw ProtocolViolation("too many logon values");
-        if (user_length > kMaxNameBytes) throw ProtocolViolation("user name too long");
+        reader_.U8();
+        reader_.U8();
         if (has_user && user_length > 0) request.user = reader_.Text(kMaxNameBytes);
         for (std::uint32_t i = 0; i < count; ++i) {
             reader_.UB4();
