@@ -28,7 +28,7 @@ void TtcReader::Fill() {
     }
 }
 
-std::uint8_t TtcReader::U8() {
+std::uint8_t TtcReader::U8FromNextPayload() {
     Fill();
     return current_[position_++];
 }
@@ -136,6 +136,13 @@ bool TtcReader::BytesWithLength(std::vector<std::uint8_t>& out, std::size_t max_
         return true;
     }
     if (length > max_bytes) throw ProtocolError("value longer than " + std::to_string(max_bytes) + " bytes");
+    if (current_.size() - position_ >= length) {
+        // The usual case: the whole value lies in the current payload.
+        out.assign(current_.begin() + static_cast<std::ptrdiff_t>(position_),
+                   current_.begin() + static_cast<std::ptrdiff_t>(position_ + length));
+        position_ += length;
+        return true;
+    }
     Raw(length, out);
     return true;
 }

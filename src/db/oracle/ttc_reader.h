@@ -23,7 +23,10 @@ class TtcReader {
 public:
     explicit TtcReader(PayloadSource& source);
 
-    std::uint8_t U8();
+    std::uint8_t U8() {
+        if (position_ < current_.size()) return current_[position_++];
+        return U8FromNextPayload();
+    }
     std::uint16_t U16BE();
     std::uint16_t U16LE();
     std::uint32_t U32BE();
@@ -55,6 +58,7 @@ public:
 
 private:
     void Fill();
+    std::uint8_t U8FromNextPayload();
     std::uint64_t Unsigned(std::size_t max_width, const char* what);
     std::int64_t Signed(std::size_t max_width, const char* what);
     void ReadChunked(std::vector<std::uint8_t>* out, std::size_t max_bytes);
