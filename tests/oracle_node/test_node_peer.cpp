@@ -44,8 +44,10 @@ protected:
     }
 
     static std::vector<std::string> Options(std::vector<std::string> extra = {}) {
+        setenv("ORA_NODE_PEER_PASSWORD", "From-Env9", 1);
         std::vector<std::string> options = {"--db", db_->string(), "--user", "scott:tiger:12c", "--user",
-                                            "legacy:Old-Pass1:11g", "--idle-exit", "120"};
+                                            "legacy:Old-Pass1:11g", "--user", "envuser:env:ORA_NODE_PEER_PASSWORD:12c",
+                                            "--idle-exit", "120"};
         options.insert(options.end(), extra.begin(), extra.end());
         return options;
     }
@@ -166,6 +168,8 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
         {"12c verifier", Easy(server), "scott", "tiger", ""},
         {"11g verifier", Easy(server), "legacy", "Old-Pass1", ""},
         {"user name in capitals", Easy(server), "SCOTT", "tiger", ""},
+        {"password from the server's environment", Easy(server), "envuser", "From-Env9", ""},
+        {"the variable's name is no password", Easy(server), "envuser", "ORA_NODE_PEER_PASSWORD", "ORA-01017"},
         {"service name in small letters", Easy(server, "kordan"), "scott", "tiger", ""},
         {"SID in a full descriptor", descriptor("(SID=KORDAN)"), "legacy", "Old-Pass1", ""},
         {"wrong 12c password", Easy(server), "scott", "tigre", "ORA-01017"},
@@ -192,25 +196,35 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
 
 // The three export queries over the demo period, fetched 100 rows at a time
 // (the sales query brings thousands of rows), at the field version a 19c
-// server offers and at the newest one node knows.
+// server offers and at the newest one node knows. Each runs twice in the
+// session: node then re-executes its cached cursor, and with
+// --cache-results the server answers from the rows it kept.
 TEST_F(NodePeer, ExportTemplatesArriveAsTheEngineReturnsThem) {
     vdb::SqlLines sales, master_sold, master_all;
     velora::BuildSalesSql(DemoPeriod(), sales);
     velora::BuildMasterSql(DemoPeriod(), true, master_sold);
     velora::BuildMasterSql(DemoPeriod(), false, master_all);
-    const std::vector<std::string> statements = {sales.Text(), master_sold.Text(), master_all.Text()};
+    const std::vector<std::string> templates = {sales.Text(), master_sold.Text(), master_all.Text()};
+    const char* names[] = {"sales", "master of the products sold", "master of all products"};
     std::vector<std::unique_ptr<vdb::RowSet>> expected;
-    for (const std::string& sql : statements) expected.push_back(Engine(sql));
+    for (const std::string& sql : templates) expected.push_back(Engine(sql));
     ASSERT_GT(expected[0]->row_count(), 1000);  // many batches
+    std::vector<std::string> statements = templates;
+    statements.insert(statements.end(), templates.begin(), templates.end());
 
-    for (const char* field_version : {"13", "24"}) {
-        SCOPED_TRACE(std::string("field version ") + field_version);
-        TestServer server(Options({"--field-version", field_version}));
+    const std::vector<std::vector<std::string>> configurations = {
+        {"--field-version", "13"},
+        {"--field-version", "24"},
+        {"--cache-results"},
+    };
+    for (const std::vector<std::string>& extra : configurations) {
+        SCOPED_TRACE(extra[0] + (extra.size() > 1 ? " " + extra[1] : ""));
+        TestServer server(Options(extra));
         const Json out = RunNodeQuery(Easy(server), "scott", "tiger", statements, 100, 100);
         ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
-        ExpectSameAsEngine(*expected[0], out["results"][0], "sales");
-        ExpectSameAsEngine(*expected[1], out["results"][1], "master of the products sold");
-        ExpectSameAsEngine(*expected[2], out["results"][2], "master of all products");
+        for (std::size_t i = 0; i < statements.size(); ++i)
+            ExpectSameAsEngine(*expected[i % 3], out["results"][i],
+                               std::string(names[i % 3]) + (i >= 3 ? ", run again" : ""));
     }
 }
 

@@ -301,6 +301,7 @@ TEST_F(ServerBytes, RefusesBadOptionsBeforeListening) {
         {{"--db", db_->string()}, 2},
         {{"--db", db_->string(), "--user", "scott:tiger:10g"}, 2},
         {{"--db", db_->string(), "--user", "scott::12c"}, 2},
+        {{"--db", db_->string(), "--user", "scott:env:ORA_SERVER_BYTES_UNSET:12c"}, 2},
         {{"--db", db_->string(), "--user", "scott:tiger:12c", "--charset", "UTF8"}, 2},
         {{"--db", db_->string(), "--user", "scott:tiger:12c", "--port", "70000"}, 2},
         {{"--db", db_->string(), "--user", "scott:tiger:12c", "--field-version", "30"}, 2},

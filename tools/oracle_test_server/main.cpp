@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -36,9 +37,10 @@ constexpr const char* kUsage =
     "usage: oracle-test-server --db FILE --user NAME:PASSWORD:12c|11g [--user ...]\n"
     "                          [--service NAME] [--charset AL32UTF8|WE8MSWIN1252] [--port N]\n"
     "                          [--idle-exit SECONDS] [--drop-after-rows N] [--field-version N]\n"
-    "                          [--break-on-error]\n"
+    "                          [--break-on-error] [--cache-results]\n"
     "  --db FILE             embedded KORDAN database (SQLite form) the queries run on\n"
-    "  --user N:P:KIND       a user and password with a 12c or 11g verifier (repeatable)\n"
+    "  --user N:P:KIND       a user and password with a 12c or 11g verifier (repeatable);\n"
+    "                        N:env:VAR:KIND takes the password from environment variable VAR\n"
     "  --service NAME        service name and SID clients must ask for (default KORDAN)\n"
     "  --charset CS          database character set (default AL32UTF8)\n"
     "  --port N              loopback port, 0 = any free port (default 0)\n"
@@ -46,6 +48,7 @@ constexpr const char* kUsage =
     "  --drop-after-rows N   close a connection abruptly after sending it N rows\n"
     "  --field-version N     TTC field version offered, 8..24 (default 13)\n"
     "  --break-on-error      send SQL errors after a break/reset marker exchange\n"
+    "  --cache-results       keep each result, encoded, for later runs of the same SQL text\n"
     "Prints \"PORT <n>\" when listening; exits when standard input reaches end of file.\n";
 
 constexpr int kMaxConnections = 64;
@@ -68,7 +71,14 @@ bool ParseUser(std::string_view text, ots::ServerUser* user) {
     const std::size_t last = text.rfind(':');
     if (first == std::string_view::npos || first == last || first == 0) return false;
     const std::string_view kind = text.substr(last + 1);
-    const std::string_view password = text.substr(first + 1, last - first - 1);
+    std::string_view password = text.substr(first + 1, last - first - 1);
+    if (password.rfind("env:", 0) == 0) {
+        // The password from the environment, so that it need not sit in argv.
+        const std::string variable(password.substr(4));
+        const char* value = variable.empty() ? nullptr : std::getenv(variable.c_str());
+        if (value == nullptr) return false;
+        password = value;
+    }
     if (password.empty()) return false;
     user->name = std::string(text.substr(0, first));
     if (kind == "12c") {
@@ -97,8 +107,8 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--break-on-error") {
-            config.break_on_error = true;
+        if (arg == "--break-on-error" || arg == "--cache-results") {
+            (arg == "--break-on-error" ? config.break_on_error : config.cache_results) = true;
             continue;
         }
         if (arg != "--db" && arg != "--user" && arg != "--service" && arg != "--charset" && arg != "--port" &&
@@ -111,7 +121,9 @@ int main(int argc, char** argv) {
             config.database = value;
         } else if (arg == "--user") {
             ots::ServerUser user;
-            if (!ParseUser(value, &user)) return UsageError("bad --user (NAME:PASSWORD:12c or NAME:PASSWORD:11g)");
+            if (!ParseUser(value, &user))
+                return UsageError("bad --user (NAME:PASSWORD:12c, NAME:PASSWORD:11g or NAME:env:VARIABLE:12c with "
+                                  "the variable set)");
             config.users.push_back(std::move(user));
         } else if (arg == "--service") {
             if (value.empty() || value.find_first_of("()= ") != std::string_view::npos)

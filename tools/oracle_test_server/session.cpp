@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "db/driver.h"
@@ -234,11 +235,48 @@ ColumnPlan PlanColumn(const vdb::ColumnDescription& column, Charset database) {
 }
 
 // An open cursor: its statement and the rows not yet fetched.
+// A result with every row already in its wire forms: complete, and with a
+// bit vector against the row above (the same bytes when nothing repeats).
+// Sending then only copies bytes.
+struct EncodedResult {
+    struct Forms {
+        std::size_t full = 0, full_length = 0;
+        std::size_t repeat = 0, repeat_length = 0;
+    };
+    std::vector<ColumnPlan> columns;
+    Bytes arena;
+    std::vector<Forms> rows;
+    std::int64_t failed_row = -1;  // a value that cannot be sent ends the rows there
+    OraError failure;
+};
+
+// Results kept across executions by SQL text and client character set
+// (--cache-results), shared by all connections.
+class ResultCache {
+public:
+    std::shared_ptr<const EncodedResult> Find(const std::string& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = results_.find(key);
+        return it == results_.end() ? nullptr : it->second;
+    }
+    void Keep(const std::string& key, std::shared_ptr<const EncodedResult> result) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        results_[key] = std::move(result);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const EncodedResult>> results_;
+};
+
+ResultCache& SharedResults() {
+    static ResultCache cache;
+    return cache;
+}
+
 struct Cursor {
     std::string sql;
-    std::vector<ColumnPlan> columns;
-    std::unique_ptr<vdb::RowSet> rows;
-    std::unique_ptr<vdb::RowCursor> reader;
+    std::shared_ptr<const EncodedResult> result;
     std::int64_t next_row = 0;
 };
 
@@ -714,7 +752,7 @@ private:
         const std::uint32_t rows = reader_.UB4();
         RequireLogon();
         const auto found = cursors_.find(id);
-        if (found == cursors_.end() || !found->second.rows) throw CallFailed{MakeError(1001, "invalid cursor")};
+        if (found == cursors_.end() || !found->second.result) throw CallFailed{MakeError(1001, "invalid cursor")};
         ByteWriter w;
         WriteRows(w, found->second, id, std::max<std::uint32_t>(rows, 1));
         channel_.SendData(w.bytes());
@@ -728,18 +766,72 @@ private:
 
     // Runs the cursor's statement on the engine; its rows wait for fetches.
     void Run(Cursor& cursor, std::uint32_t id, bool new_cursor) {
+        cursor.next_row = 0;
+        const std::string key = cursor.sql + '\0' + std::to_string(static_cast<int>(client_charset_));
+        if (config_.cache_results) {
+            cursor.result = SharedResults().Find(key);
+            if (cursor.result) return;
+        }
+        std::unique_ptr<vdb::RowSet> rows;
         try {
-            cursor.reader.reset();
-            cursor.rows = engine_->Execute(cursor.sql);
+            rows = engine_->Execute(cursor.sql);
         } catch (const vdb::Error& e) {
             if (new_cursor) cursors_.erase(id);
             throw CallFailed{MapEngineError(e.what(), cursor.sql)};
         }
-        cursor.reader = std::make_unique<vdb::RowCursor>(*cursor.rows);
-        cursor.next_row = 0;
-        cursor.columns.clear();
-        for (const vdb::ColumnDescription& c : cursor.rows->columns())
-            cursor.columns.push_back(PlanColumn(c, config_.charset));
+        cursor.result = EncodeResult(*rows);
+        if (config_.cache_results) SharedResults().Keep(key, cursor.result);
+    }
+
+    std::shared_ptr<const EncodedResult> EncodeResult(const vdb::RowSet& rows) {
+        auto result = std::make_shared<EncodedResult>();
+        for (const vdb::ColumnDescription& c : rows.columns()) result->columns.push_back(PlanColumn(c, config_.charset));
+        const std::size_t columns = result->columns.size();
+        std::vector<Bytes> current(columns), previous(columns);
+        Bytes bits((columns + 7) / 8);
+        Bytes& arena = result->arena;
+        vdb::RowCursor reader(rows);
+        result->rows.reserve(static_cast<std::size_t>(rows.row_count()));
+        for (std::int64_t r = 0; r < rows.row_count(); ++r) {
+            try {
+                for (std::size_t c = 0; c < columns; ++c) EncodeCell(result->columns[c], reader.At(r, c), current[c]);
+            } catch (const CallFailed& failed) {
+                result->failed_row = r;
+                result->failure = failed.error;
+                break;
+            }
+            EncodedResult::Forms forms;
+            forms.full = arena.size();
+            arena.push_back(kMsgRowData);
+            for (const Bytes& value : current) arena.insert(arena.end(), value.begin(), value.end());
+            forms.full_length = arena.size() - forms.full;
+            std::size_t present = 0;
+            std::fill(bits.begin(), bits.end(), 0);
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (r == 0 || current[c] != previous[c]) {
+                    bits[c / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
+                    ++present;
+                }
+            }
+            if (present == columns) {
+                forms.repeat = forms.full;
+                forms.repeat_length = forms.full_length;
+            } else {
+                ByteWriter w;
+                w.U8(kMsgBitVector);
+                w.UB(present);
+                w.Raw(bits);
+                w.U8(kMsgRowData);
+                for (std::size_t c = 0; c < columns; ++c)
+                    if (bits[c / 8] & (1u << (c % 8))) w.Raw(current[c]);
+                forms.repeat = arena.size();
+                forms.repeat_length = w.size();
+                arena.insert(arena.end(), w.bytes().begin(), w.bytes().end());
+            }
+            result->rows.push_back(forms);
+            current.swap(previous);
+        }
+        return result;
     }
 
     // ---- responses --------------------------------------------------------
@@ -766,12 +858,13 @@ private:
         w.U8(kMsgDescribe);
         w.U8(0);  // no opaque prefix
         std::uint64_t row_size = 0;
-        for (const ColumnPlan& c : cursor.columns) row_size += c.max_size;
+        const std::vector<ColumnPlan>& columns = cursor.result->columns;
+        for (const ColumnPlan& c : columns) row_size += c.max_size;
         w.UB(row_size);
-        w.UB(cursor.columns.size());
-        if (!cursor.columns.empty()) w.U8(0);
+        w.UB(columns.size());
+        if (!columns.empty()) w.U8(0);
         std::uint16_t position = 0;
-        for (const ColumnPlan& c : cursor.columns) {
+        for (const ColumnPlan& c : columns) {
             w.U8(c.type);
             w.U8(0);  // flags
             w.S8(c.precision);
@@ -866,12 +959,14 @@ private:
     }
 
     // Up to `wanted` rows, then the end-of-call record: 1403 once the rows
-    // ran out within this call, 0 when more may follow.
+    // ran out within this call, 0 when more may follow. The first row of a
+    // response goes complete; later ones leave out values equal to the row
+    // above, which the client has in this same response.
     void WriteRows(ByteWriter& w, Cursor& cursor, std::uint32_t id, std::uint32_t wanted) {
         wanted = std::min(wanted, kMaxRowsPerCall);
-        const std::int64_t total = cursor.rows->row_count();
-        const std::size_t columns = cursor.columns.size();
-        const std::int64_t count = std::min<std::int64_t>(wanted, total - cursor.next_row);
+        const EncodedResult& result = *cursor.result;
+        const auto available = static_cast<std::int64_t>(result.rows.size());
+        const std::int64_t count = std::min<std::int64_t>(wanted, available - cursor.next_row);
         if (count > 0) {
             w.U8(kMsgRowHeader);
             w.U8(0);  // flags
@@ -882,46 +977,23 @@ private:
             w.UB(0);  // no bit vector
             w.UB(0);  // no ROWID
         }
-        current_.resize(columns);
-        previous_.resize(columns);
-        Bytes bits((columns + 7) / 8);
         for (std::int64_t n = 0; n < count; ++n) {
             if (config_.drop_after_rows >= 0 && rows_sent_ >= config_.drop_after_rows) {
                 if (w.size() > 0) channel_.SendData(w.bytes());
                 throw ConnectionDropped{};
             }
-            const std::int64_t row = cursor.next_row;
-            for (std::size_t c = 0; c < columns; ++c) {
-                try {
-                    EncodeCell(cursor.columns[c], cursor.reader->At(row, c), current_[c]);
-                } catch (const CallFailed& failed) {
-                    WriteError(w, failed.error.number, failed.error.message, id, static_cast<std::uint64_t>(row));
-                    return;
-                }
-            }
-            // Values equal to the row above are left out when the row above
-            // went in this same response; a bit vector says which.
-            std::size_t present = 0;
-            std::fill(bits.begin(), bits.end(), 0);
-            for (std::size_t c = 0; c < columns; ++c) {
-                if (n == 0 || current_[c] != previous_[c]) {
-                    bits[c / 8] |= static_cast<std::uint8_t>(1u << (c % 8));
-                    ++present;
-                }
-            }
-            if (present < columns) {
-                w.U8(kMsgBitVector);
-                w.UB(present);
-                w.Raw(bits);
-            }
-            w.U8(kMsgRowData);
-            for (std::size_t c = 0; c < columns; ++c)
-                if (bits[c / 8] & (1u << (c % 8))) w.Raw(current_[c]);
-            current_.swap(previous_);
+            const EncodedResult::Forms& forms = result.rows[static_cast<std::size_t>(cursor.next_row)];
+            if (n == 0) w.Raw(result.arena.data() + forms.full, forms.full_length);
+            else w.Raw(result.arena.data() + forms.repeat, forms.repeat_length);
             ++cursor.next_row;
             ++rows_sent_;
         }
         const bool end = count < static_cast<std::int64_t>(wanted);
+        if (end && cursor.next_row == result.failed_row) {
+            WriteError(w, result.failure.number, result.failure.message, id,
+                       static_cast<std::uint64_t>(cursor.next_row));
+            return;
+        }
         WriteError(w, end ? 1403 : 0, end ? "ORA-01403: no data found" : "", id,
                    static_cast<std::uint64_t>(cursor.next_row));
     }
@@ -985,7 +1057,6 @@ private:
     std::map<std::uint32_t, Cursor> cursors_;
     std::uint32_t next_cursor_id_ = 1;
     std::int64_t rows_sent_ = 0;
-    std::vector<Bytes> current_, previous_;
     Bytes scratch_;
 };
 
