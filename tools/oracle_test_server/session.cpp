@@ -73,6 +73,7 @@ constexpr std::uint32_t kMaxCursorsInClose = 65535;
 constexpr std::size_t kMaxCapsBytes = 255;
 constexpr std::size_t kMaxDataTypes = 4096;
 constexpr std::uint32_t kMaxRowsPerCall = 1'000'000;
+constexpr std::size_t kMaxResponseBytes = 32 << 20;
 constexpr std::uint32_t kMaxOpenCursors = 300;
 
 // An Oracle error to answer a call with; the message carries "ORA-nnnnn: ".
@@ -966,7 +967,14 @@ private:
         wanted = std::min(wanted, kMaxRowsPerCall);
         const EncodedResult& result = *cursor.result;
         const auto available = static_cast<std::int64_t>(result.rows.size());
-        const std::int64_t count = std::min<std::int64_t>(wanted, available - cursor.next_row);
+        const std::int64_t left = std::min<std::int64_t>(wanted, available - cursor.next_row);
+        // A response that would grow too large carries fewer rows; the
+        // client fetches on.
+        std::int64_t count = 0;
+        for (std::size_t bytes = 0; count < left && (count == 0 || bytes < kMaxResponseBytes); ++count) {
+            const EncodedResult::Forms& forms = result.rows[static_cast<std::size_t>(cursor.next_row + count)];
+            bytes += count == 0 ? forms.full_length : forms.repeat_length;
+        }
         if (count > 0) {
             w.U8(kMsgRowHeader);
             w.U8(0);  // flags
@@ -988,7 +996,7 @@ private:
             ++cursor.next_row;
             ++rows_sent_;
         }
-        const bool end = count < static_cast<std::int64_t>(wanted);
+        const bool end = cursor.next_row == available && count < static_cast<std::int64_t>(wanted);
         if (end && cursor.next_row == result.failed_row) {
             WriteError(w, result.failure.number, result.failure.message, id,
                        static_cast<std::uint64_t>(cursor.next_row));
@@ -1036,9 +1044,14 @@ private:
                     text = ClientText(StoredText(value, config_.charset), client_charset_);
                     value = text;
                 }
-                ByteWriter piece;
-                piece.WithLength(value);
-                out = std::move(piece.bytes());
+                if (value.size() <= 252) {
+                    out.push_back(static_cast<std::uint8_t>(value.size()));
+                    out.insert(out.end(), value.begin(), value.end());
+                } else {
+                    ByteWriter piece;
+                    piece.WithLength(value);
+                    out = std::move(piece.bytes());
+                }
                 return;
             }
         }
