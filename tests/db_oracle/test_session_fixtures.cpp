@@ -399,6 +399,50 @@ TEST(OracleSession, ResendAndRedirect) {
     EXPECT_NE(sent.find(descriptor, once + 1), std::string::npos);
 }
 
+TEST(OracleSession, ValueFormsOfEachType) {
+    Server s;
+    Logon(s);
+    Ttc reply = Describe({{"R", 23, 0, 0, 4},      {"BD", 101, 0, 0, 8},   {"BD2", 101, 0, 0, 8},
+                          {"BF", 100, 0, 0, 4},    {"NV", 1, 0, 0, 40, 2}, {"L", 8, 0, 0, 0, 1},
+                          {"TS", 180, 0, 6, 11},   {"TZ", 181, 0, 6, 13},  {"RID", 11, 0, 0, 10},
+                          {"NOTHING", 1, 0, 0, 0, 1}, {"AFTER", 2, 0, -127}});
+    reply.U8(7);
+    reply.Raw({0x04, 0xDE, 0xAD, 0xBE, 0xEF});                                      // RAW
+    reply.Raw({0x08, 0xBF, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});              // 1.5
+    reply.Raw({0x08, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});              // -2.0
+    reply.Raw({0x04, 0xBE, 0x80, 0x00, 0x00});                                      // 0.25f
+    reply.Raw({0x06, 0x00, 0x5A, 0x00, 0x6F, 0x00, 0xEB});                          // "Zoë" in UTF-16
+    reply.Bwl("long text").U8(0).U8(0);                                              // LONG + indicator, return code
+    reply.Raw({0x0B, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x07, 0x5B, 0xCA, 0x00});  // .123456
+    reply.Raw({0x0D, 0x78, 0x7C, 0x06, 0x1E, 0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x16, 0x3C});  // +02:00
+    reply.Raw({0x0D, 0x03, 0x01, 0x1F, 0x87, 0x01, 0x04, 0x00, 0x02, 0x08, 0xCB, 0x00});  // ROWID
+    // NOTHING (max size 0) carries no bytes at all.
+    reply.Raw({0x02, 0xC1, 0x02});                                                   // AFTER = 1
+    reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    connection->Execute("SELECT * FROM everything");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& v = rows[0];
+    EXPECT_EQ(v[0].text, "DEADBEEF");
+    EXPECT_EQ(v[1].kind, Kind::kDouble);
+    EXPECT_EQ(v[1].real, 1.5);
+    EXPECT_EQ(v[2].real, -2.0);
+    EXPECT_EQ(v[3].real, 0.25);
+    EXPECT_EQ(v[4].text, "Zo\xC3\xAB");
+    EXPECT_EQ(v[5].text, "long text");
+    EXPECT_EQ(v[6].date.second, 30);
+    EXPECT_EQ(v[6].date.millisecond, 123);
+    EXPECT_EQ(v[6].nanos, 123456000u);
+    EXPECT_EQ(v[7].date.day, 30);
+    EXPECT_EQ(v[7].date.hour, 22);  // UTC
+    EXPECT_EQ(v[8].text, "AAAR+HAAEAAAAjLAAA");
+    EXPECT_EQ(v[9].kind, Kind::kNull);
+    EXPECT_EQ(v[10].text, "1");
+}
+
 TEST(OracleSession, ConnectionLostMidFetch) {
     Server s;
     Logon(s);
