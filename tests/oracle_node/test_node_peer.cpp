@@ -4,6 +4,8 @@
 // of our own.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -254,6 +256,45 @@ TEST_F(NodePeer, AwkwardValuesArriveExactly) {
     EXPECT_EQ(row[7].text, "1900-02-28T23:59:59.000Z");
     EXPECT_EQ(row[8].text, "0101-01-01T00:00:00.000Z");
     EXPECT_EQ(row[10].text.size(), 400u);
+}
+
+// Declared column types the export queries do not reach: CHAR, NUMBER with
+// precision and scale, TIMESTAMP with fractions; repeated values and NULLs
+// between them.
+TEST_F(NodePeer, DeclaredTypesAreDescribedAndTheirValuesArrive) {
+    const fs::path db = *dir_ / "declared.db";
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(db.string().c_str(), &handle), SQLITE_OK);
+    const char* setup =
+        "CREATE TABLE t (id NUMBER(10), code CHAR(3), name VARCHAR2(20), amount NUMBER(12,2), "
+        "  born DATE, seen TIMESTAMP(6));"
+        "INSERT INTO t VALUES (1, 'AB ', 'één', 1234.5, '1955-11-05 06:00:00', '2017-03-01 10:11:12.345');"
+        "INSERT INTO t VALUES (2, 'AB ', 'één', -0.01, '1955-11-05 06:00:00', '2017-03-01 10:11:12');"
+        "INSERT INTO t VALUES (3, NULL, NULL, NULL, NULL, NULL);"
+        "INSERT INTO t VALUES (4, NULL, 'x', 99999999.99, '2100-02-28 23:59:59', '1999-12-31 23:59:59.999');";
+    ASSERT_EQ(sqlite3_exec(handle, setup, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+    sqlite3_close(handle);
+
+    const std::string sql = "SELECT id, code, name, amount, born, seen FROM t ORDER BY id";
+    vdb::ConnectParams params;
+    params.server = "sqlite:" + db.string();
+    params.clock = vdb::LocalNow;
+    const auto expected = vdb::ConnectDriver(params)->Execute(sql);
+    TestServer server({"--db", db.string(), "--user", "scott:tiger:12c"});
+    const Json out = RunNodeQuery(Easy(server), "scott", "tiger", {sql});
+    ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
+    ExpectSameAsEngine(*expected, out["results"][0], "declared types");
+    const Json& meta = out["results"][0]["metaData"];
+    const char* types[] = {"NUMBER", "CHAR", "VARCHAR2", "NUMBER", "DATE", "TIMESTAMP"};
+    for (std::size_t c = 0; c < 6; ++c) EXPECT_EQ(meta[c]["dbTypeName"].text, types[c]);
+    EXPECT_EQ(meta[3]["precision"].number, 12);
+    EXPECT_EQ(meta[3]["scale"].number, 2);
+    const Json& rows = out["results"][0]["rows"];
+    EXPECT_EQ(rows[0][5].text, "2017-03-01T10:11:12.345Z");
+    EXPECT_EQ(rows[1][3].text, "-.01");
+    EXPECT_EQ(rows[1][1].text, "AB ");  // repeated from the row above
+    EXPECT_EQ(rows[3][3].text, "99999999.99");
+    EXPECT_EQ(rows[3][5].text, "1999-12-31T23:59:59.999Z");
 }
 
 TEST_F(NodePeer, SqlErrorsAreOraErrorsAndTheSessionGoesOn) {
