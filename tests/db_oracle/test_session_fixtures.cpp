@@ -443,6 +443,26 @@ TEST(OracleSession, ValueFormsOfEachType) {
     EXPECT_EQ(v[10].text, "1");
 }
 
+TEST(OracleSession, StatementsThatChangeDataAreRolledBack) {
+    Server s;
+    Logon(s);
+    // No columns, one row changed, a transaction open (call status 0x02).
+    s.Data(EndOfCall(3, 1, 0, {}, 13, 0x02)).Data(Status()).Data(Status());
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("UPDATE t SET x = 1");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::oracle::OracleServerError& e) {
+        EXPECT_EQ(std::string(e.what()), "The statement is not a query; only SELECT statements can be run here");
+    }
+    connection->Close();
+    // ROLLBACK right after the execute; cursor 3 closed with the logoff.
+    const std::string sent = listener.Sent(0);
+    EXPECT_TRUE(Contains(sent, Bin({0x03, 0x0F, 0x04})));
+    EXPECT_TRUE(Contains(sent, Bin({0x11, 0x69, 0x05, 0x01, 0x01, 0x01, 0x01, 0x03, 0x03, 0x09, 0x06})));
+}
+
 TEST(OracleSession, ConnectionLostMidFetch) {
     Server s;
     Logon(s);

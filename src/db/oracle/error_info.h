@@ -27,6 +27,8 @@ enum MessageType : std::uint8_t {
 };
 
 inline constexpr std::uint32_t kErrorNoDataFound = 1403;
+// Call status bit: the session has a transaction open.
+inline constexpr std::uint32_t kCallStatusTransaction = 0x02;
 
 // The end-of-call record: how the call went, the cursor it opened and the
 // rows fetched so far.

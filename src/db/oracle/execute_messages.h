@@ -13,6 +13,7 @@ namespace vdb::oracle {
 enum FunctionCode : std::uint8_t {
     kFnFetch = 5,
     kFnLogoff = 9,
+    kFnRollback = 15,
     kFnExecute = 94,
     kFnCloseCursors = 105,
     kFnAuthPhaseTwo = 115,

@@ -399,6 +399,12 @@ std::vector<OracleColumn> OracleConnection::Execute(std::string_view sql) {
         batch_size_ = batch_next_ = 0;
         skipped_column_ = -1;
         ReadQueryReply(rows);
+        // The driver only reads: whatever a statement changed is undone at once.
+        if ((call_status_ & kCallStatusTransaction) != 0) Rollback();
+        if (columns_.empty()) {
+            CloseCursor();
+            throw OracleServerError(0, "The statement is not a query; only SELECT statements can be run here");
+        }
         if (skipped_column_ >= 0) {
             const OracleColumn& column = columns_[static_cast<std::size_t>(skipped_column_)];
             CloseCursor();
@@ -445,6 +451,7 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 return false;
             case kMsgError: {
                 const ErrorInfo info = ReadErrorInfo(*reader_, caps_.field_version);
+                call_status_ = info.call_status;
                 if (info.cursor_id != 0) cursor_id_ = info.cursor_id;
                 if (info.number == 0 || info.number == kErrorNoDataFound) {
                     more_rows_ = info.number == 0 && !columns_.empty() && cursor_id_ != 0;
@@ -457,13 +464,21 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 throw OracleServerError(info.number, ErrorText(info));
             }
             case kMsgStatus:
-                ReadStatus(*reader_);
+                call_status_ = ReadStatus(*reader_);
                 more_rows_ = false;
                 return true;
             default:
                 return ReadCommonMessage(type);
         }
     });
+}
+
+void OracleConnection::Rollback() {
+    TtcWriter request;
+    StartCall(request, kFnRollback);
+    SendRequest(request);
+    ReadReply([&](std::uint8_t type) { return ReadCommonMessage(type); });
+    call_status_ = 0;
 }
 
 void OracleConnection::FetchMore() {

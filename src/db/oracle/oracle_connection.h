@@ -89,6 +89,7 @@ private:
     bool ReadCommonMessage(std::uint8_t type);
     void ReadQueryReply(std::uint32_t rows_requested);
     void FetchMore();
+    void Rollback();
     void CheckUsable() const;
     template <typename Work>
     auto Guard(Work&& work);
@@ -105,6 +106,7 @@ private:
     SequenceCounter seq_;
     bool broken_ = false;
     bool logged_on_ = false;
+    std::uint32_t call_status_ = 0;  // of the last call
     std::uint64_t round_trips_ = 0;
 
     // The open query.
