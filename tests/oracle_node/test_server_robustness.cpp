@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,33 @@ TEST_F(ServerBytes, HostileClientsLoseOnlyTheirOwnConnection) {
         ASSERT_TRUE(server.Running());
     }
     // And it still serves.
+    RawClient client(server.port());
+    EXPECT_EQ(Accepted(client, server.port()).at(4), 2);
+}
+
+// Random requests after a proper connect, message types the server knows
+// first (function codes it knows second) so that the bytes reach deep into
+// its readers: every connection ends, the server never does.
+TEST_F(ServerBytes, RandomRequestsNeverStopTheServer) {
+    TestServer server(Options());
+    std::mt19937 random(20240601);
+    const std::uint8_t types[] = {1, 2, 3, 3, 3, 17};
+    const std::uint8_t functions[] = {118, 115, 94, 5, 78, 4, 9, 14, 147, 105};
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE("request " + std::to_string(i));
+        RawClient client(server.port());
+        ASSERT_EQ(Accepted(client, server.port()).at(4), 2);
+        Bytes payload = {types[random() % 6], functions[random() % 10], static_cast<std::uint8_t>(random())};
+        const std::size_t length = random() % 300;
+        for (std::size_t k = 0; k < length; ++k) payload.push_back(static_cast<std::uint8_t>(random()));
+        // Split at a random place: fields straddle packets.
+        const std::size_t cut = random() % payload.size();
+        client.Send(Data(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(cut))));
+        client.Send(Data(Bytes(payload.begin() + static_cast<std::ptrdiff_t>(cut), payload.end())));
+        client.ShutdownWrite();
+        EXPECT_TRUE(client.ClosedByServer());
+        ASSERT_TRUE(server.Running());
+    }
     RawClient client(server.port());
     EXPECT_EQ(Accepted(client, server.port()).at(4), 2);
 }
