@@ -1,6 +1,7 @@
 #include "db/oracle/oracle_driver.h"
 
 #include <charconv>
+#include <chrono>
 
 #include "db/date_time.h"
 #include "db/errors.h"
@@ -112,6 +113,8 @@ std::unique_ptr<DriverSession> ConnectOracle(const ConnectParams& params) {
     options.service = address.service;
     options.user = params.user;
     options.password = params.password;
+    // A large export query may think for minutes before its first rows.
+    options.io_timeout = std::chrono::minutes(10);
     // The copy of the password lives only as long as the logon.
     struct Wipe {
         std::string& secret;
