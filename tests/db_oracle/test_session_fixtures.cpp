@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/errors.h"
+#include "db/oracle/describe.h"
 #include "db/oracle/error_info.h"
 #include "db/oracle/execute_messages.h"
 #include "db/oracle/oracle_connection.h"
@@ -144,6 +145,43 @@ TEST(OracleSession, LogonThenQueryAtEachNegotiatedFieldVersion) {
         // Cursor 1 is closed in front of the logoff.
         EXPECT_TRUE(Contains(sent, Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x01, 0x03, 0x09, 0x05})));
         EXPECT_TRUE(sent.ends_with(Bin({0x00, 0x00, 0x00, 0x0A, 0x06, 0x00, 0x00, 0x00, 0x00, 0x40})));
+    }
+}
+
+// Serves one payload, then ends.
+struct OnePayload : vdb::oracle::PayloadSource {
+    explicit OnePayload(Bytes b) : bytes(std::move(b)) {}
+    std::span<const std::uint8_t> NextPayload() override {
+        if (given) throw vdb::Error("end of payload");
+        given = true;
+        return bytes;
+    }
+    Bytes bytes;
+    bool given = false;
+};
+
+TEST(OracleSession, DescribeAndErrorLayoutsFollowTheFieldVersion) {
+    // Column ids from 8, domains from 17, annotations from 20, vector fields
+    // from 24; the error record grows at 14. A missed field shifts the rest.
+    for (const std::uint8_t fv : {6, 8, 13, 14, 17, 18, 20, 24}) {
+        SCOPED_TRACE(static_cast<int>(fv));
+        Ttc t = Describe({{"ID", 2, 9, 0}, {"NAME", 1, 0, 0, 80, 1}}, fv);
+        t.Raw(EndOfCall(4, 10, 942, "ORA-00942: table or view does not exist", fv).bytes());
+        OnePayload source(t.bytes());
+        vdb::oracle::TtcReader reader(source);
+        ASSERT_EQ(reader.U8(), 16);
+        const auto columns = vdb::oracle::ReadDescribeInfo(reader, fv);
+        ASSERT_EQ(columns.size(), 2u);
+        EXPECT_EQ(columns[1].name, "NAME");
+        EXPECT_EQ(columns[1].max_size, 80u);
+        EXPECT_EQ(columns[1].charset_form, 1);
+        ASSERT_EQ(reader.U8(), 4);
+        const vdb::oracle::ErrorInfo error = vdb::oracle::ReadErrorInfo(reader, fv);
+        EXPECT_EQ(error.cursor_id, 4);
+        EXPECT_EQ(error.number, 942u);
+        EXPECT_EQ(error.row_count, 10u);
+        EXPECT_EQ(error.message, "ORA-00942: table or view does not exist");
+        EXPECT_TRUE(reader.AtEndOfPayload());
     }
 }
 
