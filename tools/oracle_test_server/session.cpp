@@ -777,8 +777,9 @@ private:
         try {
             rows = engine_->Execute(cursor.sql);
         } catch (const vdb::Error& e) {
-            if (new_cursor) cursors_.erase(id);
-            throw CallFailed{MapEngineError(e.what(), cursor.sql)};
+            CallFailed failed{MapEngineError(e.what(), cursor.sql)};
+            if (new_cursor) cursors_.erase(id);  // `cursor` goes with it
+            throw failed;
         }
         cursor.result = EncodeResult(*rows);
         if (config_.cache_results) SharedResults().Keep(key, cursor.result);
