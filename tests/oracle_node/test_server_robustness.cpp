@@ -110,6 +110,15 @@ public:
         p.insert(p.end(), rest.begin(), rest.end());
         return p;
     }
+    // A whole packet in the 4-byte length form used after the ACCEPT.
+    Bytes ReadLargePacket() {
+        Bytes p = ReadN(8);
+        if (p.size() < 8) return {};
+        const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+        const Bytes rest = ReadN(length > 8 ? length - 8 : 0);
+        p.insert(p.end(), rest.begin(), rest.end());
+        return p;
+    }
     // True when the server closed the connection (end of stream, not a time-out).
     bool ClosedByServer() {
         char c;
@@ -216,6 +225,48 @@ TEST_F(ServerBytes, RefusesUnknownServicesAndSidsWithTheListenerErrors) {
         ASSERT_EQ(reply.size(), 12 + length);
         EXPECT_NE(std::string(reply.begin() + 12, reply.end()).find(c.error), std::string::npos);
         EXPECT_TRUE(client.ClosedByServer());
+    }
+}
+
+// The protocol answer announces the database character set and the field
+// version; the data types answer carries the database time zone (UTC) when
+// the client offered its own, and the client's types as offered.
+TEST_F(ServerBytes, NegotiatesItsCharacterSetFieldVersionAndTimeZone) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* charset;        // little-endian id
+        const char* field_version;
+    } cases[] = {
+        {{}, "6903", "0D"},
+        {{"--charset", "WE8MSWIN1252", "--field-version", "24"}, "B200", "18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        TestServer server(Options(c.options));
+        RawClient client(server.port());
+        ASSERT_EQ(Accepted(client, server.port()).at(4), 2);
+        client.Send(Data({0x01, 0x06, 0x00, 't', 'e', 's', 't', 0x00}));
+        const Bytes protocol = client.ReadLargePacket();
+        ASSERT_GT(protocol.size(), 10u);
+        const std::string body = Hex(Bytes(protocol.begin() + 10, protocol.end()));
+        const std::string banner = Hex(Bytes{'x', '8', '6', '_', '6', '4', '/', 'L', 'i', 'n', 'u', 'x', ' ', '2',
+                                             '.', '4', '.', 'x', 'x', 0});
+        EXPECT_EQ(body,
+                  "010600" + banner + c.charset + "00" + "0000" + "000B" + "00000000000000000007D0" + "35" +
+                      "060000" + "00EA1800" + c.field_version +
+                      "0101000000000029900307030001" + "00CF000004010000001000000C2000B8000804000500"
+                      "3E0000000000000003" +
+                      "07" + "02010000000005");
+        // Data types: charset 873 twice, flags, empty caps but the time-zone
+        // flag, the client's time zone, two types, the end.
+        client.Send(Data({0x02, 0x69, 0x03, 0x69, 0x03, 0x03, 0x00, 0x02, 0x02, 0x01,
+                          0x80, 0x00, 0x00, 0x00, 0x3C, 0x3C, 0x80, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+                          0x00, 0x02, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+        const Bytes types = client.ReadLargePacket();
+        ASSERT_GT(types.size(), 10u);
+        EXPECT_EQ(Hex(Bytes(types.begin() + 10, types.end())),
+                  "02" "800000003C3C8000000000" "0001000100010000" "0002000200" "0A0000" "0000");
     }
 }
 
