@@ -200,7 +200,8 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
 // (the sales query brings thousands of rows), at the field version a 19c
 // server offers and at the newest one node knows. Each runs twice in the
 // session: node then re-executes its cached cursor, and with
-// --cache-results the server answers from the rows it kept.
+// --cache-results the server answers from the rows it kept (here also with
+// the piggybacks and return parameters real servers add).
 TEST_F(NodePeer, ExportTemplatesArriveAsTheEngineReturnsThem) {
     vdb::SqlLines sales, master_sold, master_all;
     velora::BuildSalesSql(DemoPeriod(), sales);
@@ -217,7 +218,7 @@ TEST_F(NodePeer, ExportTemplatesArriveAsTheEngineReturnsThem) {
     const std::vector<std::vector<std::string>> configurations = {
         {"--field-version", "13"},
         {"--field-version", "24"},
-        {"--cache-results"},
+        {"--cache-results", "--server-extras"},
     };
     for (const std::vector<std::string>& extra : configurations) {
         SCOPED_TRACE(extra[0] + (extra.size() > 1 ? " " + extra[1] : ""));

@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "usage: oracle-test-server --db FILE --user NAME:PASSWORD:12c|11g [--user ...]\n"
     "                          [--service NAME] [--charset AL32UTF8|WE8MSWIN1252] [--port N]\n"
     "                          [--idle-exit SECONDS] [--drop-after-rows N] [--field-version N]\n"
-    "                          [--break-on-error] [--cache-results]\n"
+    "                          [--break-on-error] [--server-extras] [--cache-results]\n"
     "  --db FILE             embedded KORDAN database (SQLite form) the queries run on\n"
     "  --user N:P:KIND       a user and password with a 12c or 11g verifier (repeatable);\n"
     "                        N:env:VAR:KIND takes the password from environment variable VAR\n"
@@ -48,6 +48,7 @@ constexpr const char* kUsage =
     "  --drop-after-rows N   close a connection abruptly after sending it N rows\n"
     "  --field-version N     TTC field version offered, 8..24 (default 13)\n"
     "  --break-on-error      send SQL errors after a break/reset marker exchange\n"
+    "  --server-extras       add server piggybacks and return parameters as real servers do\n"
     "  --cache-results       keep each result, encoded, for later runs of the same SQL text\n"
     "Prints \"PORT <n>\" when listening; exits when standard input reaches end of file.\n";
 
@@ -107,8 +108,10 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--break-on-error" || arg == "--cache-results") {
-            (arg == "--break-on-error" ? config.break_on_error : config.cache_results) = true;
+        if (arg == "--break-on-error" || arg == "--server-extras" || arg == "--cache-results") {
+            (arg == "--break-on-error" ? config.break_on_error
+             : arg == "--server-extras" ? config.server_extras
+                                        : config.cache_results) = true;
             continue;
         }
         if (arg != "--db" && arg != "--user" && arg != "--service" && arg != "--charset" && arg != "--port" &&

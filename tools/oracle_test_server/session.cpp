@@ -600,6 +600,7 @@ private:
             pairs.emplace_back("AUTH_PBKDF2_SDER_COUNT", std::to_string(kComboRounds), 0);
         }
         pairs.emplace_back("AUTH_GLOBALLY_UNIQUE_DBID", "A1B2C3D4E5F60718293A4B5C6D7E8F90", 0);
+        if (config_.server_extras) WriteServerPiggybacks(w);
         WriteParameters(w, pairs);
         WriteStatus(w);
         pending_ = std::move(pending);
@@ -654,6 +655,7 @@ private:
             {"AUTH_SVR_RESPONSE", ServerResponse(*combo, RandomBytes(16)), 0},
         };
         ByteWriter w;
+        if (config_.server_extras) WriteServerPiggybacks(w);
         WriteParameters(w, pairs);
         WriteStatus(w);
         channel_.SendData(w.bytes());
@@ -728,8 +730,12 @@ private:
         ByteWriter w;
         WriteDescribe(w, cursor);
         const std::uint32_t rows = (options & kOptExecute) && (options & kOptFetch) ? prefetch : 0;
-        if (rows > 0) WriteRows(w, cursor, id, rows);
-        else WriteError(w, 0, "", id, 0);
+        if (rows > 0) {
+            WriteRows(w, cursor, id, rows, true);
+        } else {
+            if (config_.server_extras) WriteReturnParameters(w);
+            WriteError(w, 0, "", id, 0);
+        }
         channel_.SendData(w.bytes());
     }
 
@@ -837,6 +843,42 @@ private:
     }
 
     // ---- responses --------------------------------------------------------
+
+    // What real servers put into responses besides the essentials
+    // (--server-extras), for clients to skip or take in.
+    static void WriteServerPiggyback(ByteWriter& w, std::uint8_t opcode) {
+        constexpr std::uint8_t kMsgServerPiggyback = 23;
+        w.U8(kMsgServerPiggyback);
+        w.U8(opcode);
+        if (opcode == 2) {  // process id of the server
+            w.UB(4);
+            w.U8(0);
+            w.Raw(Bytes{0x00, 0x00, 0x1F, 0x40});
+        } else if (opcode == 7) {  // logical transaction id
+            const Bytes ltxid(32, 0x5A);
+            w.UB(ltxid.size());
+            w.WithLength(ltxid);
+        }
+    }
+
+    static void WriteServerPiggybacks(ByteWriter& w) {
+        for (const std::uint8_t opcode : {1, 2, 7}) WriteServerPiggyback(w, opcode);
+    }
+
+    // Return parameters after an execute: the current schema as a keyword.
+    void WriteReturnParameters(ByteWriter& w) {
+        constexpr std::uint16_t kKeywordCurrentSchema = 168;
+        const std::string schema = "KORDAN";
+        w.U8(kMsgParameter);
+        w.UB(0);  // no al8o4 values
+        w.UB(0);  // no transaction bytes
+        w.UB(1);  // one keyword
+        w.UB(schema.size());
+        w.WithLength(schema);
+        w.UB(0);  // no value
+        w.UB(kKeywordCurrentSchema);
+        w.UB(0);  // no registration
+    }
 
     void WriteParameters(ByteWriter& w, const std::vector<std::tuple<std::string, std::string, std::uint32_t>>& pairs) {
         w.U8(kMsgParameter);
@@ -964,8 +1006,9 @@ private:
     // ran out within this call, 0 when more may follow. The first row of a
     // response goes complete; later ones leave out values equal to the row
     // above, which the client has in this same response.
-    void WriteRows(ByteWriter& w, Cursor& cursor, std::uint32_t id, std::uint32_t wanted) {
+    void WriteRows(ByteWriter& w, Cursor& cursor, std::uint32_t id, std::uint32_t wanted, bool execute = false) {
         wanted = std::min(wanted, kMaxRowsPerCall);
+        if (config_.server_extras && !execute) WriteServerPiggyback(w, 1);
         const EncodedResult& result = *cursor.result;
         const auto available = static_cast<std::int64_t>(result.rows.size());
         const std::int64_t left = std::min<std::int64_t>(wanted, available - cursor.next_row);
@@ -998,6 +1041,7 @@ private:
             ++rows_sent_;
         }
         const bool end = cursor.next_row == available && count < static_cast<std::int64_t>(wanted);
+        if (config_.server_extras && execute) WriteReturnParameters(w);
         if (end && cursor.next_row == result.failed_row) {
             WriteError(w, result.failure.number, result.failure.message, id,
                        static_cast<std::uint64_t>(cursor.next_row));
