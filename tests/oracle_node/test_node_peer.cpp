@@ -196,6 +196,17 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
     EXPECT_TRUE(server.Running());
 }
 
+TEST_F(NodePeer, FollowsResendAndRedirectToTheService) {
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{
+             {"--resend-connect"}, {"--redirect-connect"}, {"--resend-connect", "--redirect-connect"}}) {
+        SCOPED_TRACE(extra.back());
+        TestServer server(Options(extra));
+        const Json out = RunNodeQuery(Easy(server), "legacy", "Old-Pass1", {"SELECT 7 AS n FROM DUAL"});
+        ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
+        EXPECT_EQ(out["results"][0]["rows"][0][0].text, "7");
+    }
+}
+
 // The three export queries over the demo period, fetched 100 rows at a time
 // (the sales query brings thousands of rows), at the field version a 19c
 // server offers and at the newest one node knows. Each runs twice in the

@@ -185,6 +185,37 @@ TEST_F(ServerBytes, AcceptsAConnectWithTheSduAskedForAndNoNetworkServices) {
               "0000000000");
 }
 
+TEST_F(ServerBytes, AsksForTheConnectAgainOrRedirectsWhenTold) {
+    TestServer resend(Options({"--resend-connect"}));
+    {
+        RawClient client(resend.port());
+        const std::vector<Bytes> connect = Connect(Descriptor(resend.port(), "(SERVICE_NAME=KORDAN)"));
+        for (const Bytes& p : connect) client.Send(p);
+        EXPECT_EQ(Hex(client.ReadSmallPacket()), "000800000B000000");
+        for (const Bytes& p : connect) client.Send(p);
+        EXPECT_EQ(client.ReadSmallPacket().at(4), 2);
+    }
+    TestServer redirect(Options({"--redirect-connect"}));
+    const std::string address = "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(redirect.port()) + "))";
+    {
+        RawClient client(redirect.port());
+        for (const Bytes& p : Connect(Descriptor(redirect.port(), "(SERVICE_NAME=KORDAN)"))) client.Send(p);
+        const Bytes reply = client.ReadSmallPacket();
+        ASSERT_GE(reply.size(), 10u);
+        EXPECT_EQ(reply[4], 5);  // REDIRECT
+        EXPECT_EQ(std::size_t{reply[8]} << 8 | reply[9], address.size());
+        EXPECT_EQ(std::string(reply.begin() + 10, reply.end()), address);
+        EXPECT_TRUE(client.ClosedByServer());
+    }
+    {
+        RawClient client(redirect.port());
+        std::vector<Bytes> connect = Connect(Descriptor(redirect.port(), "(SERVICE_NAME=KORDAN)"));
+        connect[0][5] = 0x04;  // a redirected CONNECT
+        for (const Bytes& p : connect) client.Send(p);
+        EXPECT_EQ(client.ReadSmallPacket().at(4), 2);
+    }
+}
+
 TEST_F(ServerBytes, LongConnectDataInItsOwnPacketIsRead) {
     TestServer server(Options());
     RawClient client(server.port());

@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "                          [--service NAME] [--charset AL32UTF8|WE8MSWIN1252] [--port N]\n"
     "                          [--idle-exit SECONDS] [--drop-after-rows N] [--field-version N]\n"
     "                          [--break-on-error] [--server-extras] [--cache-results]\n"
+    "                          [--resend-connect] [--redirect-connect]\n"
     "  --db FILE             embedded KORDAN database (SQLite form) the queries run on\n"
     "  --user N:P:KIND       a user and password with a 12c or 11g verifier (repeatable);\n"
     "                        N:env:VAR:KIND takes the password from environment variable VAR\n"
@@ -49,6 +50,8 @@ constexpr const char* kUsage =
     "  --field-version N     TTC field version offered, 8..24 (default 13)\n"
     "  --break-on-error      send SQL errors after a break/reset marker exchange\n"
     "  --server-extras       add server piggybacks and return parameters as real servers do\n"
+    "  --resend-connect      answer each connection's first CONNECT with RESEND\n"
+    "  --redirect-connect    redirect each new connection back to this listener once\n"
     "  --cache-results       keep each result, encoded, for later runs of the same SQL text\n"
     "Prints \"PORT <n>\" when listening; exits when standard input reaches end of file.\n";
 
@@ -108,10 +111,14 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (arg == "--break-on-error" || arg == "--server-extras" || arg == "--cache-results") {
-            (arg == "--break-on-error" ? config.break_on_error
-             : arg == "--server-extras" ? config.server_extras
-                                        : config.cache_results) = true;
+        bool* flag = arg == "--break-on-error"     ? &config.break_on_error
+                     : arg == "--server-extras"    ? &config.server_extras
+                     : arg == "--cache-results"    ? &config.cache_results
+                     : arg == "--resend-connect"   ? &config.resend_connect
+                     : arg == "--redirect-connect" ? &config.redirect_connect
+                                                   : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
             continue;
         }
         if (arg != "--db" && arg != "--user" && arg != "--service" && arg != "--charset" && arg != "--port" &&
@@ -183,7 +190,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oracle-test-server: cannot listen on 127.0.0.1:%lld: %s\n", port, std::strerror(errno));
         return 1;
     }
-    std::printf("PORT %u\n", static_cast<unsigned>(ntohs(address.sin_port)));
+    config.port = ntohs(address.sin_port);
+    std::printf("PORT %u\n", static_cast<unsigned>(config.port));
     std::fflush(stdout);
 
     static std::atomic<int> active{0};

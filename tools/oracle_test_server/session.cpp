@@ -334,43 +334,71 @@ public:
 private:
     // ---- connect ----------------------------------------------------------
 
-    bool Handshake() {
+    struct ConnectRequest {
+        std::uint8_t flags = 0;
+        std::size_t sdu = 0;
+        std::string descriptor;
+    };
+
+    // A CONNECT packet and, when its connect data did not fit, the DATA
+    // packet carrying it. False when the client closed first.
+    bool ReadConnect(ConnectRequest& request) {
         Packet connect;
         if (!channel_.Read(connect)) return false;
         const Bytes& b = connect.body;
         if (connect.type != kConnect || b.size() < 20) throw ProtocolViolation("expected a CONNECT packet");
         auto be16 = [&](std::size_t offset) { return static_cast<std::size_t>(b[offset - 8] << 8 | b[offset - 7]); };
         const std::size_t packet_length = b.size() + 8;
-        const std::size_t version = be16(8);
-        if (version < 315) throw ProtocolViolation("client protocol version too old");
-        std::size_t sdu = be16(14);
+        if (be16(8) < 315) throw ProtocolViolation("client protocol version too old");
+        request.flags = connect.flags;
+        request.sdu = be16(14);
         if (packet_length >= 62)
-            sdu = std::size_t{b[58 - 8]} << 24 | std::size_t{b[59 - 8]} << 16 | std::size_t{b[60 - 8]} << 8 |
-                  b[61 - 8];
+            request.sdu = std::size_t{b[58 - 8]} << 24 | std::size_t{b[59 - 8]} << 16 | std::size_t{b[60 - 8]} << 8 |
+                          b[61 - 8];
         const std::size_t data_length = be16(24), data_offset = be16(26);
-        std::string descriptor;
-        if (data_length > 0) {
-            if (data_offset >= 8 && data_offset + data_length <= packet_length) {
-                descriptor.assign(b.begin() + static_cast<std::ptrdiff_t>(data_offset - 8),
-                                  b.begin() + static_cast<std::ptrdiff_t>(data_offset - 8 + data_length));
-            } else {
-                // Long connect data follows in a DATA packet of its own.
-                Packet more;
-                if (!channel_.Read(more) || more.type != kData || more.body.size() < 2)
-                    throw ProtocolViolation("connect data missing");
-                descriptor.assign(more.body.begin() + 2, more.body.end());
-                if (descriptor.size() > data_length) descriptor.resize(data_length);
-            }
+        request.descriptor.clear();
+        if (data_length == 0) return true;
+        if (data_offset >= 8 && data_offset + data_length <= packet_length) {
+            request.descriptor.assign(b.begin() + static_cast<std::ptrdiff_t>(data_offset - 8),
+                                      b.begin() + static_cast<std::ptrdiff_t>(data_offset - 8 + data_length));
+            return true;
         }
-        const std::string upper = Upper(descriptor);
-        if (const auto service = DescriptorValue(upper, descriptor, "SERVICE_NAME")) {
+        // Long connect data follows in a DATA packet of its own.
+        Packet more;
+        if (!channel_.Read(more) || more.type != kData || more.body.size() < 2)
+            throw ProtocolViolation("connect data missing");
+        request.descriptor.assign(more.body.begin() + 2, more.body.end());
+        if (request.descriptor.size() > data_length) request.descriptor.resize(data_length);
+        return true;
+    }
+
+    bool Handshake() {
+        constexpr std::uint8_t kRedirected = 0x04;  // CONNECT header flag after a redirect
+        ConnectRequest request;
+        if (!ReadConnect(request)) return false;
+        if (config_.resend_connect) {
+            channel_.Write(kResend, 0, {});
+            if (!ReadConnect(request)) return false;
+        }
+        if (config_.redirect_connect && !(request.flags & kRedirected)) {
+            // Back to this same listener, where the redirected CONNECT is accepted.
+            const std::string address =
+                "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(config_.port) + "))";
+            ByteWriter w;
+            w.U16BE(static_cast<std::uint16_t>(address.size()));
+            w.Raw(address);
+            channel_.Write(kRedirect, 0, w.bytes());
+            return false;
+        }
+        const std::string upper = Upper(request.descriptor);
+        if (const auto service = DescriptorValue(upper, request.descriptor, "SERVICE_NAME")) {
             if (!SameName(*service, config_.service)) return Refuse(12514);
-        } else if (const auto sid = DescriptorValue(upper, descriptor, "SID")) {
+        } else if (const auto sid = DescriptorValue(upper, request.descriptor, "SID")) {
             if (!SameName(*sid, config_.service)) return Refuse(12505);
         } else {
             return Refuse(12514);
         }
-        Accept(static_cast<std::uint32_t>(std::clamp<std::size_t>(sdu, 512, 2 * 1024 * 1024)));
+        Accept(static_cast<std::uint32_t>(std::clamp<std::size_t>(request.sdu, 512, 2 * 1024 * 1024)));
         return true;
     }
 

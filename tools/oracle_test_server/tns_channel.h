@@ -14,7 +14,9 @@ enum PacketType : std::uint8_t {
     kConnect = 1,
     kAccept = 2,
     kRefuse = 4,
+    kRedirect = 5,
     kData = 6,
+    kResend = 11,
     kMarker = 12,
 };
 
