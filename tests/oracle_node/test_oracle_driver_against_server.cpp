@@ -220,6 +220,21 @@ TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineAndNodeSeeThem) {
     }
 }
 
+TEST_F(DriverAgainstServer, ServerExtrasResendAndRedirect) {
+    // What real servers add: piggybacks and return parameters in replies,
+    // RESEND and REDIRECT answers to CONNECT.
+    vdb::SqlLines master;
+    velora::BuildMasterSql(DemoPeriod(), false, master);
+    const auto expected = Engine(master.Text());
+    for (const char* option : {"--server-extras", "--resend-connect", "--redirect-connect"}) {
+        SCOPED_TRACE(option);
+        TestServer server(Options({option}));
+        auto session = Connect(server);
+        ExpectSameAsEngine(*expected, *session->Execute(master.Text()), "master of all products");
+        ExpectSameAsEngine(*expected, *session->Execute(master.Text()), "the same again");
+    }
+}
+
 TEST_F(DriverAgainstServer, SqlErrorsAreOraErrorsAndTheSessionGoesOn) {
     for (const bool markers : {false, true}) {
         SCOPED_TRACE(markers ? "after a break/reset exchange" : "plain error record");
