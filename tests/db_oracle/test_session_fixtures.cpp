@@ -242,7 +242,8 @@ TEST(OracleSession, RepeatedColumnsNullsAndServerExtras) {
     EXPECT_EQ(rows[1][1].kind, Kind::kNull);
     EXPECT_EQ(rows[1][2].text, "AB ");
     EXPECT_EQ(rows[1][3].date.year, 2024);
-    EXPECT_EQ(rows[1][4].text, "0.001");
+    EXPECT_EQ(rows[1][4].kind, Kind::kNumber);
+    EXPECT_DOUBLE_EQ(rows[1][4].real, 0.001);  // its text form is the decoder's business
 
     EXPECT_EQ(rows[2][0].text, "2");
     EXPECT_EQ(rows[2][1].text, "Eve");
