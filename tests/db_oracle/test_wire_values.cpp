@@ -34,8 +34,8 @@ TEST(DecodeNumber, ExactDecimalText) {
         {"100", {0xC2, 0x02}, "100"},
         {"100000", {0xC3, 0x0B}, "100000"},
         {"zeros inside", {0xC4, 0x02, 0x01, 0x01, 0x02}, "1000001"},
-        {"0.5", {0xC0, 0x33}, "0.5"},
-        {"0.001", {0xBF, 0x0B}, "0.001"},
+        {"0.5", {0xC0, 0x33}, ".5"},
+        {"0.001", {0xBF, 0x0B}, ".001"},
         {"123.456", {0xC2, 0x02, 0x18, 0x2E, 0x3D}, "123.456"},
         {"1234567.89", {0xC4, 0x02, 0x18, 0x2E, 0x44, 0x5A}, "1234567.89"},
         {"-1", {0x3E, 0x64, 0x66}, "-1"},
@@ -43,7 +43,7 @@ TEST(DecodeNumber, ExactDecimalText) {
         {"-12.5", {0x3E, 0x59, 0x33, 0x66}, "-12.5"},
         {"-99", {0x3E, 0x02, 0x66}, "-99"},
         {"-123.456", {0x3D, 0x64, 0x4E, 0x38, 0x29, 0x66}, "-123.456"},
-        {"-0.01", {0x3F, 0x64, 0x66}, "-0.01"},
+        {"-0.01", {0x3F, 0x64, 0x66}, "-.01"},
         {"negative without terminator", {0x3E, 0x60}, "-5"},
         {"38-digit integer",
          {0xD3, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79},
@@ -52,14 +52,14 @@ TEST(DecodeNumber, ExactDecimalText) {
         {"-40 nines (no room for the terminator)", Repeat(0x2B, 2, 20), "-" + std::string(40, '9')},
         {"40-digit fraction, trailing zero dropped",
          {0xC0, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91},
-         "0.123456789012345678901234567890123456789"},
+         ".123456789012345678901234567890123456789"},
         {"38 digits with a fraction",
          {0xC8, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79},
          "1234567890123456.7890123456789012345678"},
-        {"smallest exponent", {0x80, 0x02}, "0." + std::string(129, '0') + "1"},
+        {"smallest exponent", {0x80, 0x02}, "." + std::string(129, '0') + "1"},
         {"largest exponent", {0xFF, 0x02}, "1" + std::string(124, '0')},
         {"largest value", Repeat(0xFF, 100, 20), std::string(40, '9') + std::string(86, '0')},
-        {"negative tiny", {0x7F, 0x64, 0x66}, "-0." + std::string(129, '0') + "1"},
+        {"negative tiny", {0x7F, 0x64, 0x66}, "-." + std::string(129, '0') + "1"},
         {"negative overflow marker", {0x00}, "-1" + std::string(126, '0')},
         {"all-zero digits", {0xC1, 0x01, 0x01}, "0"},
     };
@@ -88,7 +88,8 @@ TEST(DecodeNumber, MalformedBytesAreRejected) {
 
 TEST(NumberTextToDouble, ParsesTheDecoderOutput) {
     EXPECT_EQ(NumberTextToDouble("123.456"), 123.456);
-    EXPECT_EQ(NumberTextToDouble("-0.001"), -0.001);
+    EXPECT_EQ(NumberTextToDouble("-.001"), -0.001);
+    EXPECT_EQ(NumberTextToDouble(".5"), 0.5);
     EXPECT_EQ(NumberTextToDouble("0"), 0.0);
     EXPECT_EQ(NumberTextToDouble("12345678901234567890123456789012345678"), 1.2345678901234568e37);
     EXPECT_EQ(NumberTextToDouble("1" + std::string(124, '0')), 1e124);

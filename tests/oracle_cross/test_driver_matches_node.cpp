@@ -34,12 +34,7 @@ std::optional<std::string> OurCell(const vdb::oracle::OracleValue& value) {
     using Kind = vdb::oracle::OracleValue::Kind;
     switch (value.kind) {
         case Kind::kNull: return std::nullopt;
-        case Kind::kNumber: {
-            std::string t = value.text;
-            if (t.rfind("0.", 0) == 0) t.erase(0, 1);
-            if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
-            return t;
-        }
+        case Kind::kNumber:
         case Kind::kText: return value.text;
         case Kind::kDateTime: {
             char buf[40];

@@ -35,7 +35,7 @@ std::size_t PlaceDecimalPoint(const char* digits, int count, int point, char* ou
     int n = last - first + 1;
     char* p = out;
     if (point <= 0) {
-        *p++ = '0';
+        // Oracle's own text form has no zero before the point: ".5", "-.001".
         *p++ = '.';
         for (int i = 0; i < -point; ++i) *p++ = '0';
         std::memcpy(p, significant, static_cast<std::size_t>(n));

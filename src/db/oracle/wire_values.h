@@ -9,8 +9,9 @@
 
 namespace vdb::oracle {
 
-// NUMBER (base 100, up to 20 digit pairs) as exact decimal text: "0",
-// "-12.5", "0.001", "123456789012345678901234567890123456789". Returns false
+// NUMBER (base 100, up to 20 digit pairs) as exact decimal text in Oracle's
+// own form: "0", "-12.5", ".001", "-.5", "123456789012345678901234567890123456789"
+// (what Oracle's clients show). Returns false
 // for malformed bytes.
 bool DecodeNumber(std::span<const std::uint8_t> bytes, std::string& text);
 
