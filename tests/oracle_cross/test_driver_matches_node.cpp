@@ -17,7 +17,7 @@
 #include "db/date_time.h"
 #include "db/errors.h"
 #include "db/oracle/oracle_connection.h"
-#include "oracle_node_support.h"
+#include "demo_server_suite.h"
 
 namespace {
 
@@ -52,27 +52,8 @@ std::optional<std::string> OurCell(const vdb::oracle::OracleValue& value) {
     return std::nullopt;
 }
 
-class DriverMatchesNode : public ::testing::Test {
+class DriverMatchesNode : public oracle_node::DemoServerSuite<kDemoLines> {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() / ("ora-cross-" + std::to_string(getpid())));
-        fs::create_directories(*dir_);
-        db_ = new fs::path(oracle_node::MakeDemoDatabase(*dir_, kDemoLines));
-    }
-    static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
-        delete dir_;
-        delete db_;
-        dir_ = db_ = nullptr;
-    }
-
-    static std::vector<std::string> Options(std::vector<std::string> extra = {}) {
-        std::vector<std::string> options = {"--db", db_->string(), "--user", "scott:tiger:12c", "--user",
-                                            "legacy:Old-Pass1:11g", "--idle-exit", "120"};
-        options.insert(options.end(), extra.begin(), extra.end());
-        return options;
-    }
-
     static vdb::oracle::ConnectOptions Ours(const TestServer& server, const std::string& user,
                                             const std::string& password, std::uint32_t prefetch) {
         vdb::oracle::ConnectOptions options;
@@ -148,9 +129,6 @@ protected:
             "AND H.SLSNO = D1.SLSNO ORDER BY H.INVNO, D1.NOBRS",
         };
     }
-
-    static inline fs::path* dir_ = nullptr;
-    static inline fs::path* db_ = nullptr;
 };
 
 TEST_F(DriverMatchesNode, SameValuesForTheExportQueriesAndAwkwardValues) {

@@ -15,7 +15,7 @@
 #include "db/driver.h"
 #include "db/row_set.h"
 #include "db/sql_lines.h"
-#include "oracle_node_support.h"
+#include "demo_server_suite.h"
 
 namespace {
 
@@ -26,32 +26,18 @@ namespace fs = std::filesystem;
 
 constexpr int kDemoLines = 5000;
 
-class NodePeer : public ::testing::Test {
+class NodePeer : public oracle_node::DemoServerSuite<kDemoLines> {
 protected:
-    static void SetUpTestSuite() {
-        if (!oracle_node::NodeMissing().empty()) return;
-        dir_ = new fs::path(fs::temp_directory_path() / ("ora-node-peer-" + std::to_string(getpid())));
-        fs::create_directories(*dir_);
-        db_ = new fs::path(oracle_node::MakeDemoDatabase(*dir_, kDemoLines));
-    }
-    static void TearDownTestSuite() {
-        if (dir_ != nullptr) fs::remove_all(*dir_);
-        delete dir_;
-        delete db_;
-        dir_ = db_ = nullptr;
-    }
     void SetUp() override {
         const std::string missing = oracle_node::NodeMissing();
         if (!missing.empty()) GTEST_SKIP() << missing;
     }
 
+    // The usual users and one whose password the server reads from its environment.
     static std::vector<std::string> Options(std::vector<std::string> extra = {}) {
         setenv("ORA_NODE_PEER_PASSWORD", "From-Env9", 1);
-        std::vector<std::string> options = {"--db", db_->string(), "--user", "scott:tiger:12c", "--user",
-                                            "legacy:Old-Pass1:11g", "--user", "envuser:env:ORA_NODE_PEER_PASSWORD:12c",
-                                            "--idle-exit", "120"};
-        options.insert(options.end(), extra.begin(), extra.end());
-        return options;
+        extra.insert(extra.begin(), {"--user", "envuser:env:ORA_NODE_PEER_PASSWORD:12c"});
+        return DemoServerSuite::Options(std::move(extra));
     }
     static std::string Easy(const TestServer& server, const std::string& service = "KORDAN") {
         return "127.0.0.1:" + std::to_string(server.port()) + "/" + service;
@@ -63,9 +49,6 @@ protected:
         params.clock = vdb::LocalNow;
         return vdb::ConnectDriver(params)->Execute(sql);
     }
-
-    static inline fs::path* dir_ = nullptr;
-    static inline fs::path* db_ = nullptr;
 };
 
 std::string ExpectedTypeName(const vdb::OracleType& type, vdb::FieldKind kind) {

@@ -13,7 +13,7 @@
 #include "db/errors.h"
 #include "db/oracle/oracle_connection.h"
 #include "db/sql_lines.h"
-#include "oracle_node_support.h"
+#include "demo_server_suite.h"
 
 namespace {
 
@@ -23,26 +23,8 @@ using oracle_node::TestServer;
 
 constexpr int kDemoLines = 3000;
 
-class DriverAgainstServer : public ::testing::Test {
+class DriverAgainstServer : public oracle_node::DemoServerSuite<kDemoLines> {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new fs::path(fs::temp_directory_path() / ("ora-driver-" + std::to_string(getpid())));
-        fs::create_directories(*dir_);
-        db_ = new fs::path(oracle_node::MakeDemoDatabase(*dir_, kDemoLines));
-    }
-    static void TearDownTestSuite() {
-        if (dir_ != nullptr) fs::remove_all(*dir_);
-        delete dir_;
-        delete db_;
-        dir_ = db_ = nullptr;
-    }
-
-    static std::vector<std::string> Options(std::vector<std::string> extra = {}) {
-        std::vector<std::string> options = {"--db", db_->string(), "--user", "scott:tiger:12c", "--user",
-                                            "legacy:Old-Pass1:11g", "--idle-exit", "120"};
-        options.insert(options.end(), extra.begin(), extra.end());
-        return options;
-    }
     static std::string Server(const TestServer& server, const std::string& service = "KORDAN") {
         return "127.0.0.1:" + std::to_string(server.port()) + ":" + service;
     }
@@ -61,9 +43,6 @@ protected:
         params.clock = vdb::LocalNow;
         return vdb::ConnectDriver(params)->Execute(sql);
     }
-
-    static inline fs::path* dir_ = nullptr;
-    static inline fs::path* db_ = nullptr;
 };
 
 bool IsNumber(vdb::RowSet::Tag tag) { return tag == vdb::RowSet::Tag::kInteger || tag == vdb::RowSet::Tag::kDouble; }
