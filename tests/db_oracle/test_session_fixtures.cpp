@@ -592,4 +592,40 @@ TEST(OracleSession, HostileRepliesAreProtocolErrors) {
     }
 }
 
+TEST(OracleSession, RepeatedValuesCannotInflateABatchWithoutBound) {
+    // One 3,000-byte text, then 50 rows that repeat it with a bit each:
+    // about 150 KB held for 3 KB sent. Within the limit the rows arrive;
+    // beyond it the server is treated as hostile.
+    const std::string note(3000, 'n');
+    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{100'000}}) {
+        SCOPED_TRACE(limit);
+        Server s;
+        Logon(s);
+        Ttc t = Describe({{"ID", 2, 9, 0}, {"NOTE", 1, 0, 0, 4000, 1}});
+        t.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl(note);
+        for (int i = 0; i < 50; ++i) t.U8(21).UB(2).U8(0x01).U8(7).Raw({0x02, 0xC1, 0x03});
+        t.Raw(EndOfCall(3, 51, 1403, "ORA-01403: no data found").bytes());
+        s.Data(t);
+        Listener listener({&s});
+        auto options = Options(100);
+        options.max_batch_bytes = limit;
+        CounterRandom random;
+        auto connection = OracleConnection::Connect(options, listener.Factory(), &random);
+        if (limit > 200'000) {
+            connection->Execute("SELECT id, note FROM notes");
+            const auto rows = FetchAll(*connection);
+            ASSERT_EQ(rows.size(), 51u);
+            EXPECT_EQ(rows[50][1].text, note);
+        } else {
+            try {
+                connection->Execute("SELECT id, note FROM notes");
+                ADD_FAILURE() << "no error";
+            } catch (const vdb::Error& e) {
+                EXPECT_TRUE(std::string(e.what()).starts_with("Oracle protocol error: ")) << e.what();
+            }
+            EXPECT_FALSE(connection->open());
+        }
+    }
+}
+
 }  // namespace

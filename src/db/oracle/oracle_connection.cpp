@@ -417,6 +417,10 @@ std::vector<OracleColumn> OracleConnection::Execute(std::string_view sql) {
 }
 
 void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
+    // Text bytes held by this batch. A repeated column costs the server one
+    // bit but us a copy, so without a bound a hostile server could make a few
+    // bytes on the wire cost any amount of memory.
+    std::size_t batch_bytes = 0;
     ReadReply([&](std::uint8_t type) {
         switch (type) {
             case kMsgDescribeInfo:
@@ -443,6 +447,10 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 const std::vector<OracleValue>* previous =
                     batch_size_ > 0 ? &batch_[batch_size_ - 1] : (last_row_.empty() ? nullptr : &last_row_);
                 decoder_.ReadRow(*reader_, batch_[batch_size_], previous);
+                for (const OracleValue& value : batch_[batch_size_]) batch_bytes += value.text.size();
+                if (batch_bytes > options_.max_batch_bytes)
+                    throw ProtocolError("one batch of rows holds more than " +
+                                        std::to_string(options_.max_batch_bytes) + " bytes of values");
                 ++batch_size_;
                 return false;
             }

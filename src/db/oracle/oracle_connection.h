@@ -30,6 +30,9 @@ struct ConnectOptions {
     std::chrono::milliseconds connect_timeout{15000};
     std::chrono::milliseconds io_timeout{60000};
     std::uint32_t prefetch_rows = 1000;  // rows per round trip
+    // Text bytes one batch of rows may hold, repeated values counted per
+    // copy; a server going beyond it is treated as hostile.
+    std::size_t max_batch_bytes = std::size_t{512} << 20;
 };
 
 // Opens the byte stream to a listener; called again for a SID retry and
