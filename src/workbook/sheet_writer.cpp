@@ -319,21 +319,9 @@ void TXLSSheetWriter::FlushNumbers(TXLSBlobList& list) {
         written_.Widen(run.row, run.column);
         return;
     }
-    const std::size_t body = 6 + 6 * static_cast<std::size_t>(run.count);
-    scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), kRecordMulRK, body);
-    p = Put16(p, U16(run.row));
-    p = Put16(p, U16(run.column));
-    TXLSCellRef cell = run.first;
-    for (std::int32_t i = 0; i < run.count; ++i) {
-        p = Put16(p, CellXF(cell.Cell()));
-        p = Put32(p, run_rk_[static_cast<std::size_t>(i)]);
-        if (i + 1 < run.count) cell = sheet_.cells.NextCellInRow(cell);
-    }
-    Put16(p, U16(run.column + run.count - 1));
-    AppendRecord(list, scratch_.data(), scratch_.size());
-    written_.Widen(run.row, run.column);
-    written_.Widen(run.row, run.column + run.count - 1);
+    WriteMultiCellRecord(list, run, kRecordMulRK, 4, [this](std::uint8_t* p, std::int32_t i) {
+        return Put32(p, run_rk_[static_cast<std::size_t>(i)]);
+    });
 }
 
 void TXLSSheetWriter::FlushBlanks(TXLSBlobList& list) {
@@ -344,15 +332,22 @@ void TXLSSheetWriter::FlushBlanks(TXLSBlobList& list) {
         PutBlank(list, run.row, run.column, CellXF(run.first.Cell()));
         return;
     }
-    const std::size_t body = 6 + 2 * static_cast<std::size_t>(run.count);
+    WriteMultiCellRecord(list, run, kRecordMulBlank, 0, [](std::uint8_t* p, std::int32_t) { return p; });
+}
+
+template <typename PutValue>
+void TXLSSheetWriter::WriteMultiCellRecord(TXLSBlobList& list, const Run& run, std::uint16_t type,
+                                           std::size_t value_bytes, PutValue put_value) {
+    const std::size_t body = 6 + (2 + value_bytes) * static_cast<std::size_t>(run.count);
     scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), kRecordMulBlank, body);
+    std::uint8_t* p = PutHeader(scratch_.data(), type, body);
     p = Put16(p, U16(run.row));
     p = Put16(p, U16(run.column));
     TXLSCellRef cell = run.first;
     for (std::int32_t i = 0; i < run.count; ++i) {
         p = Put16(p, CellXF(cell.Cell()));
-        cell = sheet_.cells.NextCellInRow(cell);
+        p = put_value(p, i);
+        if (i + 1 < run.count) cell = sheet_.cells.NextCellInRow(cell);
     }
     Put16(p, U16(run.column + run.count - 1));
     AppendRecord(list, scratch_.data(), scratch_.size());

@@ -133,6 +133,11 @@ private:
     void FlushRuns(TXLSBlobList& list);
     void FlushNumbers(TXLSBlobList& list);
     void FlushBlanks(TXLSBlobList& list);
+    // MULRK and MULBLANK: row, first column, per cell its XF followed by
+    // `value_bytes` written by put_value(p, i), last column.
+    template <typename PutValue>
+    void WriteMultiCellRecord(TXLSBlobList& list, const Run& run, std::uint16_t type, std::size_t value_bytes,
+                              PutValue put_value);
     void WriteMergedArea(TXLSBlobList& list, TXLSCellRef anchor);
     void WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std::int32_t row, std::int32_t column);
     void CloseBlock(TXLSBlobList& list, const RowBlock& block);
