@@ -78,7 +78,11 @@ void Utf8ToUtf8(std::span<const std::uint8_t> in, bool cesu, std::string& out) {
     std::size_t i = 0;
     while (i < in.size()) {
         if (in[i] < 0x80) {
-            out.push_back(static_cast<char>(in[i++]));
+            // Runs of ASCII (most texts are nothing else) go in one append.
+            std::size_t end = i + 1;
+            while (end < in.size() && in[end] < 0x80) ++end;
+            out.append(reinterpret_cast<const char*>(in.data() + i), end - i);
+            i = end;
             continue;
         }
         if (cesu) {

@@ -80,7 +80,7 @@ std::string TypeName(const OracleColumn& column) {
     const bool national = column.charset_form == kCharsetFormNchar;
     switch (column.type) {
         case kTypeVarchar: return national ? "NVARCHAR2" : "VARCHAR2";
-        case kTypeNumber: return column.scale == -127 && column.precision != 0 ? "FLOAT" : "NUMBER";
+        case kTypeNumber: return column.scale == kFloatScale && column.precision != 0 ? "FLOAT" : "NUMBER";
         case kTypeBinaryInteger: return "BINARY_INTEGER";
         case kTypeLong: return "LONG";
         case kTypeRowid: return "ROWID";

@@ -8,6 +8,9 @@
 
 namespace vdb::oracle {
 
+// The scale a NUMBER column describes itself with when it is FLOAT(binary precision).
+inline constexpr int kFloatScale = -127;
+
 // Oracle type numbers of result columns.
 enum OracleTypeNumber : std::uint8_t {
     kTypeVarchar = 1,

@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include "db/oracle/errors.h"
+#include "db/oracle/wire_values.h"
 
 namespace vdb::oracle {
 
@@ -47,16 +48,6 @@ SecretBytes HexDecode(std::string_view hex, const char* what) {
         out.data()[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     return out;
-}
-
-std::string HexEncode(const std::uint8_t* data, std::size_t n) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex(2 * n, '0');
-    for (std::size_t i = 0; i < n; ++i) {
-        hex[2 * i] = kDigits[data[i] >> 4];
-        hex[2 * i + 1] = kDigits[data[i] & 0x0F];
-    }
-    return hex;
 }
 
 SecretBytes Concat(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
@@ -161,7 +152,7 @@ SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_p
     SecretBytes salt = HexDecode(challenge.csk_salt_hex, "AUTH_PBKDF2_CSK_SALT");
     if (salt.empty()) throw ProtocolError("AUTH_PBKDF2_CSK_SALT missing");
     SecretBytes halves = Concat(client_part.span().first(pbkdf2_size), server_part.span().first(pbkdf2_size));
-    std::string text = HexEncode(halves.data(), halves.size());
+    std::string text = HexText(halves.span());
     SecretBytes combo = Pbkdf2Sha512(Bytes(text), salt.span(), rounds, pbkdf2_size);
     CleanseString(text);
     return combo;
@@ -247,17 +238,17 @@ AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view pass
     SecretBytes encrypted_client_part = AesCbc(password_hash, client_part.span(), true);
 
     AuthProof proof;
-    proof.session_key_hex = HexEncode(encrypted_client_part.data(), encrypted_client_part.size());
+    proof.session_key_hex = HexText(encrypted_client_part.span());
     proof.combo_key = ComboKey(challenge, server_part, client_part, is12c ? k12cComboKeySize : k11gComboKeySize);
     if (is12c) {
         SecretBytes speedy_salt = RandomBytes(random, kClientSaltSize);
         SecretBytes speedy = AesCbc(proof.combo_key, Concat(speedy_salt.span(), password_key.span()).span(), true);
-        proof.speedy_key_hex = HexEncode(speedy.data(), speedy.size());
+        proof.speedy_key_hex = HexText(speedy.span());
     }
     SecretBytes password_salt = RandomBytes(random, kClientSaltSize);
     SecretBytes encrypted_password =
         AesEncryptPadded(proof.combo_key, Concat(password_salt.span(), Bytes(password)).span());
-    proof.password_hex = HexEncode(encrypted_password.data(), encrypted_password.size());
+    proof.password_hex = HexText(encrypted_password.span());
     return proof;
 }
 

@@ -12,8 +12,6 @@
 namespace vdb::oracle {
 namespace {
 
-constexpr int kFloatScale = -127;  // NUMBER with this scale is FLOAT(binary precision)
-
 OracleType TypeOf(const OracleColumn& column) {
     const int chars = static_cast<int>(column.char_size != 0 ? column.char_size : column.max_size);
     switch (column.type) {

@@ -10,16 +10,6 @@ namespace {
 constexpr std::size_t kMaxBitVectorBytes = 4096;
 constexpr std::size_t kTimestampBytes = 11;
 
-void AppendHex(const std::vector<std::uint8_t>& bytes, std::string& out) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out.clear();
-    out.reserve(bytes.size() * 2);
-    for (std::uint8_t b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 15]);
-    }
-}
-
 // A physical rowid as its 18-character text: object, file, block, row in
 // base-64 digits.
 void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, std::uint16_t row, std::string& out) {
@@ -114,7 +104,7 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
         }
         case kTypeRaw: case kTypeLongRaw:
             if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
-            AppendHex(scratch_, value.text);
+            value.text = HexText(scratch_);
             value.kind = OracleValue::Kind::kText;
             break;
         case kTypeNumber: case kTypeBinaryInteger:

@@ -152,4 +152,14 @@ bool DecodeBinaryFloat(std::span<const std::uint8_t> bytes, float& out) {
     return true;
 }
 
+std::string HexText(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex(2 * bytes.size(), '0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        hex[2 * i] = kDigits[bytes[i] >> 4];
+        hex[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return hex;
+}
+
 }  // namespace vdb::oracle

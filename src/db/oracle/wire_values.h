@@ -27,4 +27,7 @@ bool DecodeDate(std::span<const std::uint8_t> bytes, vdb::CivilDateTime& out, st
 bool DecodeBinaryDouble(std::span<const std::uint8_t> bytes, double& out);
 bool DecodeBinaryFloat(std::span<const std::uint8_t> bytes, float& out);
 
+// Bytes as uppercase hexadecimal text (logon values, RAW columns).
+std::string HexText(std::span<const std::uint8_t> bytes);
+
 }  // namespace vdb::oracle
