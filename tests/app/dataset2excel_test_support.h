@@ -240,10 +240,17 @@ private:
 // ("sheets.0.cells.B7.value" ...). "exit" holds the script's exit code.
 class ReadBack {
 public:
-    explicit ReadBack(const std::string& file) {
-        const std::string command = std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR +
-                                    "/xls_dump.py' --flat '" + file + "' 2>&1";
-        std::FILE* pipe = popen(command.c_str(), "r");
+    explicit ReadBack(const std::string& file)
+        : ReadBack(Command{std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR + "/xls_dump.py' --flat '" +
+                           file + "' 2>&1"}) {}
+
+    // The key=value lines of another reader's command, for checks that pick
+    // their own facts (a whole dump of a large sheet is slow).
+    struct Command {
+        std::string text;
+    };
+    explicit ReadBack(const Command& command) {
+        std::FILE* pipe = popen(command.text.c_str(), "r");
         if (pipe == nullptr) throw std::runtime_error("popen failed");
         std::string output;
         char buffer[4096];

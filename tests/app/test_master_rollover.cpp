@@ -3,10 +3,7 @@
 // and header. Only two fields are left visible so that the workbook stays
 // small enough to read back quickly with xlrd.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
 #include "app/export_sql.h"
@@ -22,7 +19,7 @@ namespace {
 constexpr int kProducts = 65'530;
 
 // Facts xlrd reads from the workbook as key=value lines.
-std::map<std::string, std::string> ReadWithXlrd(const std::string& file) {
+d2xtest::ReadBack ReadWithXlrd(const std::string& file) {
     const std::string script =
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
@@ -33,34 +30,9 @@ std::map<std::string, std::string> ReadWithXlrd(const std::string& file) {
         "    for r, c in ((0, 1), (6, 1), (6, 2), (6, 3), (7, 1), (7, 2), (8, 1), (8, 2), (65533, 1), (65534, 1), (65534, 2)):\n"
         "        if r < s.nrows and c < s.ncols and s.cell_type(r, c) != xlrd.XL_CELL_EMPTY:\n"
         "            print('%s.%d.%d=%s' % (s.name, r + 1, c + 1, s.cell_value(r, c)))\n";
-    const std::string command =
-        "/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file + "' 2>&1";
     setenv("VELORA_XLRD_SCRIPT", script.c_str(), 1);
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::map<std::string, std::string> facts;
-    if (pipe == nullptr) return facts;
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = pclose(pipe);
-    facts["exit"] = std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    facts["output"] = output.substr(0, 2000);
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) end = output.size();
-        const std::string line = output.substr(start, end - start);
-        const std::size_t eq = line.find('=');
-        if (eq != std::string::npos) facts[line.substr(0, eq)] = line.substr(eq + 1);
-        start = end + 1;
-    }
-    return facts;
-}
-
-std::string Fact(const std::map<std::string, std::string>& facts, const std::string& key) {
-    const auto found = facts.find(key);
-    return found == facts.end() ? "<missing>" : found->second;
+    return d2xtest::ReadBack(d2xtest::ReadBack::Command{"/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file +
+                                                        "' 2>&1"});
 }
 
 TEST(MasterRollover, ProductsBeyondOneSheetGoToSheet2WithItsOwnTitleAndHeader) {
@@ -90,26 +62,26 @@ TEST(MasterRollover, ProductsBeyondOneSheetGoToSheet2WithItsOwnTitleAndHeader) {
     EXPECT_EQ(steps, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
     const auto xls = ReadWithXlrd(path);
-    ASSERT_EQ(Fact(xls, "exit"), "0") << Fact(xls, "output");
-    EXPECT_EQ(Fact(xls, "sheets"), "2");
+    ASSERT_EQ(xls.ExitCode(), 0) << xls.Output();
+    EXPECT_EQ(xls["sheets"], "2");
     // Sheet1: header on row 7, products 1 to 65,528 on rows 8 to 65,535.
-    EXPECT_EQ(Fact(xls, "Sheet1.nrows"), "65535");
-    EXPECT_EQ(Fact(xls, "Sheet1.merged"), "0:1:1:10");  // B1:J1
-    EXPECT_EQ(Fact(xls, "Sheet1.1.2"), "Velora Distribution Sistem");
-    EXPECT_EQ(Fact(xls, "Sheet1.7.2"), "KD_PRODUK");
-    EXPECT_EQ(Fact(xls, "Sheet1.7.3"), "NM_PRODUK");
-    EXPECT_EQ(xls.count("Sheet1.7.4"), 0u);
-    EXPECT_EQ(Fact(xls, "Sheet1.8.2"), "P00001");
-    EXPECT_EQ(Fact(xls, "Sheet1.65535.2"), "P65528");
-    EXPECT_EQ(Fact(xls, "Sheet1.65535.3"), "Produk 65528");
+    EXPECT_EQ(xls["Sheet1.nrows"], "65535");
+    EXPECT_EQ(xls["Sheet1.merged"], "0:1:1:10");  // B1:J1
+    EXPECT_EQ(xls["Sheet1.1.2"], "Velora Distribution Sistem");
+    EXPECT_EQ(xls["Sheet1.7.2"], "KD_PRODUK");
+    EXPECT_EQ(xls["Sheet1.7.3"], "NM_PRODUK");
+    EXPECT_FALSE(xls.Has("Sheet1.7.4"));
+    EXPECT_EQ(xls["Sheet1.8.2"], "P00001");
+    EXPECT_EQ(xls["Sheet1.65535.2"], "P65528");
+    EXPECT_EQ(xls["Sheet1.65535.3"], "Produk 65528");
     // Sheet2: its own title block and header, then products 65,529 and 65,530.
-    EXPECT_EQ(Fact(xls, "Sheet2.nrows"), "9");
-    EXPECT_EQ(Fact(xls, "Sheet2.merged"), "0:1:1:10");
-    EXPECT_EQ(Fact(xls, "Sheet2.1.2"), "Velora Distribution Sistem");
-    EXPECT_EQ(Fact(xls, "Sheet2.7.2"), "KD_PRODUK");
-    EXPECT_EQ(Fact(xls, "Sheet2.8.2"), "P65529");
-    EXPECT_EQ(Fact(xls, "Sheet2.9.2"), "P65530");
-    EXPECT_EQ(Fact(xls, "Sheet2.9.3"), "Produk 65530");
+    EXPECT_EQ(xls["Sheet2.nrows"], "9");
+    EXPECT_EQ(xls["Sheet2.merged"], "0:1:1:10");
+    EXPECT_EQ(xls["Sheet2.1.2"], "Velora Distribution Sistem");
+    EXPECT_EQ(xls["Sheet2.7.2"], "KD_PRODUK");
+    EXPECT_EQ(xls["Sheet2.8.2"], "P65529");
+    EXPECT_EQ(xls["Sheet2.9.2"], "P65530");
+    EXPECT_EQ(xls["Sheet2.9.3"], "Produk 65530");
 }
 
 }  // namespace

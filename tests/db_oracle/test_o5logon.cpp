@@ -91,7 +91,8 @@ TEST(O5Logon, KnownAnswer11gWith48ByteSessionKey) {
     alt.verifier_type = 0x1B25;
     for (char& c : alt.session_key_hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     CounterRandom again(0x40);
-    EXPECT_EQ(ComputeAuthProof(alt, "tiger", again).password_hex, proof.password_hex);
+    EXPECT_EQ(ComputeAuthProof(alt, "tiger", again).password_hex,
+              "76504D77885F9B83EC8A9BEC7737B636589BE310B5076B47E033749D65B2F1B5");
 }
 
 // Expected values computed with Python hashlib and the openssl command line
