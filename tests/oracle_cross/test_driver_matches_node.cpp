@@ -177,12 +177,14 @@ TEST_F(DriverMatchesNode, ConnectionLostMidFetchIsAnError) {
     ours->Execute(ExportStatements()[0]);
     std::vector<vdb::oracle::OracleValue> row;
     int rows = 0;
-    EXPECT_THROW(
-        {
-            while (ours->FetchRow(row)) ++rows;
-        },
-        vdb::Error);
-    EXPECT_LE(rows, 250);
+    try {
+        while (ours->FetchRow(row)) ++rows;
+        ADD_FAILURE() << "the fetch ended without an error after " << rows << " rows";
+    } catch (const vdb::Error& e) {
+        EXPECT_STREQ(e.what(), "Oracle server closed the connection");
+    }
+    // Whole batches of 100 arrived before the server broke off in the third.
+    EXPECT_EQ(rows, 200);
 }
 
 }  // namespace

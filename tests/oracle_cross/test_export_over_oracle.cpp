@@ -75,16 +75,17 @@ TEST_F(ExportOverOracle, WritesTheSameSalesFileAsTheEmbeddedDatabase) {
     ASSERT_EQ(Export("127.0.0.1:" + std::to_string(server.port()) + ":KORDAN", dir_ / "oracle"), 0);
     ASSERT_EQ(Export("sqlite:" + db_.string(), dir_ / "embedded"), 0);
 
+    // The same sales file, name and bytes; a product master beside it in
+    // both (its title carries the time of the run, so its bytes differ).
     const auto over_oracle = FilesIn(dir_ / "oracle");
     const auto embedded = FilesIn(dir_ / "embedded");
-    ASSERT_EQ(over_oracle.size(), embedded.size());
-    bool compared_sales = false;
-    for (std::size_t i = 0; i < over_oracle.size(); ++i) {
-        if (over_oracle[i].extension() != ".csv") continue;
-        EXPECT_EQ(ReadAll(over_oracle[i]), ReadAll(embedded[i])) << over_oracle[i];
-        compared_sales = true;
-    }
-    EXPECT_TRUE(compared_sales);
+    ASSERT_EQ(over_oracle.size(), 2u);
+    ASSERT_EQ(embedded.size(), 2u);
+    EXPECT_EQ(over_oracle[0].extension(), ".xls");
+    EXPECT_EQ(embedded[0].extension(), ".xls");
+    EXPECT_EQ(over_oracle[1].extension(), ".csv");
+    EXPECT_EQ(over_oracle[1].filename(), embedded[1].filename());
+    EXPECT_EQ(ReadAll(over_oracle[1]), ReadAll(embedded[1]));
 }
 
 TEST_F(ExportOverOracle, ConnectionLostMidFetchWritesNothing) {

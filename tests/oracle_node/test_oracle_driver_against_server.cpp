@@ -147,7 +147,7 @@ const std::string kAwkward =
     "TO_DATE('2099-12-31 12:00:00', 'YYYY-MM-DD HH24:MI:SS') AS late_day, "
     "'" + std::string(400, 'y') + "' AS long_text FROM DUAL";
 
-TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineAndNodeSeeThem) {
+TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineSeesThem) {
     TestServer server(Options());
     auto session = Connect(server);
     const auto ours = session->Execute(kAwkward);
@@ -166,7 +166,7 @@ TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineAndNodeSeeThem) {
     ASSERT_TRUE(connection->FetchRow(row));
     EXPECT_EQ(row[0].text, "Zoë – € 漢字");
     EXPECT_EQ(row[1].kind, vdb::oracle::OracleValue::Kind::kNull);
-    EXPECT_EQ(row[2].real, -0.5);  // texts with a leading zero are the decoder's choice
+    EXPECT_EQ(row[2].text, "-.5");  // Oracle's own text form
     EXPECT_EQ(row[3].text, "123456789012345678");
     EXPECT_EQ(row[4].text, "-99.99");
     EXPECT_EQ(row[5].real, 0.000001);
@@ -175,9 +175,13 @@ TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineAndNodeSeeThem) {
     EXPECT_EQ(row[10].text, std::string(400, 'y'));
     EXPECT_FALSE(connection->FetchRow(row));
     connection->Close();
+}
 
+TEST_F(DriverAgainstServer, AwkwardValuesAsNodeSeesThem) {
     const std::string missing = oracle_node::NodeMissing();
-    if (!missing.empty()) GTEST_SKIP() << "node cross-check: " << missing;
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    TestServer server(Options());
+    const auto ours = Connect(server)->Execute(kAwkward);
     const Json out = oracle_node::RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN", "scott",
                                                "tiger", {kAwkward});
     ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
