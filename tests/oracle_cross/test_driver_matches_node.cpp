@@ -104,17 +104,6 @@ protected:
         ours->Close();
     }
 
-    static std::vector<std::string> ExportStatements() {
-        velora::TExportFilter period;
-        period.start_date = vdb::EncodeDateTime({2017, 1, 1, 0, 0, 0, 0});
-        period.end_date = vdb::EncodeDateTime({2018, 12, 31, 0, 0, 0, 0});
-        vdb::SqlLines sales, master_sold, master_all;
-        velora::BuildSalesSql(period, sales);
-        velora::BuildMasterSql(period, true, master_sold);
-        velora::BuildMasterSql(period, false, master_all);
-        return {sales.Text(), master_sold.Text(), master_all.Text()};
-    }
-
     // Values the demo rows alone do not show: negative and fractional
     // numbers, long and non-ASCII texts, dates from the 1600s to 2099.
     static std::vector<std::string> AwkwardStatements() {
@@ -133,7 +122,7 @@ protected:
 
 TEST_F(DriverMatchesNode, SameValuesForTheExportQueriesAndAwkwardValues) {
     if (const std::string missing = oracle_node::NodeMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    std::vector<std::string> statements = ExportStatements();
+    std::vector<std::string> statements = oracle_node::ExportStatements();
     for (const std::string& s : AwkwardStatements()) statements.push_back(s);
     struct Case {
         const char* name;
@@ -174,7 +163,7 @@ TEST_F(DriverMatchesNode, ConnectionLostMidFetchIsAnError) {
     TestServer server(Options({"--drop-after-rows", "250"}));
     ASSERT_GT(server.port(), 0);
     auto ours = vdb::oracle::OracleConnection::Connect(Ours(server, "scott", "tiger", 100));
-    ours->Execute(ExportStatements()[0]);
+    ours->Execute(oracle_node::ExportStatements()[0]);
     std::vector<vdb::oracle::OracleValue> row;
     int rows = 0;
     try {

@@ -11,9 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "app/export_sql.h"
+#include "db/date_time.h"
+#include "db/sql_lines.h"
 #include "oracle_node_support.h"
 
 namespace oracle_node {
+
+// The whole period of the demo data: 2017 and 2018.
+inline velora::TExportFilter DemoPeriod() {
+    velora::TExportFilter filter;
+    filter.start_date = vdb::EncodeDateTime({2017, 1, 1, 0, 0, 0, 0});
+    filter.end_date = vdb::EncodeDateTime({2018, 12, 31, 0, 0, 0, 0});
+    return filter;
+}
+
+// The export's three queries over the demo period: the sales, the master of
+// the products sold, the master of all products.
+inline std::vector<std::string> ExportStatements() {
+    vdb::SqlLines sales, master_sold, master_all;
+    velora::BuildSalesSql(DemoPeriod(), sales);
+    velora::BuildMasterSql(DemoPeriod(), true, master_sold);
+    velora::BuildMasterSql(DemoPeriod(), false, master_all);
+    return {sales.Text(), master_sold.Text(), master_all.Text()};
+}
 
 template <int kDemoLines>
 class DemoServerSuite : public ::testing::Test {

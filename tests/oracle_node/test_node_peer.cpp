@@ -132,12 +132,7 @@ void ExpectSameAsEngine(const vdb::RowSet& engine, const Json& result, const std
     }
 }
 
-velora::TExportFilter DemoPeriod() {
-    velora::TExportFilter filter;
-    filter.start_date = vdb::EncodeDateTime({2017, 1, 1, 0, 0, 0, 0});
-    filter.end_date = vdb::EncodeDateTime({2018, 12, 31, 0, 0, 0, 0});
-    return filter;
-}
+using oracle_node::ExportStatements;
 
 TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
     TestServer server(Options());
@@ -197,11 +192,7 @@ TEST_F(NodePeer, FollowsResendAndRedirectToTheService) {
 // --cache-results the server answers from the rows it kept (here also with
 // the piggybacks and return parameters real servers add).
 TEST_F(NodePeer, ExportTemplatesArriveAsTheEngineReturnsThem) {
-    vdb::SqlLines sales, master_sold, master_all;
-    velora::BuildSalesSql(DemoPeriod(), sales);
-    velora::BuildMasterSql(DemoPeriod(), true, master_sold);
-    velora::BuildMasterSql(DemoPeriod(), false, master_all);
-    const std::vector<std::string> templates = {sales.Text(), master_sold.Text(), master_all.Text()};
+    const std::vector<std::string> templates = ExportStatements();
     const char* names[] = {"sales", "master of the products sold", "master of all products"};
     std::vector<std::unique_ptr<vdb::RowSet>> expected;
     for (const std::string& sql : templates) expected.push_back(Engine(sql));
@@ -319,9 +310,7 @@ TEST_F(NodePeer, WindowsCharsetDatabaseKeepsWhatItCanHold) {
 
 TEST_F(NodePeer, ConnectionLostMidFetchIsAnErrorNotFewerRows) {
     TestServer server(Options({"--drop-after-rows", "250"}));
-    vdb::SqlLines sales;
-    velora::BuildSalesSql(DemoPeriod(), sales);
-    const Json out = RunNodeQuery(Easy(server), "scott", "tiger", {sales.Text()}, 100, 100);
+    const Json out = RunNodeQuery(Easy(server), "scott", "tiger", {ExportStatements()[0]}, 100, 100);
     ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
     EXPECT_TRUE(out["results"][0].Has("error"));
     EXPECT_FALSE(out["results"][0].Has("rows"));

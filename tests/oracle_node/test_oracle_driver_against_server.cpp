@@ -81,12 +81,8 @@ void ExpectSameAsEngine(const vdb::RowSet& engine, const vdb::RowSet& ours, cons
     }
 }
 
-velora::TExportFilter DemoPeriod() {
-    velora::TExportFilter filter;
-    filter.start_date = vdb::EncodeDateTime({2017, 1, 1, 0, 0, 0, 0});
-    filter.end_date = vdb::EncodeDateTime({2018, 12, 31, 0, 0, 0, 0});
-    return filter;
-}
+using oracle_node::DemoPeriod;
+using oracle_node::ExportStatements;
 
 TEST_F(DriverAgainstServer, LogonsAndRefusals) {
     TestServer server(Options());
@@ -121,21 +117,18 @@ TEST_F(DriverAgainstServer, LogonsAndRefusals) {
 }
 
 TEST_F(DriverAgainstServer, ExportTemplatesArriveAsTheEngineReturnsThem) {
-    vdb::SqlLines sales, master_sold, master_all;
-    velora::BuildSalesSql(DemoPeriod(), sales);
-    velora::BuildMasterSql(DemoPeriod(), true, master_sold);
-    velora::BuildMasterSql(DemoPeriod(), false, master_all);
-    const auto expected_sales = Engine(sales.Text());
+    const std::vector<std::string> templates = ExportStatements();
+    const auto expected_sales = Engine(templates[0]);
     ASSERT_GT(expected_sales->row_count(), 1000);  // more than one batch
-    const auto expected_sold = Engine(master_sold.Text());
-    const auto expected_all = Engine(master_all.Text());
+    const auto expected_sold = Engine(templates[1]);
+    const auto expected_all = Engine(templates[2]);
     for (const char* field_version : {"13", "24"}) {
         SCOPED_TRACE(std::string("server field version ") + field_version);
         TestServer server(Options({"--field-version", field_version}));
         auto session = Connect(server);
-        ExpectSameAsEngine(*expected_sales, *session->Execute(sales.Text()), "sales");
-        ExpectSameAsEngine(*expected_sold, *session->Execute(master_sold.Text()), "master of the products sold");
-        ExpectSameAsEngine(*expected_all, *session->Execute(master_all.Text()), "master of all products");
+        ExpectSameAsEngine(*expected_sales, *session->Execute(templates[0]), "sales");
+        ExpectSameAsEngine(*expected_sold, *session->Execute(templates[1]), "master of the products sold");
+        ExpectSameAsEngine(*expected_all, *session->Execute(templates[2]), "master of all products");
     }
 }
 
@@ -244,12 +237,10 @@ TEST_F(DriverAgainstServer, WindowsCharsetDatabaseKeepsWhatItCanHold) {
 
 TEST_F(DriverAgainstServer, ConnectionLostMidFetchReturnsNothing) {
     TestServer server(Options({"--drop-after-rows", "2500"}));
-    vdb::SqlLines sales;
-    velora::BuildSalesSql(DemoPeriod(), sales);
     auto session = Connect(server);
     std::unique_ptr<vdb::RowSet> rows;
     try {
-        rows = session->Execute(sales.Text());
+        rows = session->Execute(ExportStatements()[0]);
         ADD_FAILURE() << "no error";
     } catch (const vdb::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Oracle server closed the connection");
