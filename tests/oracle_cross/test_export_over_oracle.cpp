@@ -75,8 +75,9 @@ TEST_F(ExportOverOracle, WritesTheSameSalesFileAsTheEmbeddedDatabase) {
     ASSERT_EQ(Export("127.0.0.1:" + std::to_string(server.port()) + ":KORDAN", dir_ / "oracle"), 0);
     ASSERT_EQ(Export("sqlite:" + db_.string(), dir_ / "embedded"), 0);
 
-    // The same sales file, name and bytes; a product master beside it in
-    // both (its title carries the time of the run, so its bytes differ).
+    // The same sales file, name (but for the time of the run) and bytes; a
+    // product master beside it in both (its title carries the time of the
+    // run, so its bytes differ).
     const auto over_oracle = FilesIn(dir_ / "oracle");
     const auto embedded = FilesIn(dir_ / "embedded");
     ASSERT_EQ(over_oracle.size(), 2u);
@@ -84,7 +85,13 @@ TEST_F(ExportOverOracle, WritesTheSameSalesFileAsTheEmbeddedDatabase) {
     EXPECT_EQ(over_oracle[0].extension(), ".xls");
     EXPECT_EQ(embedded[0].extension(), ".xls");
     EXPECT_EQ(over_oracle[1].extension(), ".csv");
-    EXPECT_EQ(over_oracle[1].filename(), embedded[1].filename());
+    // The names end in the time of the run ("...-174608.csv"): compare what comes before.
+    auto without_time = [](const fs::path& file) {
+        const std::string stem = file.stem().string();
+        return stem.substr(0, stem.rfind('-'));
+    };
+    EXPECT_EQ(without_time(over_oracle[1]), without_time(embedded[1]));
+    EXPECT_EQ(without_time(over_oracle[1]), "KORDAN-PENJUALAN-2017-01-01 to 2018-12-31");
     EXPECT_EQ(ReadAll(over_oracle[1]), ReadAll(embedded[1]));
 }
 
