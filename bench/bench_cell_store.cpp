@@ -66,13 +66,9 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
     if (void* block = CountedAlloc(size, static_cast<std::size_t>(alignment))) return block;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return operator new(size, alignment);
-}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return CountedAlloc(size, 0);
-}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size, 0); }
 void operator delete(void* block) noexcept { CountedFree(block); }
 void operator delete[](void* block) noexcept { CountedFree(block); }
 void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
@@ -213,8 +209,8 @@ void BM_FillCellStore(benchmark::State& state) {
         state.PauseTiming();
         // The blocks' arena takes its chunks with malloc and mmap, which the
         // counters above do not see.
-        cell_store_bytes = g_cell_store_bytes - cells_before +
-                           static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
+        cell_store_bytes =
+            g_cell_store_bytes - cells_before + static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
         string_table_bytes = g_string_table_bytes - strings_before;
         // 30 x 500 short texts and 5000 x 4 product names.
         if (sheet->heap->CellCount() != kCells || sheet->strings->UniqueCount() != 35000 ||
@@ -231,21 +227,14 @@ void BM_FillCellStore(benchmark::State& state) {
     }
     // Rates are per second of process CPU time (user + system).
     state.counters["cells_per_s"] = benchmark::Counter(
-        static_cast<double>(kCells) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
-    state.counters["bytes_per_cell"] =
-        static_cast<double>(cell_store_bytes) / static_cast<double>(kCells);
+        static_cast<double>(kCells) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_cell"] = static_cast<double>(cell_store_bytes) / static_cast<double>(kCells);
     state.counters["string_table_bytes_per_cell"] =
         static_cast<double>(string_table_bytes) / static_cast<double>(kCells);
     state.counters["cells"] = static_cast<double>(kCells);
 }
 
-BENCHMARK(BM_FillCellStore)
-    ->ArgName("warm")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
+BENCHMARK(BM_FillCellStore)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Small sheets: what a sheet of a few cells costs (the store's memory comes
 // in chunks that start small).
@@ -273,10 +262,8 @@ void BM_FillSmallSheet(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["cells_per_s"] = benchmark::Counter(
-        static_cast<double>(cells) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
-    state.counters["bytes_per_cell"] =
-        static_cast<double>(cell_store_bytes) / static_cast<double>(cells);
+        static_cast<double>(cells) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_cell"] = static_cast<double>(cell_store_bytes) / static_cast<double>(cells);
     state.counters["block_chunk_bytes"] = static_cast<double>(block_bytes);
     state.counters["cells"] = static_cast<double>(cells);
 }

@@ -149,17 +149,19 @@ void ReportOneRun(const std::string& database, const std::string& folder, long l
     std::filesystem::remove_all(folder);
     const RunResult best = RunOnce(database, folder, keep_preview);
     std::printf("total=%.6f\n", best.total_wall());
-    std::printf("%s: %s (%lld invoice lines, %lld products)\n",
-                keep_preview ? "window (preview kept open)" : "headless (preview closed after the sales file)",
-                database.c_str(), lines, products);
-    std::printf("records: %lld sales lines, %lld products in the master\n", static_cast<long long>(best.records),
-                static_cast<long long>(best.products));
+    std::printf(
+        "%s: %s (%lld invoice lines, %lld products)\n",
+        keep_preview ? "window (preview kept open)" : "headless (preview closed after the sales file)",
+        database.c_str(), lines, products);
+    std::printf("records: %lld sales lines, %lld products in the master\n",
+                static_cast<long long>(best.records), static_cast<long long>(best.products));
     std::printf("fetched rows: sales %.1f MB, master %.1f MB; resident before the run %.1f MB\n",
                 Mb(best.sales_rows), Mb(best.master_rows), Mb(best.baseline));
     std::printf("%-16s %8s %8s %12s %16s\n", "phase", "wall s", "cpu s", "peak MB", "peak-start MB");
     long long peak = 0;
     for (const Phase& p : best.phases) {
-        std::printf("%-16s %8.2f %8.2f %12.1f %16.1f\n", p.name, p.wall, p.cpu, Mb(p.peak), Mb(p.peak - best.baseline));
+        std::printf("%-16s %8.2f %8.2f %12.1f %16.1f\n", p.name, p.wall, p.cpu, Mb(p.peak),
+                    Mb(p.peak - best.baseline));
         peak = std::max(peak, p.peak);
     }
     const double query = best.phases.front().wall;
@@ -197,12 +199,18 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string value = argv[++i];
-        if (arg == "--db") database = value;
-        else if (arg == "--lines") lines = std::atoll(value.c_str());
-        else if (arg == "--products") products = std::atoll(value.c_str());
-        else if (arg == "--runs") runs = std::atoi(value.c_str());
-        else if (arg == "--dir") folder = value;
-        else if (arg == "--mode") mode = value;
+        if (arg == "--db")
+            database = value;
+        else if (arg == "--lines")
+            lines = std::atoll(value.c_str());
+        else if (arg == "--products")
+            products = std::atoll(value.c_str());
+        else if (arg == "--runs")
+            runs = std::atoi(value.c_str());
+        else if (arg == "--dir")
+            folder = value;
+        else if (arg == "--mode")
+            mode = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return 2;
@@ -212,7 +220,8 @@ int main(int argc, char** argv) {
     const fs::path work = fs::temp_directory_path() / "velora-bench-export-run";
     fs::create_directories(work);
     if (database.empty())
-        database = (work / ("kordan-" + std::to_string(lines) + "-" + std::to_string(products) + ".db")).string();
+        database =
+            (work / ("kordan-" + std::to_string(lines) + "-" + std::to_string(products) + ".db")).string();
     if (folder.empty()) folder = (work / "out").string();
     if (child) {
         ReportOneRun(database, folder, lines, products, mode == "window");
@@ -230,7 +239,8 @@ int main(int argc, char** argv) {
     for (const std::string run_mode : {"window", "headless"}) {
         const std::string command = Quoted(fs::read_symlink("/proc/self/exe").string()) + " --child --mode " +
                                     run_mode + " --db " + Quoted(database) + " --dir " + Quoted(folder) +
-                                    " --lines " + std::to_string(lines) + " --products " + std::to_string(products);
+                                    " --lines " + std::to_string(lines) + " --products " +
+                                    std::to_string(products);
         std::string best_report;
         double best_total = 0;
         for (int r = 0; r < runs; ++r) {

@@ -75,7 +75,8 @@ ChildResult RunChild(const std::vector<std::string>& args, const std::vector<std
     }
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -103,8 +104,17 @@ public:
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string user = std::string(kUser) + ":env:BENCH_ORACLE_PASSWORD:12c";
-        std::vector<std::string> args = {VELORA_ORACLE_TEST_SERVER, "--db", db, "--user", user,
-                                         "--service", kService, "--port", "0", "--idle-exit", "3600",
+        std::vector<std::string> args = {VELORA_ORACLE_TEST_SERVER,
+                                         "--db",
+                                         db,
+                                         "--user",
+                                         user,
+                                         "--service",
+                                         kService,
+                                         "--port",
+                                         "0",
+                                         "--idle-exit",
+                                         "3600",
                                          "--cache-results"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -188,13 +198,19 @@ int main(int argc, char** argv) {
     int child_port = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view arg = argv[i];
-        if (arg == "--db") db = argv[i + 1];
-        else if (arg == "--lines") lines = std::atoll(argv[i + 1]);
-        else if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (arg == "--batch") batch = static_cast<std::uint32_t>(std::max(1, std::atoi(argv[i + 1])));
-        else if (arg == "--child-port") child_port = std::atoi(argv[i + 1]);
+        if (arg == "--db")
+            db = argv[i + 1];
+        else if (arg == "--lines")
+            lines = std::atoll(argv[i + 1]);
+        else if (arg == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--batch")
+            batch = static_cast<std::uint32_t>(std::max(1, std::atoi(argv[i + 1])));
+        else if (arg == "--child-port")
+            child_port = std::atoi(argv[i + 1]);
         else {
-            std::fprintf(stderr, "usage: bench_oracle_fetch [--db FILE] [--lines N] [--runs R] [--batch B]\n");
+            std::fprintf(stderr,
+                         "usage: bench_oracle_fetch [--db FILE] [--lines N] [--runs R] [--batch B]\n");
             return 2;
         }
     }
@@ -202,7 +218,9 @@ int main(int argc, char** argv) {
         if (child_port != 0) return RunOurChild(child_port, batch);
 
         if (db.empty())
-            db = (std::filesystem::temp_directory_path() / ("velora_bench_oracle_" + std::to_string(lines) + ".db")).string();
+            db = (std::filesystem::temp_directory_path() /
+                  ("velora_bench_oracle_" + std::to_string(lines) + ".db"))
+                     .string();
         if (!std::filesystem::exists(db)) {
             demo::DemoOptions options;
             options.out = db;
@@ -211,20 +229,24 @@ int main(int argc, char** argv) {
             demo::WriteDemoDatabase(options);
         }
         const std::string sql_file = (std::filesystem::temp_directory_path() /
-                                      ("bench_oracle_fetch_" + std::to_string(getpid()) + ".sql")).string();
+                                      ("bench_oracle_fetch_" + std::to_string(getpid()) + ".sql"))
+                                         .string();
         {
             std::ofstream out(sql_file, std::ios::binary);
             out << SalesSql();
         }
         const std::string password = RandomPassword();
         TestServer server(db, password);
-        const std::vector<std::string> env = {
-            "ORACLE_PORT=" + std::to_string(server.port()), "ORACLE_USER=" + std::string(kUser),
-            "ORACLE_PASSWORD=" + password, "ORACLE_SERVICE=" + std::string(kService),
-            "ORACLE_SQL_FILE=" + sql_file, "ORACLE_BATCH=" + std::to_string(batch),
-            "NODE_PATH=" VELORA_ORACLE_NODE_MODULES};
-        const std::vector<std::string> ours = {"/proc/self/exe", "--child-port", std::to_string(server.port()),
-                                               "--batch", std::to_string(batch)};
+        const std::vector<std::string> env = {"ORACLE_PORT=" + std::to_string(server.port()),
+                                              "ORACLE_USER=" + std::string(kUser),
+                                              "ORACLE_PASSWORD=" + password,
+                                              "ORACLE_SERVICE=" + std::string(kService),
+                                              "ORACLE_SQL_FILE=" + sql_file,
+                                              "ORACLE_BATCH=" + std::to_string(batch),
+                                              "NODE_PATH=" VELORA_ORACLE_NODE_MODULES};
+        const std::vector<std::string> ours = {"/proc/self/exe", "--child-port",
+                                               std::to_string(server.port()), "--batch",
+                                               std::to_string(batch)};
         const std::vector<std::string> node = {"node", VELORA_ORACLE_FETCH_NODE_SCRIPT};
 
         // The first execution fills the server's result cache; not measured.
@@ -234,17 +256,18 @@ int main(int argc, char** argv) {
             const ChildResult o = RunChild(ours, env);
             const ChildResult n = RunChild(node, env);
             if (o.rows != n.rows) throw std::runtime_error("the two clients fetched different row counts");
-            std::fprintf(stderr, "run %d: ours %lld rows %.3f s %.1f MB; node %lld rows %.3f s %.1f MB\n", r + 1,
-                         o.rows, o.seconds, o.peak_mb, n.rows, n.seconds, n.peak_mb);
+            std::fprintf(stderr, "run %d: ours %lld rows %.3f s %.1f MB; node %lld rows %.3f s %.1f MB\n",
+                         r + 1, o.rows, o.seconds, o.peak_mb, n.rows, n.seconds, n.peak_mb);
             if (r == 0 || o.seconds < best_ours.seconds) best_ours = o;
             if (r == 0 || n.seconds < best_node.seconds) best_node = n;
         }
         std::filesystem::remove(sql_file);
         const double ours_rate = static_cast<double>(best_ours.rows) / best_ours.seconds;
         const double node_rate = static_cast<double>(best_node.rows) / best_node.seconds;
-        std::printf("rows_per_s=%.0f node_rows_per_s=%.0f ratio_vs_node_oracledb=%.2f peak_rss_mb=%.1f "
-                    "node_peak_rss_mb=%.1f\n",
-                    ours_rate, node_rate, ours_rate / node_rate, best_ours.peak_mb, best_node.peak_mb);
+        std::printf(
+            "rows_per_s=%.0f node_rows_per_s=%.0f ratio_vs_node_oracledb=%.2f peak_rss_mb=%.1f "
+            "node_peak_rss_mb=%.1f\n",
+            ours_rate, node_rate, ours_rate / node_rate, best_ours.peak_mb, best_node.peak_mb);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_oracle_fetch: %s\n", error.what());

@@ -126,11 +126,16 @@ int main(int argc, char** argv) {
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view arg = argv[i];
-        if (arg == "--db") db = argv[i + 1];
-        else if (arg == "--start") start = argv[i + 1];
-        else if (arg == "--end") end = argv[i + 1];
-        else if (arg == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (arg == "--extension") extension = argv[i + 1];
+        if (arg == "--db")
+            db = argv[i + 1];
+        else if (arg == "--start")
+            start = argv[i + 1];
+        else if (arg == "--end")
+            end = argv[i + 1];
+        else if (arg == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--extension")
+            extension = argv[i + 1];
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -141,22 +146,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const std::string sql = velora::ReplaceMarkers(
-            velora::sql_penjualan_detail().Text(),
-            {{velora::kPeriodStartMarker, start}, {velora::kPeriodEndMarker, end}});
+        const std::string sql =
+            velora::ReplaceMarkers(velora::sql_penjualan_detail().Text(),
+                                   {{velora::kPeriodStartMarker, start}, {velora::kPeriodEndMarker, end}});
 
         // Warm the page cache so neither side pays for the first read.
         {
             std::ifstream in(db, std::ios::binary);
             char buffer[1 << 16];
-            while (in.read(buffer, sizeof buffer)) {}
+            while (in.read(buffer, sizeof buffer)) {
+            }
         }
 
         // The shell reads the statement our layer sent; write it once after
         // a first run of ours, then alternate the two sides so that both see
         // the same load on a shared machine.
-        const std::string script = (std::filesystem::temp_directory_path() /
-                                    ("bench_query_" + std::to_string(getpid()) + ".sql")).string();
+        const std::string script =
+            (std::filesystem::temp_directory_path() / ("bench_query_" + std::to_string(getpid()) + ".sql"))
+                .string();
         OurRun best;
         Timing shell;
         for (int r = 0; r < runs; ++r) {

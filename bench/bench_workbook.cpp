@@ -33,7 +33,7 @@ constexpr std::int32_t kHeaderRow = 5;  // 1-based
 constexpr std::int32_t kFirstDataRow = kHeaderRow + 1;
 constexpr std::int32_t kLastDataRow = kFirstDataRow + kDataRows - 1;
 constexpr std::int32_t kDateColumn = 75;  // 0-based
-constexpr double kFirstDate = 42736;     // 2017-01-01
+constexpr double kFirstDate = 42736;      // 2017-01-01
 constexpr std::uint32_t kHeaderFill = 0x00808040;
 constexpr std::int64_t kCells = std::int64_t{kDataRows + 1} * kColumns;  // header and data
 
@@ -70,7 +70,8 @@ void WriteHeader(xls::TXLSWorksheet& sheet) {
 
 void WriteColumnFormats(xls::TXLSWorksheet& sheet) {
     for (std::int32_t j = 31; j < 75; j += 2) {
-        sheet.RCRange(kFirstDataRow, j + 1, kLastDataRow, j + 1).SetNumberFormat(std::string_view("#,##0.00"));
+        sheet.RCRange(kFirstDataRow, j + 1, kLastDataRow, j + 1)
+            .SetNumberFormat(std::string_view("#,##0.00"));
     }
     sheet.RCRange(kFirstDataRow, kDateColumn + 1, kLastDataRow, kDateColumn + 1)
         .SetNumberFormat(std::string_view("dd/mm/yyyy"));
@@ -155,8 +156,9 @@ int main(int argc, char** argv) {
     }
     const bool keep = !out.empty();
     if (!keep) {
-        out = (std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(getpid()) + ".xls"))
-                  .string();
+        out =
+            (std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(getpid()) + ".xls"))
+                .string();
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -176,11 +178,11 @@ int main(int argc, char** argv) {
         const auto saved = std::chrono::steady_clock::now();
         const double cpu_saved = CpuSeconds();
         if (phases) {
-            std::fprintf(stderr,
-                         "build_s=%.3f save_s=%.3f cpu: title_header_formats_s=%.3f data_s=%.3f save_s=%.3f\n",
-                         std::chrono::duration<double>(built - start).count(),
-                         std::chrono::duration<double>(saved - built).count(), cpu_formats - cpu_start,
-                         cpu_data - cpu_formats, cpu_saved - cpu_data);
+            std::fprintf(
+                stderr, "build_s=%.3f save_s=%.3f cpu: title_header_formats_s=%.3f data_s=%.3f save_s=%.3f\n",
+                std::chrono::duration<double>(built - start).count(),
+                std::chrono::duration<double>(saved - built).count(), cpu_formats - cpu_start,
+                cpu_data - cpu_formats, cpu_saved - cpu_data);
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

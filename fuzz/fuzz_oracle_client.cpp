@@ -39,7 +39,8 @@ void FuzzValueDecoders(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     FuzzValueDecoders(bytes);
-    auto transport = std::make_unique<vdb::oracle::MemoryTransport>(std::vector<std::uint8_t>(data, data + size));
+    auto transport =
+        std::make_unique<vdb::oracle::MemoryTransport>(std::vector<std::uint8_t>(data, data + size));
     velora_fuzz::RunConversation(velora_fuzz::ConversationOptions("scott", "tiger"), std::move(transport));
     return 0;
 }

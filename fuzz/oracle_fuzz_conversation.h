@@ -54,7 +54,8 @@ inline const std::vector<std::string>& ConversationStatements() {
 // leave it (anything else is a fault the fuzzer reports).
 inline std::size_t RunConversation(const vdb::oracle::ConnectOptions& options,
                                    std::unique_ptr<vdb::oracle::Transport> transport,
-                                   std::size_t max_rows = 100000, std::vector<std::string>* errors = nullptr) {
+                                   std::size_t max_rows = 100000,
+                                   std::vector<std::string>* errors = nullptr) {
     CounterRandom random;
     std::size_t rows = 0;
     std::unique_ptr<vdb::oracle::OracleConnection> connection;

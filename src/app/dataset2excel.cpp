@@ -25,20 +25,28 @@ struct BorderLine {
 // Line style and weight of a border style; nothing for BorderStyleNone.
 std::optional<BorderLine> LineOf(TBorderStyle style) {
     switch (style) {
-        case TBorderStyle::BorderStyleSingleHair: return BorderLine{xls::kLineStyleContinuous, xls::kWeightHairline};
-        case TBorderStyle::BorderStyleSingleThick: return BorderLine{xls::kLineStyleContinuous, xls::kWeightThick};
-        case TBorderStyle::BorderStyleSingleThin: return BorderLine{xls::kLineStyleContinuous, xls::kWeightThin};
-        case TBorderStyle::BorderStyleDouble: return BorderLine{xls::kLineStyleDouble, xls::kWeightThick};
-        case TBorderStyle::BorderStyleNone: break;
+        case TBorderStyle::BorderStyleSingleHair:
+            return BorderLine{xls::kLineStyleContinuous, xls::kWeightHairline};
+        case TBorderStyle::BorderStyleSingleThick:
+            return BorderLine{xls::kLineStyleContinuous, xls::kWeightThick};
+        case TBorderStyle::BorderStyleSingleThin:
+            return BorderLine{xls::kLineStyleContinuous, xls::kWeightThin};
+        case TBorderStyle::BorderStyleDouble:
+            return BorderLine{xls::kLineStyleDouble, xls::kWeightThick};
+        case TBorderStyle::BorderStyleNone:
+            break;
     }
     return std::nullopt;
 }
 
 std::int32_t HorizontalAlignmentOf(vdb::Alignment alignment) {
     switch (alignment) {
-        case vdb::Alignment::kRight: return xls::kXlHAlignRight;
-        case vdb::Alignment::kCenter: return xls::kXlHAlignCenter;
-        case vdb::Alignment::kLeft: break;
+        case vdb::Alignment::kRight:
+            return xls::kXlHAlignRight;
+        case vdb::Alignment::kCenter:
+            return xls::kXlHAlignCenter;
+        case vdb::Alignment::kLeft:
+            break;
     }
     return xls::kXlHAlignLeft;
 }
@@ -47,12 +55,18 @@ std::int32_t HorizontalAlignmentOf(vdb::Alignment alignment) {
 // `charset`.
 xls::TXLSVariant CellValueOf(const vdb::Variant& value, std::uint8_t charset) {
     switch (value.type()) {
-        case vdb::Variant::Type::kNull: return xls::XLSNull{};
-        case vdb::Variant::Type::kBoolean: return value.AsBoolean();
-        case vdb::Variant::Type::kInteger: return value.AsInteger();
-        case vdb::Variant::Type::kDouble: return value.AsDouble();
-        case vdb::Variant::Type::kDateTime: return xls::XLSDate{value.AsDateTime()};
-        case vdb::Variant::Type::kText: return FieldTextToWide(value.AsText(), charset);
+        case vdb::Variant::Type::kNull:
+            return xls::XLSNull{};
+        case vdb::Variant::Type::kBoolean:
+            return value.AsBoolean();
+        case vdb::Variant::Type::kInteger:
+            return value.AsInteger();
+        case vdb::Variant::Type::kDouble:
+            return value.AsDouble();
+        case vdb::Variant::Type::kDateTime:
+            return xls::XLSDate{value.AsDateTime()};
+        case vdb::Variant::Type::kText:
+            return FieldTextToWide(value.AsText(), charset);
     }
     return xls::XLSNull{};
 }
@@ -296,9 +310,10 @@ void TDataset2Excel::WriteDetailRecords(vdb::Dataset& dataset) {
             WriteDetailCell(field, i, current_row, record);
         }
         if (columns_ > 0 && AfterDetailRow) {
-            AfterDetailRow(*this,
-                           Block(current_row, column_base_ + 1, current_row, std::int64_t{column_base_} + columns_),
-                           record);
+            AfterDetailRow(
+                *this,
+                Block(current_row, column_base_ + 1, current_row, std::int64_t{column_base_} + columns_),
+                record);
         }
 
         dataset.Next();
@@ -369,7 +384,9 @@ xls::TXLSVariant TDataset2Excel::DetailValue(vdb::Field& field) const {
 
 void TDataset2Excel::ApplyNumberFormat(const xls::IXLSRange& cell, vdb::Field& field) const {
     const std::string& display = field.DisplayFormat();
-    const auto set = [&](std::string_view format) { cell.SetNumberFormat(FieldTextToWide(format, kDefaultCharset)); };
+    const auto set = [&](std::string_view format) {
+        cell.SetNumberFormat(FieldTextToWide(format, kDefaultCharset));
+    };
     switch (field.Kind()) {
         case vdb::FieldKind::kSmallInt:
         case vdb::FieldKind::kInteger:
@@ -415,7 +432,8 @@ std::int64_t TDataset2Excel::WriteGroupTitles(std::int64_t current_row) {
         TXLSGroupItem& item = groups_.Item(g);
         xls::TXLSVariant value =
             CellValueOf(dataset_->FieldByIndex(item.field_index).AsVariant(), group_font_.charset);
-        const bool opens = outer_opened || !item.has_value || item.title_row < 0 || !(value == item.last_value);
+        const bool opens =
+            outer_opened || !item.has_value || item.title_row < 0 || !(value == item.last_value);
         if (!opens) continue;
         item.last_value = std::move(value);
         item.has_value = true;
@@ -431,7 +449,8 @@ std::int64_t TDataset2Excel::WriteGroupTitles(std::int64_t current_row) {
 void TDataset2Excel::WriteGroupTitle(int group_index, std::int64_t row) {
     const TXLSGroupItem& item = groups_.Item(group_index);
     const std::int64_t first_column = std::int64_t{column_base_} + item.position + 1;
-    const std::int64_t last_column = std::max(first_column, std::int64_t{column_base_} + groups_.ExportedColumns());
+    const std::int64_t last_column =
+        std::max(first_column, std::int64_t{column_base_} + groups_.ExportedColumns());
     const xls::IXLSRange cell = CellAt(row, first_column);
     const xls::IXLSRange title_row = Block(row, first_column, row, last_column);
 
@@ -459,7 +478,8 @@ xls::IXLSRange TDataset2Excel::Block(std::int64_t first_row, std::int64_t first_
                                      std::int64_t last_column) const {
     const xls::IXLSRange first = CellAt(first_row, first_column);
     const xls::IXLSRange last = CellAt(last_row, last_column);
-    return xls::IXLSRange(worksheet_, first.FirstRow(), first.FirstColumn(), last.FirstRow(), last.FirstColumn());
+    return xls::IXLSRange(worksheet_, first.FirstRow(), first.FirstColumn(), last.FirstRow(),
+                          last.FirstColumn());
 }
 
 void TDataset2Excel::ApplyFont(const xls::IXLSRange& cell, const TFontDescription& font) const {

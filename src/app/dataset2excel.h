@@ -46,13 +46,13 @@ public:
     using THeaderCellEvent = std::function<void(TDataset2Excel& sender, const xls::IXLSRange& cell,
                                                 int field_index, vdb::Field& field)>;
     using TRangeEvent = std::function<void(TDataset2Excel& sender, const xls::IXLSRange& range)>;
-    using TDetailCellEvent =
-        std::function<void(TDataset2Excel& sender, const xls::IXLSRange& cell, std::int64_t row_index,
-                           int field_index, vdb::Field& field)>;
+    using TDetailCellEvent = std::function<void(TDataset2Excel& sender, const xls::IXLSRange& cell,
+                                                std::int64_t row_index, int field_index, vdb::Field& field)>;
     using TDetailRowEvent =
         std::function<void(TDataset2Excel& sender, const xls::IXLSRange& range, std::int64_t row_index)>;
-    using TGroupTitleEvent = std::function<void(TDataset2Excel& sender, int group_index,
-                                                const xls::IXLSRange& group_row, const xls::IXLSRange& group_cell)>;
+    using TGroupTitleEvent =
+        std::function<void(TDataset2Excel& sender, int group_index, const xls::IXLSRange& group_row,
+                           const xls::IXLSRange& group_cell)>;
 
     // After each detail cell; row_index counts records from 1 over the whole
     // export, field_index is the field's 0-based index in the dataset.

@@ -13,8 +13,8 @@ namespace velora {
 // wrote last.
 struct TXLSGroupItem {
     std::string name;
-    int field_index = -1;       // in the dataset
-    int position = 0;           // 0-based among the exported columns
+    int field_index = -1;  // in the dataset
+    int position = 0;      // 0-based among the exported columns
     xls::TXLSVariant last_value;
     bool has_value = false;
     std::int64_t title_row = -1;  // 1-based sheet row of its last title; -1 none

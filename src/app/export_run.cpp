@@ -7,7 +7,10 @@
 namespace velora {
 
 TExportRun::TExportRun(TExportRunEvents events, TExportClock clock)
-    : events_(std::move(events)), clock_(std::move(clock)), tblexport_(&connection_), tblmaster_(&connection_) {
+    : events_(std::move(events)),
+      clock_(std::move(clock)),
+      tblexport_(&connection_),
+      tblmaster_(&connection_) {
     ApplyMasterExportSettings(exporter_);
     exporter_.SetDataset(&tblmaster_);
     WireEvents();
@@ -69,8 +72,8 @@ std::int64_t TExportRun::Preview(const TExportFilter& filter) {
     tblexport_.Close();
     BuildSalesSql(filter, tblexport_.Sql());
     if (events_.copy_to_clipboard) {
-        const bool marked = events_.developer_marker_exists ? events_.developer_marker_exists()
-                                                            : DeveloperMarkerExists();
+        const bool marked =
+            events_.developer_marker_exists ? events_.developer_marker_exists() : DeveloperMarkerExists();
         if (marked) events_.copy_to_clipboard(tblexport_.Sql().Text());
     }
     tblexport_.Open();
@@ -96,8 +99,7 @@ TExportResult TExportRun::Export(const TExportRequest& request) {
 std::string TExportRun::WriteSalesFilePart(const TExportRequest& request, const std::string& folder,
                                            std::int64_t* records) {
     const std::string time = FileTimeText(clock_, clock_.now());
-    const std::string path =
-        folder + SalesFileName(request.filter.start_date, request.filter.end_date, time);
+    const std::string path = folder + SalesFileName(request.filter.start_date, request.filter.end_date, time);
     *records = WriteSalesFile(tblexport_, path, request.separator, events_.progress);
     if (events_.file_written) events_.file_written(path);
     return path;

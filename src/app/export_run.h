@@ -15,10 +15,10 @@ namespace velora {
 
 // What the window's boxes hold when "Export to .csv" is pressed.
 struct TExportRequest {
-    TExportFilter filter;             // period and filters, as for the preview
-    std::string folder;               // lbldirektori
-    std::string separator = "|";      // lblseparate, as it stands (may be empty)
-    bool sold_products_only = true;   // lblmasterbarang: "Master Barang yang transaksi saja"
+    TExportFilter filter;            // period and filters, as for the preview
+    std::string folder;              // lbldirektori
+    std::string separator = "|";     // lblseparate, as it stands (may be empty)
+    bool sold_products_only = true;  // lblmasterbarang: "Master Barang yang transaksi saja"
     // The window keeps the preview open for its grid. A caller without a
     // grid (the headless exporter) closes it once the sales file is
     // written, so that its rows are freed before the workbook is built.

@@ -34,8 +34,10 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view lower_ne
 std::string ConvertDateFormat(std::string_view pattern) {
     std::string mapped(pattern);
     for (char& c : mapped) {
-        if (c == 'n') c = 'm';
-        else if (c == 'z') c = '0';
+        if (c == 'n')
+            c = 'm';
+        else if (c == 'z')
+            c = '0';
     }
     return ReplaceIgnoringCase(ReplaceIgnoringCase(mapped, "ampm", "AM/PM"), "a/p", "AM/PM");
 }

@@ -17,10 +17,14 @@ enum class ValueRule { kNumber, kDate, kTime, kDateTime, kText };
 ValueRule RuleFor(vdb::FieldKind kind) {
     if (vdb::IsNumericKind(kind)) return ValueRule::kNumber;
     switch (kind) {
-        case vdb::FieldKind::kDate: return ValueRule::kDate;
-        case vdb::FieldKind::kTime: return ValueRule::kTime;
-        case vdb::FieldKind::kDateTime: return ValueRule::kDateTime;
-        default: return ValueRule::kText;
+        case vdb::FieldKind::kDate:
+            return ValueRule::kDate;
+        case vdb::FieldKind::kTime:
+            return ValueRule::kTime;
+        case vdb::FieldKind::kDateTime:
+            return ValueRule::kDateTime;
+        default:
+            return ValueRule::kText;
     }
 }
 
@@ -56,10 +60,18 @@ void AppendValue(vdb::Field& field, ValueRule rule, std::string& scratch, std::s
                 if (line[i] == ',') line[i] = '.';
             }
             break;
-        case ValueRule::kDate: line += FormatExportDate(field.AsDateTime()); break;
-        case ValueRule::kTime: line += FormatExportTime(field.AsDateTime()); break;
-        case ValueRule::kDateTime: line += FormatExportDateTime(field.AsDateTime()); break;
-        case ValueRule::kText: field.AppendText(line); break;
+        case ValueRule::kDate:
+            line += FormatExportDate(field.AsDateTime());
+            break;
+        case ValueRule::kTime:
+            line += FormatExportTime(field.AsDateTime());
+            break;
+        case ValueRule::kDateTime:
+            line += FormatExportDateTime(field.AsDateTime());
+            break;
+        case ValueRule::kText:
+            field.AppendText(line);
+            break;
     }
     FinishText(line, start, scratch);
 }

@@ -44,8 +44,10 @@ std::string DefaultExportFolder() {
     // The Windows folder means nothing here; the same two levels under the
     // user's home folder keep the installations' layout recognisable.
     std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/') home = env;
-    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir) home = entry->pw_dir;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
+        home = env;
+    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
     if (home.empty()) return "VELORA/ORDER";
     return (std::filesystem::path(home) / "VELORA" / "ORDER").string();
 #endif
@@ -97,8 +99,8 @@ std::filesystem::path ProgramPath() {
 
 std::filesystem::path SettingsFilePath(std::string_view program_file_name) {
     const std::filesystem::path program = ProgramPath();
-    const std::string name = program_file_name.empty() ? program.filename().string()
-                                                       : std::string(program_file_name);
+    const std::string name =
+        program_file_name.empty() ? program.filename().string() : std::string(program_file_name);
     const std::string file_name = SettingsFileName(name.empty() ? "velora-exporter" : name);
     return program.has_parent_path() ? program.parent_path() / file_name : std::filesystem::path(file_name);
 }

@@ -106,14 +106,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
                                   "database: host:port:service (Oracle), or sqlite:PATH / a .db file")
                        ->type_name("TEXT");
     auto* user = app.add_option("--user", options.user, "database user")->type_name("NAME");
-    app.add_option("--from", options.from, "first day of the period, dd/mm/yyyy or YYYY-MM-DD (default today)")
+    app.add_option("--from", options.from,
+                   "first day of the period, dd/mm/yyyy or YYYY-MM-DD (default today)")
         ->type_name("DATE");
     app.add_option("--to", options.to, "last day of the period, dd/mm/yyyy or YYYY-MM-DD (default today)")
         ->type_name("DATE");
     auto* invoice = app.add_option("--invoice", options.invoice,
                                    "only invoice numbers ending in TEXT (a % in it matches anything)")
                         ->type_name("TEXT");
-    auto* salesman = app.add_option("--salesman", options.salesman, "only this salesman code")->type_name("TEXT");
+    auto* salesman =
+        app.add_option("--salesman", options.salesman, "only this salesman code")->type_name("TEXT");
     auto* dir = app.add_option("--dir", options.dir, "target folder, made when missing")->type_name("FOLDER");
     auto* separator = app.add_option("--separator", options.separator,
                                      "separator of the sales file's values (default |; may be empty)")
@@ -147,8 +149,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     options.has_dir = dir->count() > 0;
     options.has_separator = separator->count() > 0;
     if (options.demo && options.has_server) {
-        std::fprintf(stderr, "velora-export: --demo and --server cannot be used together\n"
-                             "Run 'velora-export --help' for the options.\n");
+        std::fprintf(stderr,
+                     "velora-export: --demo and --server cannot be used together\n"
+                     "Run 'velora-export --help' for the options.\n");
         return kExitUsage;
     }
     return std::nullopt;
@@ -169,8 +172,8 @@ vdb::DateTime DateOption(const char* name, const std::string& text) {
 }
 
 Settings ReadSettings(const Options& options) {
-    const std::filesystem::path path =
-        options.has_settings ? std::filesystem::path(options.settings_file) : SettingsFilePath(kWindowProgram);
+    const std::filesystem::path path = options.has_settings ? std::filesystem::path(options.settings_file)
+                                                            : SettingsFilePath(kWindowProgram);
     if (options.has_settings && !std::filesystem::is_regular_file(path))
         throw std::runtime_error("settings file not found: " + path.string());
     return LoadSettings(path, SecretProtector());
@@ -201,9 +204,8 @@ int Run(const Options& options) {
     ProgressPrinter progress(stderr, isatty(STDERR_FILENO) != 0);
     if (options.demo) {
         const std::filesystem::path demo = DemoDatabasePath();
-        EnsureDemoDatabase(demo, [&](const std::string& message) {
-            std::fprintf(stderr, "%s\n", message.c_str());
-        });
+        EnsureDemoDatabase(
+            demo, [&](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
         server = "sqlite:" + demo.string();
     }
 

@@ -34,8 +34,8 @@ void ProgressPrinter::Update(std::int64_t position, std::int64_t max) {
     } else {
         const int step = percent / 25 * 25;
         if (step <= shown_percent_) return;
-        std::fprintf(stream_, "%s: %d%% (%lld/%lld)\n", label_.c_str(), step, static_cast<long long>(position),
-                     static_cast<long long>(max));
+        std::fprintf(stream_, "%s: %d%% (%lld/%lld)\n", label_.c_str(), step,
+                     static_cast<long long>(position), static_cast<long long>(max));
         std::fflush(stream_);
         shown_percent_ = step;
     }

@@ -6,10 +6,14 @@ namespace velora {
 
 std::uint32_t BeatLengthOf(TBeatDuration duration) {
     switch (duration) {
-    case TBeatDuration::bd_500: return 500;
-    case TBeatDuration::bd_1000: return 1000;
-    case TBeatDuration::bd_1500: return 1500;
-    case TBeatDuration::bd_2000: return 2000;
+        case TBeatDuration::bd_500:
+            return 500;
+        case TBeatDuration::bd_1000:
+            return 1000;
+        case TBeatDuration::bd_1500:
+            return 1500;
+        case TBeatDuration::bd_2000:
+            return 2000;
     }
     return 1000;
 }

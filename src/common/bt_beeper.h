@@ -15,8 +15,19 @@ enum class TBeatDuration { bd_500, bd_1000, bd_1500, bd_2000 };
 // Preset sounds of the tone player (kept as a setting; the program only ever
 // queues single tones).
 enum class TPresetSound {
-    psOK, psError, psWelcome, psEmergency, psWrong, psCall, psOfficial,
-    psDaze, psFall, psChord, psWhisle, psHanging, psClimb
+    psOK,
+    psError,
+    psWelcome,
+    psEmergency,
+    psWrong,
+    psCall,
+    psOfficial,
+    psDaze,
+    psFall,
+    psChord,
+    psWhisle,
+    psHanging,
+    psClimb
 };
 
 // Beat length in milliseconds of a TBeatDuration.

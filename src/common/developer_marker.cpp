@@ -35,17 +35,13 @@ bool DeveloperMarkerExists() {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-std::string ToneFlagValueName() {
-    return Unscramble(kScrambledToneFlagName);
-}
+std::string ToneFlagValueName() { return Unscramble(kScrambledToneFlagName); }
 
 ScopedDeveloperMarkerPath::ScopedDeveloperMarkerPath(std::filesystem::path path)
     : previous_(MarkerOverride()) {
     MarkerOverride() = std::move(path);
 }
 
-ScopedDeveloperMarkerPath::~ScopedDeveloperMarkerPath() {
-    MarkerOverride() = previous_;
-}
+ScopedDeveloperMarkerPath::~ScopedDeveloperMarkerPath() { MarkerOverride() = previous_; }
 
 }  // namespace velora

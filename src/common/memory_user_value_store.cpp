@@ -39,8 +39,6 @@ void MemoryUserValueStore::SetNonTextValue(const std::string& keyPath, const std
     nonText_.insert(Key{keyPath, name});
 }
 
-void MemoryUserValueStore::BlockKey(const std::string& keyPath) {
-    blocked_.insert(keyPath);
-}
+void MemoryUserValueStore::BlockKey(const std::string& keyPath) { blocked_.insert(keyPath); }
 
 }  // namespace velora

@@ -163,8 +163,10 @@ void CreateKeyFile(const std::filesystem::path& folder, const std::filesystem::p
     while (done < kKeySize && error == 0) {
         const ssize_t n = ::write(fd.get(), key.data() + done, kKeySize - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = errno;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0)
+            error = errno;
+        else
+            done += static_cast<std::size_t>(n);
     }
     if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
     if (const int close_error = fd.Close(); error == 0) error = close_error;
@@ -209,8 +211,10 @@ std::string Base64Encode(const std::vector<unsigned char>& bytes) {
 std::optional<std::vector<unsigned char>> Base64Decode(std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::size_t padding = 0;
-    if (text.ends_with("==")) padding = 2;
-    else if (text.ends_with('=')) padding = 1;
+    if (text.ends_with("=="))
+        padding = 2;
+    else if (text.ends_with('='))
+        padding = 1;
     for (std::size_t i = 0; i < text.size() - padding; ++i) {
         const char c = text[i];
         const bool valid = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -248,9 +252,7 @@ SecretProtector::SecretProtector(SecretProtectorOptions options)
     if (machine_id_ && machine_id_->empty()) machine_id_.reset();
 }
 
-bool SecretProtector::IsProtected(std::string_view value) {
-    return value.starts_with(kProtectedPrefix);
-}
+bool SecretProtector::IsProtected(std::string_view value) { return value.starts_with(kProtectedPrefix); }
 
 std::string SecretProtector::Protect(std::string_view plain) const {
     if (!machine_id_) throw SecretProtectorError("No machine id (/etc/machine-id) to bind the password to");
@@ -263,7 +265,8 @@ std::string SecretProtector::Protect(std::string_view plain) const {
         CreateKeyFile(key_folder_, KeyFile());
         state = ReadKeyFile(KeyFile(), stored);
     }
-    if (state != KeyRead::kOk) throw SecretProtectorError("The key file " + KeyFile().string() + " is not usable");
+    if (state != KeyRead::kOk)
+        throw SecretProtectorError("The key file " + KeyFile().string() + " is not usable");
 
     SecretBytes key(kKeySize);
     if (!DeriveKey(stored, *machine_id_, key)) throw SecretProtectorError("Cannot derive the password key");
@@ -272,7 +275,8 @@ std::string SecretProtector::Protect(std::string_view plain) const {
     unsigned char* nonce = sealed.data();
     unsigned char* body = nonce + kNonceSize;
     unsigned char* tag = body + plain.size();
-    if (RAND_bytes(nonce, static_cast<int>(kNonceSize)) != 1) throw SecretProtectorError("Cannot make a nonce");
+    if (RAND_bytes(nonce, static_cast<int>(kNonceSize)) != 1)
+        throw SecretProtectorError("Cannot make a nonce");
 
     CipherContext context(EVP_CIPHER_CTX_new());
     int length = 0;
@@ -311,7 +315,8 @@ std::optional<std::string> SecretProtector::Unprotect(std::string_view value) co
         EVP_DecryptUpdate(context.get(), nullptr, &length, Bytes(*machine_id_),
                           static_cast<int>(machine_id_->size())) == 1 &&
         EVP_DecryptUpdate(context.get(), plain.data(), &length, body, static_cast<int>(body_size)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) ==
+            1 &&
         EVP_DecryptFinal_ex(context.get(), plain.data() + length, &final_length) == 1;
     if (!opened) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(plain.data()),

@@ -5,9 +5,7 @@ namespace velora {
 TSoundThread::TSoundThread(TQueueList& queue, ToneOutput& output)
     : queue_(queue), output_(output), thread_([this] { Execute(); }) {}
 
-TSoundThread::~TSoundThread() {
-    Stop();
-}
+TSoundThread::~TSoundThread() { Stop(); }
 
 void TSoundThread::Wake() {
     {

@@ -34,8 +34,8 @@ public:
     // 0 for null; throws for values that are not numbers.
     virtual double AsDouble() const = 0;
 
-    virtual int DisplayWidth() const = 0;            // characters
-    virtual std::string DisplayText() const = 0;     // text form under the display format
+    virtual int DisplayWidth() const = 0;         // characters
+    virtual std::string DisplayText() const = 0;  // text form under the display format
     virtual std::string EditText() const = 0;
     virtual const std::string& DisplayFormat() const = 0;  // "" when none
     virtual Alignment GetAlignment() const = 0;

@@ -64,8 +64,7 @@ bool IsValidDate(int year, int month, int day) {
 }
 
 std::int64_t DaysFromCivil(int year, int month, int day) {
-    return DaysFromCivil1970(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-           kEpochShift;
+    return DaysFromCivil1970(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + kEpochShift;
 }
 
 void CivilFromDays(std::int64_t days, int* year, int* month, int* day) {
@@ -85,8 +84,7 @@ void CivilFromDays(std::int64_t days, int* year, int* month, int* day) {
 std::int64_t ToTimeline(const CivilDateTime& v) {
     const std::int64_t days = DaysFromCivil(v.year, v.month, v.day);
     const std::int64_t time =
-        ((static_cast<std::int64_t>(v.hour) * 60 + v.minute) * 60 + v.second) * 1000 +
-        v.millisecond;
+        ((static_cast<std::int64_t>(v.hour) * 60 + v.minute) * 60 + v.second) * 1000 + v.millisecond;
     return days * kMillisPerDay + time;
 }
 
@@ -133,8 +131,8 @@ bool ParseIsoDateTime(std::string_view text, std::int64_t* millis) {
     std::size_t pos = 10;
     if (pos < text.size()) {
         if (text[pos] != ' ' && text[pos] != 'T') return false;
-        if (!ReadDigits(text, pos + 1, 2, &v.hour) || pos + 3 >= text.size() ||
-            text[pos + 3] != ':' || !ReadDigits(text, pos + 4, 2, &v.minute))
+        if (!ReadDigits(text, pos + 1, 2, &v.hour) || pos + 3 >= text.size() || text[pos + 3] != ':' ||
+            !ReadDigits(text, pos + 4, 2, &v.minute))
             return false;
         pos += 6;
         if (pos < text.size()) {

@@ -37,8 +37,10 @@ void AppendLiteral(std::string_view text, std::string& out) {
     char quote = 0;
     for (char c : text) {
         if (quote != 0) {
-            if (c == quote) quote = 0;
-            else out.push_back(c);
+            if (c == quote)
+                quote = 0;
+            else
+                out.push_back(c);
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else {
@@ -66,9 +68,12 @@ std::string FormatSection(double magnitude, const std::string& section) {
             if (first == std::string::npos) first = i;
             last = i;
         }
-        if (c == '.') in_decimals = true;
-        else if (c == ',' && !in_decimals) grouping = true;
-        else if (c == '0' && !in_decimals) ++int_zeros;
+        if (c == '.')
+            in_decimals = true;
+        else if (c == ',' && !in_decimals)
+            grouping = true;
+        else if (c == '0' && !in_decimals)
+            ++int_zeros;
         else if ((c == '0' || c == '#') && in_decimals) {
             ++dec_digits;
             if (c == '0') dec_zeros = dec_digits;
@@ -91,7 +96,8 @@ std::string FormatSection(double magnitude, const std::string& section) {
     if (whole == "0" && int_zeros == 0) whole.clear();
     while (static_cast<int>(whole.size()) < int_zeros) whole.insert(whole.begin(), '0');
     if (grouping) {
-        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), ",");
+        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(static_cast<std::size_t>(i), ",");
     }
     out += whole;
     if (!fraction.empty()) out += "." + fraction;
@@ -114,9 +120,9 @@ std::string FormatNumberPattern(double value, std::string_view pattern) {
 }
 
 std::string FormatDateTimePattern(DateTime value, std::string_view p) {
-    static constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
-                                                "May",     "June",     "July",      "August",
-                                                "September", "October", "November", "December"};
+    static constexpr const char* kMonths[12] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
     static constexpr const char* kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
     const CivilDateTime v = DecodeDateTime(value);
@@ -149,47 +155,87 @@ std::string FormatDateTimePattern(DateTime value, std::string_view p) {
                 if (std::tolower(static_cast<unsigned char>(rest[k])) != word[k]) return false;
             return true;
         };
-        if (starts("ampm")) { out += v.hour < 12 ? "AM" : "PM"; i += 4; continue; }
-        if (starts("am/pm")) { out += v.hour < 12 ? "am" : "pm"; i += 5; continue; }
-        if (starts("a/p")) { out += v.hour < 12 ? "a" : "p"; i += 3; continue; }
+        if (starts("ampm")) {
+            out += v.hour < 12 ? "AM" : "PM";
+            i += 4;
+            continue;
+        }
+        if (starts("am/pm")) {
+            out += v.hour < 12 ? "am" : "pm";
+            i += 5;
+            continue;
+        }
+        if (starts("a/p")) {
+            out += v.hour < 12 ? "a" : "p";
+            i += 3;
+            continue;
+        }
         std::size_t n = run(i, c);
         switch (c) {
             case 'y':
-                if (n >= 3) { char b[8]; std::snprintf(b, sizeof b, "%04d", v.year); out += b; }
-                else Append2(out, v.year % 100);
+                if (n >= 3) {
+                    char b[8];
+                    std::snprintf(b, sizeof b, "%04d", v.year);
+                    out += b;
+                } else
+                    Append2(out, v.year % 100);
                 break;
             case 'm':
                 if (after_hour && n <= 2) {
-                    if (n == 2) Append2(out, v.minute); else out += std::to_string(v.minute);
-                } else if (n >= 4) out += kMonths[v.month - 1];
-                else if (n == 3) out += std::string(kMonths[v.month - 1], 3);
-                else if (n == 2) Append2(out, v.month);
-                else out += std::to_string(v.month);
+                    if (n == 2)
+                        Append2(out, v.minute);
+                    else
+                        out += std::to_string(v.minute);
+                } else if (n >= 4)
+                    out += kMonths[v.month - 1];
+                else if (n == 3)
+                    out += std::string(kMonths[v.month - 1], 3);
+                else if (n == 2)
+                    Append2(out, v.month);
+                else
+                    out += std::to_string(v.month);
                 after_hour = false;
                 break;
             case 'd':
-                if (n >= 4) out += kDays[weekday];
-                else if (n == 3) out += std::string(kDays[weekday], 3);
-                else if (n == 2) Append2(out, v.day);
-                else out += std::to_string(v.day);
+                if (n >= 4)
+                    out += kDays[weekday];
+                else if (n == 3)
+                    out += std::string(kDays[weekday], 3);
+                else if (n == 2)
+                    Append2(out, v.day);
+                else
+                    out += std::to_string(v.day);
                 break;
             case 'h': {
                 int h = v.hour;
                 if (twelve_hour) h = h % 12 == 0 ? 12 : h % 12;
-                if (n >= 2) Append2(out, h); else out += std::to_string(h);
+                if (n >= 2)
+                    Append2(out, h);
+                else
+                    out += std::to_string(h);
                 after_hour = true;
                 i += n;
                 continue;
             }
             case 'n':
-                if (n >= 2) Append2(out, v.minute); else out += std::to_string(v.minute);
+                if (n >= 2)
+                    Append2(out, v.minute);
+                else
+                    out += std::to_string(v.minute);
                 break;
             case 's':
-                if (n >= 2) Append2(out, v.second); else out += std::to_string(v.second);
+                if (n >= 2)
+                    Append2(out, v.second);
+                else
+                    out += std::to_string(v.second);
                 break;
             case 'z':
-                if (n >= 3) { char b[8]; std::snprintf(b, sizeof b, "%03d", v.millisecond); out += b; }
-                else out += std::to_string(v.millisecond);
+                if (n >= 3) {
+                    char b[8];
+                    std::snprintf(b, sizeof b, "%03d", v.millisecond);
+                    out += b;
+                } else
+                    out += std::to_string(v.millisecond);
                 break;
             default:
                 n = 1;

@@ -25,8 +25,7 @@ bool IsOracleServer(std::string_view server) {
     const std::size_t first = server.find(':');
     if (first == std::string_view::npos || first == 0) return false;
     const std::size_t second = server.find(':', first + 1);
-    if (second == std::string_view::npos || second == first + 1 || second + 1 >= server.size())
-        return false;
+    if (second == std::string_view::npos || second == first + 1 || second + 1 >= server.size()) return false;
     for (std::size_t i = first + 1; i < second; ++i) {
         if (!std::isdigit(static_cast<unsigned char>(server[i]))) return false;
     }

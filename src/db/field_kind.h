@@ -6,7 +6,7 @@ namespace vdb {
 
 // The kind of a field, used by its consumers to choose value forms.
 enum class FieldKind {
-    kSmallInt,   // numeric kinds
+    kSmallInt,  // numeric kinds
     kInteger,
     kWord,
     kLargeInt,
@@ -19,7 +19,7 @@ enum class FieldKind {
     kDateTime,   // date and time (Oracle DATE)
     kTimestamp,  // a kind of its own, not one of the date-time kinds
     kBoolean,
-    kString,     // 8-bit text
+    kString,  // 8-bit text
     kOther,
 };
 

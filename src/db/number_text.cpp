@@ -10,8 +10,8 @@ DecimalDigits ToDecimalDigits(double value) {
     d.negative = value < 0;
     char buf[40];
     // d.dddddddddddddde+XX: 15 significant digits, correctly rounded.
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                   std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
     const char* p = buf;
     d.count = 0;
     for (; p < res.ptr && *p != 'e'; ++p) {

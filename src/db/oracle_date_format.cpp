@@ -9,9 +9,9 @@
 namespace vdb {
 namespace {
 
-constexpr const char* kMonthNames[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                         "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                         "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+constexpr const char* kMonthNames[12] = {"JANUARY",   "FEBRUARY", "MARCH",    "APRIL",
+                                         "MAY",       "JUNE",     "JULY",     "AUGUST",
+                                         "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 constexpr const char* kDayNames[7] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
                                       "THURSDAY", "FRIDAY", "SATURDAY"};
 
@@ -78,8 +78,7 @@ OracleDateFormat::OracleDateFormat(std::string_view model) {
     std::size_t i = 0;
     auto letter_case = [&](std::size_t at, std::size_t len) {
         const bool first_upper = std::isupper(static_cast<unsigned char>(model[at])) != 0;
-        const bool second_upper =
-            len > 1 && std::isupper(static_cast<unsigned char>(model[at + 1])) != 0;
+        const bool second_upper = len > 1 && std::isupper(static_cast<unsigned char>(model[at + 1])) != 0;
         if (!first_upper) return Case::kLower;
         return second_upper ? Case::kUpper : Case::kCapital;
     };
@@ -89,7 +88,7 @@ OracleDateFormat::OracleDateFormat(std::string_view model) {
     };
     // Longest names first, so that MONTH wins over MON and HH24 over HH.
     static constexpr Name kNames[] = {
-        {"MONTH", Element::kMonthName}, {"YYYY", Element::kYear4}, {"RRRR", Element::kRoundYear4},
+        {"MONTH", Element::kMonthName}, {"YYYY", Element::kYear4},  {"RRRR", Element::kRoundYear4},
         {"HH24", Element::kHour24},     {"HH12", Element::kHour12}, {"MON", Element::kMonthAbbrev},
         {"DAY", Element::kDayName},     {"YY", Element::kYear2},    {"RR", Element::kRoundYear2},
         {"MM", Element::kMonth},        {"DD", Element::kDay},      {"DY", Element::kDayAbbrev},
@@ -107,8 +106,8 @@ OracleDateFormat::OracleDateFormat(std::string_view model) {
             if (end == std::string_view::npos)
                 throw TranslationError("date format \"" + std::string(model) +
                                        "\": unterminated quoted text");
-            items_.push_back({Element::kLiteral, Case::kUpper, fill_mode,
-                              std::string(model.substr(i + 1, end - i - 1))});
+            items_.push_back(
+                {Element::kLiteral, Case::kUpper, fill_mode, std::string(model.substr(i + 1, end - i - 1))});
             i = end + 1;
             continue;
         }
@@ -128,9 +127,8 @@ OracleDateFormat::OracleDateFormat(std::string_view model) {
             }
         }
         if (!matched)
-            throw TranslationError("date format \"" + std::string(model) +
-                                   "\": element at \"" + std::string(rest) +
-                                   "\" is not supported");
+            throw TranslationError("date format \"" + std::string(model) + "\": element at \"" +
+                                   std::string(rest) + "\" is not supported");
     }
 }
 
@@ -143,12 +141,26 @@ int OracleDateFormat::MaxLength() const {
     int length = 0;
     for (const Item& item : items_) {
         switch (item.element) {
-            case Element::kYear4: case Element::kRoundYear4: length += 4; break;
-            case Element::kMonthName: length += 9; break;
-            case Element::kDayName: length += 9; break;
-            case Element::kMonthAbbrev: case Element::kDayAbbrev: length += 3; break;
-            case Element::kLiteral: length += static_cast<int>(item.literal.size()); break;
-            default: length += 2; break;
+            case Element::kYear4:
+            case Element::kRoundYear4:
+                length += 4;
+                break;
+            case Element::kMonthName:
+                length += 9;
+                break;
+            case Element::kDayName:
+                length += 9;
+                break;
+            case Element::kMonthAbbrev:
+            case Element::kDayAbbrev:
+                length += 3;
+                break;
+            case Element::kLiteral:
+                length += static_cast<int>(item.literal.size());
+                break;
+            default:
+                length += 2;
+                break;
         }
     }
     return length;
@@ -159,10 +171,9 @@ void OracleDateFormat::Format(std::int64_t millis, std::string& out) const {
     auto append_name = [&](std::string_view name, const Item& item, std::size_t pad) {
         std::string text(name);
         for (std::size_t k = 0; k < text.size(); ++k) {
-            const bool upper = item.letter_case == Case::kUpper ||
-                               (item.letter_case == Case::kCapital && k == 0);
-            text[k] = upper ? text[k]
-                            : static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+            const bool upper =
+                item.letter_case == Case::kUpper || (item.letter_case == Case::kCapital && k == 0);
+            text[k] = upper ? text[k] : static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
         }
         if (!item.fill_mode && text.size() < pad) text.append(pad - text.size(), ' ');
         out += text;
@@ -171,26 +182,50 @@ void OracleDateFormat::Format(std::int64_t millis, std::string& out) const {
     const int weekday = static_cast<int>(((days % 7) + 7 + 6) % 7);  // 1899-12-30 was a Saturday
     for (const Item& item : items_) {
         switch (item.element) {
-            case Element::kYear4: case Element::kRoundYear4:
-                AppendNumber(out, v.year, 4, item.fill_mode); break;
-            case Element::kYear2: case Element::kRoundYear2:
-                AppendNumber(out, v.year % 100, 2, item.fill_mode); break;
-            case Element::kMonth: AppendNumber(out, v.month, 2, item.fill_mode); break;
+            case Element::kYear4:
+            case Element::kRoundYear4:
+                AppendNumber(out, v.year, 4, item.fill_mode);
+                break;
+            case Element::kYear2:
+            case Element::kRoundYear2:
+                AppendNumber(out, v.year % 100, 2, item.fill_mode);
+                break;
+            case Element::kMonth:
+                AppendNumber(out, v.month, 2, item.fill_mode);
+                break;
             case Element::kMonthAbbrev:
-                append_name(std::string_view(kMonthNames[v.month - 1], 3), item, 3); break;
-            case Element::kMonthName: append_name(kMonthNames[v.month - 1], item, 9); break;
-            case Element::kDay: AppendNumber(out, v.day, 2, item.fill_mode); break;
+                append_name(std::string_view(kMonthNames[v.month - 1], 3), item, 3);
+                break;
+            case Element::kMonthName:
+                append_name(kMonthNames[v.month - 1], item, 9);
+                break;
+            case Element::kDay:
+                AppendNumber(out, v.day, 2, item.fill_mode);
+                break;
             case Element::kDayAbbrev:
-                append_name(std::string_view(kDayNames[weekday], 3), item, 3); break;
-            case Element::kDayName: append_name(kDayNames[weekday], item, 9); break;
-            case Element::kHour24: AppendNumber(out, v.hour, 2, item.fill_mode); break;
+                append_name(std::string_view(kDayNames[weekday], 3), item, 3);
+                break;
+            case Element::kDayName:
+                append_name(kDayNames[weekday], item, 9);
+                break;
+            case Element::kHour24:
+                AppendNumber(out, v.hour, 2, item.fill_mode);
+                break;
             case Element::kHour12:
-                AppendNumber(out, v.hour % 12 == 0 ? 12 : v.hour % 12, 2, item.fill_mode); break;
-            case Element::kMinute: AppendNumber(out, v.minute, 2, item.fill_mode); break;
-            case Element::kSecond: AppendNumber(out, v.second, 2, item.fill_mode); break;
+                AppendNumber(out, v.hour % 12 == 0 ? 12 : v.hour % 12, 2, item.fill_mode);
+                break;
+            case Element::kMinute:
+                AppendNumber(out, v.minute, 2, item.fill_mode);
+                break;
+            case Element::kSecond:
+                AppendNumber(out, v.second, 2, item.fill_mode);
+                break;
             case Element::kMeridian:
-                append_name(v.hour < 12 ? "AM" : "PM", item, 2); break;
-            case Element::kLiteral: out += item.literal; break;
+                append_name(v.hour < 12 ? "AM" : "PM", item, 2);
+                break;
+            case Element::kLiteral:
+                out += item.literal;
+                break;
         }
     }
 }
@@ -228,12 +263,14 @@ bool OracleDateFormat::Parse(std::string_view text, int reference_year, int refe
         int n = 0;
         std::size_t start = pos;
         switch (item.element) {
-            case Element::kYear4: case Element::kRoundYear4: case Element::kRoundYear2:
+            case Element::kYear4:
+            case Element::kRoundYear4:
+            case Element::kRoundYear2:
             case Element::kYear2: {
                 if (!ReadNumber(text, &pos, 4, &n)) return fail("has no year where expected");
                 const bool two_digits = pos - start <= 2;
-                if (two_digits && (item.element == Element::kRoundYear2 ||
-                                   item.element == Element::kRoundYear4))
+                if (two_digits &&
+                    (item.element == Element::kRoundYear2 || item.element == Element::kRoundYear4))
                     n = ResolveRoundYear(n, reference_year);
                 else if (two_digits && item.element == Element::kYear2)
                     n = reference_year / 100 * 100 + n;
@@ -245,7 +282,8 @@ bool OracleDateFormat::Parse(std::string_view text, int reference_year, int refe
                 if (!ReadNumber(text, &pos, 2, &n)) return fail("has no month where expected");
                 v.month = n;
                 break;
-            case Element::kMonthAbbrev: case Element::kMonthName: {
+            case Element::kMonthAbbrev:
+            case Element::kMonthName: {
                 std::size_t consumed = 0;
                 n = ReadMonthName(text.substr(pos), &consumed);
                 if (n == 0) return fail("has no valid month name");
@@ -257,15 +295,20 @@ bool OracleDateFormat::Parse(std::string_view text, int reference_year, int refe
                 if (!ReadNumber(text, &pos, 2, &n)) return fail("has no day where expected");
                 v.day = n;
                 break;
-            case Element::kDayAbbrev: case Element::kDayName: {
+            case Element::kDayAbbrev:
+            case Element::kDayName: {
                 bool found = false;
                 for (const char* name : kDayNames) {
                     const std::string_view full = name;
                     if (StartsWithNoCase(text.substr(pos), full)) {
-                        pos += full.size(); found = true; break;
+                        pos += full.size();
+                        found = true;
+                        break;
                     }
                     if (StartsWithNoCase(text.substr(pos), full.substr(0, 3))) {
-                        pos += 3; found = true; break;
+                        pos += 3;
+                        found = true;
+                        break;
                     }
                 }
                 if (!found) return fail("has no valid day name");
@@ -276,8 +319,7 @@ bool OracleDateFormat::Parse(std::string_view text, int reference_year, int refe
                 v.hour = n;
                 break;
             case Element::kHour12:
-                if (!ReadNumber(text, &pos, 2, &n) || n < 1 || n > 12)
-                    return fail("has an invalid hour");
+                if (!ReadNumber(text, &pos, 2, &n) || n < 1 || n > 12) return fail("has an invalid hour");
                 v.hour = n % 12;
                 has_meridian = true;
                 break;
@@ -290,11 +332,14 @@ bool OracleDateFormat::Parse(std::string_view text, int reference_year, int refe
                 v.second = n;
                 break;
             case Element::kMeridian:
-                if (StartsWithNoCase(text.substr(pos), "PM")) pm = true;
-                else if (!StartsWithNoCase(text.substr(pos), "AM")) return fail("has no AM/PM");
+                if (StartsWithNoCase(text.substr(pos), "PM"))
+                    pm = true;
+                else if (!StartsWithNoCase(text.substr(pos), "AM"))
+                    return fail("has no AM/PM");
                 pos += 2;
                 break;
-            case Element::kLiteral: break;
+            case Element::kLiteral:
+                break;
         }
     }
     while (pos < text.size() && text[pos] == ' ') ++pos;

@@ -25,8 +25,8 @@ public:
     // Oracle: RR picks the century nearest to `reference_year`, a missing year
     // or month is the reference one, a missing day is 1. Returns false with a
     // message when the text does not match.
-    bool Parse(std::string_view text, int reference_year, int reference_month,
-               std::int64_t* millis, std::string* error) const;
+    bool Parse(std::string_view text, int reference_year, int reference_month, std::int64_t* millis,
+               std::string* error) const;
 
     // Longest text Format can produce (the length Oracle reports for the
     // column).
@@ -37,8 +37,22 @@ public:
 
 private:
     enum class Element {
-        kYear4, kYear2, kRoundYear4, kRoundYear2, kMonth, kMonthAbbrev, kMonthName, kDay,
-        kDayAbbrev, kDayName, kHour24, kHour12, kMinute, kSecond, kMeridian, kLiteral
+        kYear4,
+        kYear2,
+        kRoundYear4,
+        kRoundYear2,
+        kMonth,
+        kMonthAbbrev,
+        kMonthName,
+        kDay,
+        kDayAbbrev,
+        kDayName,
+        kHour24,
+        kHour12,
+        kMinute,
+        kSecond,
+        kMeridian,
+        kLiteral
     };
     enum class Case { kUpper, kCapital, kLower };
     struct Item {

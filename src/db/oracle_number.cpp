@@ -1,8 +1,8 @@
 #include "db/oracle_number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -54,8 +54,8 @@ double RoundOrTrunc(double value, int places, Mode mode) {
     // Far from the decision point, the binary value decides like the decimal.
     const double margin = 1e-9 + std::fabs(scaled) * 1e-13;
     const double edge = mode == Mode::kRound ? 0.5 : 0.0;
-    const bool near_edge = std::fabs(fraction - edge) < margin ||
-                           (mode == Mode::kTrunc && std::fabs(fraction - 1.0) < margin);
+    const bool near_edge =
+        std::fabs(fraction - edge) < margin || (mode == Mode::kTrunc && std::fabs(fraction - 1.0) < margin);
     if (!near_edge) {
         double r = whole;
         if (mode == Mode::kRound && fraction > 0.5) r += value < 0 ? -1 : 1;
@@ -100,8 +100,8 @@ void AppendOracleNumberText(double value, std::string& out) {
     }
     const DecimalDigits d = ToDecimalDigits(value);
     const int whole = d.exponent + 1;
-    const int plain_length = whole > 0 ? std::max(whole, d.count) + (d.count > whole ? 1 : 0)
-                                       : 1 - d.exponent - 1 + d.count;
+    const int plain_length =
+        whole > 0 ? std::max(whole, d.count) + (d.count > whole ? 1 : 0) : 1 - d.exponent - 1 + d.count;
     if (d.negative) out.push_back('-');
     if (plain_length > 40) {
         out.push_back(d.digits[0]);

@@ -40,26 +40,37 @@ std::string OracleType::ToString() const {
         return length > 0 ? std::string(name) + "(" + std::to_string(length) + ")" : std::string(name);
     };
     switch (base) {
-        case Base::kVarchar2: return with_length("VARCHAR2");
-        case Base::kChar: return with_length("CHAR");
-        case Base::kClob: return "CLOB";
-        case Base::kBlob: return "BLOB";
+        case Base::kVarchar2:
+            return with_length("VARCHAR2");
+        case Base::kChar:
+            return with_length("CHAR");
+        case Base::kClob:
+            return "CLOB";
+        case Base::kBlob:
+            return "BLOB";
         case Base::kNumber:
             if (precision == 0) return "NUMBER";
             if (scale <= 0) return "NUMBER(" + std::to_string(precision) + ")";
             return "NUMBER(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-        case Base::kFloat: return "FLOAT";
-        case Base::kDate: return "DATE";
-        case Base::kTimestamp: return "TIMESTAMP";
-        case Base::kBoolean: return "BOOLEAN";
-        case Base::kUnknown: break;
+        case Base::kFloat:
+            return "FLOAT";
+        case Base::kDate:
+            return "DATE";
+        case Base::kTimestamp:
+            return "TIMESTAMP";
+        case Base::kBoolean:
+            return "BOOLEAN";
+        case Base::kUnknown:
+            break;
     }
     return "";
 }
 
 FieldKind OracleType::Kind() const {
     switch (base) {
-        case Base::kVarchar2: case Base::kChar: return FieldKind::kString;
+        case Base::kVarchar2:
+        case Base::kChar:
+            return FieldKind::kString;
         case Base::kNumber:
             if (precision > 0 && scale <= 0) {
                 if (precision <= 4) return FieldKind::kSmallInt;
@@ -67,11 +78,18 @@ FieldKind OracleType::Kind() const {
                 if (precision <= 18) return FieldKind::kLargeInt;
             }
             return FieldKind::kFloat;
-        case Base::kFloat: return FieldKind::kFloat;
-        case Base::kDate: return FieldKind::kDateTime;
-        case Base::kTimestamp: return FieldKind::kTimestamp;
-        case Base::kBoolean: return FieldKind::kBoolean;
-        case Base::kClob: case Base::kBlob: case Base::kUnknown: break;
+        case Base::kFloat:
+            return FieldKind::kFloat;
+        case Base::kDate:
+            return FieldKind::kDateTime;
+        case Base::kTimestamp:
+            return FieldKind::kTimestamp;
+        case Base::kBoolean:
+            return FieldKind::kBoolean;
+        case Base::kClob:
+        case Base::kBlob:
+        case Base::kUnknown:
+            break;
     }
     return FieldKind::kOther;
 }
@@ -89,7 +107,8 @@ OracleType ParseDeclaredType(std::string_view declared) {
     if (name == "VARCHAR2" || name == "NVARCHAR2" || name == "VARCHAR" || name == "NVARCHAR" ||
         name == "TEXT" || name == "CHARACTER" || name == "VARYING") {
         type = OracleType::Varchar2(first);
-        if (name == "CHARACTER" && upper.find("VARYING") == std::string::npos) type.base = OracleType::Base::kChar;
+        if (name == "CHARACTER" && upper.find("VARYING") == std::string::npos)
+            type.base = OracleType::Base::kChar;
     } else if (name == "CHAR" || name == "NCHAR") {
         type = OracleType::Char(args.empty() ? 1 : first);
     } else if (name == "CLOB" || name == "NCLOB" || name == "LONG") {

@@ -11,12 +11,22 @@ namespace vdb {
 // database it comes from the declared column types (which carry the Oracle
 // types, VARCHAR2(40), NUMBER(12,2), DATE) or from the SQL translation.
 struct OracleType {
-    enum class Base { kUnknown, kVarchar2, kChar, kClob, kNumber, kFloat, kDate, kTimestamp,
-                      kBoolean, kBlob };
+    enum class Base {
+        kUnknown,
+        kVarchar2,
+        kChar,
+        kClob,
+        kNumber,
+        kFloat,
+        kDate,
+        kTimestamp,
+        kBoolean,
+        kBlob
+    };
     Base base = Base::kUnknown;
-    int length = 0;      // characters, for texts; 0 when not known
-    int precision = 0;   // NUMBER digits; 0 when not given
-    int scale = -1;      // NUMBER scale; -1 when not given
+    int length = 0;     // characters, for texts; 0 when not known
+    int precision = 0;  // NUMBER digits; 0 when not given
+    int scale = -1;     // NUMBER scale; -1 when not given
 
     static OracleType Varchar2(int length) { return {Base::kVarchar2, length, 0, -1}; }
     static OracleType Char(int length) { return {Base::kChar, length, 0, -1}; }

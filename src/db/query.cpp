@@ -110,7 +110,8 @@ void Query::EnableControls() {
 }
 
 QueryField& Query::FieldByIndex(int index) {
-    if (index < 0 || index >= FieldCount()) throw Error("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= FieldCount())
+        throw Error("List index out of bounds (" + std::to_string(index) + ")");
     return *fields_[static_cast<std::size_t>(index)];
 }
 

@@ -11,18 +11,29 @@ namespace vdb {
 
 int DefaultDisplayWidth(const ColumnDescription& column, const RowSet& rows, std::size_t index) {
     switch (column.kind) {
-        case FieldKind::kString: case FieldKind::kOther:
+        case FieldKind::kString:
+        case FieldKind::kOther:
             if (column.type.IsText() && column.type.length > 0) return column.type.length;
             return static_cast<int>(rows.MaxTextLength(index));
-        case FieldKind::kSmallInt: return 6;
-        case FieldKind::kWord: return 5;
-        case FieldKind::kInteger: return 11;
-        case FieldKind::kLargeInt: return 15;
-        case FieldKind::kDate: return 10;
-        case FieldKind::kTime: return 8;
-        case FieldKind::kDateTime: case FieldKind::kTimestamp: return 19;
-        case FieldKind::kBoolean: return 5;
-        default: return 10;
+        case FieldKind::kSmallInt:
+            return 6;
+        case FieldKind::kWord:
+            return 5;
+        case FieldKind::kInteger:
+            return 11;
+        case FieldKind::kLargeInt:
+            return 15;
+        case FieldKind::kDate:
+            return 10;
+        case FieldKind::kTime:
+            return 8;
+        case FieldKind::kDateTime:
+        case FieldKind::kTimestamp:
+            return 19;
+        case FieldKind::kBoolean:
+            return 5;
+        default:
+            return 10;
     }
 }
 
@@ -37,9 +48,7 @@ QueryField::QueryField(const Query& query, std::size_t index) : query_(query), i
     alignment_ = IsNumericKind(kind_) ? Alignment::kRight : Alignment::kLeft;
 }
 
-const std::string& QueryField::DisplayName() const {
-    return display_label_.empty() ? name_ : display_label_;
-}
+const std::string& QueryField::DisplayName() const { return display_label_.empty() ? name_ : display_label_; }
 
 const RowSet::Cell& QueryField::cell() const { return query_.CurrentCell(index_); }
 
@@ -95,9 +104,13 @@ DateTime QueryField::AsDateTime() const {
 double QueryField::AsDouble() const {
     const RowSet::Cell& c = cell();
     switch (c.tag) {
-        case RowSet::Tag::kNull: return 0;
-        case RowSet::Tag::kInteger: return static_cast<double>(c.integer);
-        case RowSet::Tag::kDouble: case RowSet::Tag::kDateTime: return c.real;
+        case RowSet::Tag::kNull:
+            return 0;
+        case RowSet::Tag::kInteger:
+            return static_cast<double>(c.integer);
+        case RowSet::Tag::kDouble:
+        case RowSet::Tag::kDateTime:
+            return c.real;
         case RowSet::Tag::kText: {
             const std::string_view text = c.text;
             double value = 0;
@@ -113,13 +126,17 @@ double QueryField::AsDouble() const {
 Variant QueryField::AsVariant() const {
     const RowSet::Cell& c = cell();
     switch (c.tag) {
-        case RowSet::Tag::kNull: return Variant::Null();
+        case RowSet::Tag::kNull:
+            return Variant::Null();
         case RowSet::Tag::kInteger:
             if (kind_ == FieldKind::kBoolean) return Variant::Boolean(c.integer != 0);
             return Variant::Integer(c.integer);
-        case RowSet::Tag::kDouble: return Variant::Double(c.real);
-        case RowSet::Tag::kDateTime: return Variant::DateTime(c.real);
-        case RowSet::Tag::kText: return Variant::Text(c.text);
+        case RowSet::Tag::kDouble:
+            return Variant::Double(c.real);
+        case RowSet::Tag::kDateTime:
+            return Variant::DateTime(c.real);
+        case RowSet::Tag::kText:
+            return Variant::Text(c.text);
     }
     return Variant::Null();
 }

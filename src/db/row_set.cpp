@@ -19,7 +19,7 @@ enum Code : std::uint8_t {
 constexpr std::size_t kInlineText = 8;  // texts up to this many bytes live in the row
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr std::size_t kInternLimit = 1 << 15;  // distinct texts remembered per column
-constexpr std::size_t kInternTrial = 4096;       // look-ups before judging a column
+constexpr std::size_t kInternTrial = 4096;     // look-ups before judging a column
 
 void PutVarint(std::string& out, std::int64_t value) {
     std::uint64_t v = (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
@@ -46,11 +46,15 @@ const char* GetVarint(const char* p, std::int64_t* value) {
 bool SameValue(const RowSet::Cell& a, const RowSet::Cell& b) {
     if (a.tag != b.tag) return false;
     switch (a.tag) {
-        case RowSet::Tag::kNull: return true;
-        case RowSet::Tag::kInteger: return a.integer == b.integer;
-        case RowSet::Tag::kDouble: case RowSet::Tag::kDateTime:
+        case RowSet::Tag::kNull:
+            return true;
+        case RowSet::Tag::kInteger:
+            return a.integer == b.integer;
+        case RowSet::Tag::kDouble:
+        case RowSet::Tag::kDateTime:
             return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
-        case RowSet::Tag::kText: return a.text == b.text;
+        case RowSet::Tag::kText:
+            return a.text == b.text;
     }
     return false;
 }
@@ -92,13 +96,13 @@ void RowSet::EndCell() {
 }
 
 // Whether the cell may be stored as "same as above"; writes the tag if so.
-#define VDB_TRY_SAME(cell)                                                             \
-    do {                                                                               \
-        const bool checkpoint = row_count() % kCheckpoint == 0;                        \
-        if (!checkpoint && SameValue(above_[next_column_], cell)) {                    \
-            encoded_.push_back(static_cast<char>(kCodeSame));                          \
-            return EndCell();                                                          \
-        }                                                                              \
+#define VDB_TRY_SAME(cell)                                          \
+    do {                                                            \
+        const bool checkpoint = row_count() % kCheckpoint == 0;     \
+        if (!checkpoint && SameValue(above_[next_column_], cell)) { \
+            encoded_.push_back(static_cast<char>(kCodeSame));       \
+            return EndCell();                                       \
+        }                                                           \
     } while (false)
 
 void RowSet::AddNull() {
@@ -226,8 +230,6 @@ void RowSet::Decode(std::int64_t row, std::vector<Cell>& cells, bool previous_is
     for (std::int64_t r = from; r <= row; ++r) DecodeOne(rows_[static_cast<std::size_t>(r)], cells);
 }
 
-std::size_t RowSet::MemoryUsage() const {
-    return arena_.bytes() + rows_.size() * sizeof(const char*);
-}
+std::size_t RowSet::MemoryUsage() const { return arena_.bytes() + rows_.size() * sizeof(const char*); }
 
 }  // namespace vdb

@@ -87,9 +87,9 @@ private:
     void DecodeOne(const char* p, std::vector<Cell>& cells) const;
 
     std::vector<ColumnDescription> columns_;
-    std::vector<const char*> rows_;     // start of each stored row
-    std::vector<Cell> above_;           // the last stored row, decoded
-    std::string encoded_;               // its bytes so far
+    std::vector<const char*> rows_;  // start of each stored row
+    std::vector<Cell> above_;        // the last stored row, decoded
+    std::string encoded_;            // its bytes so far
     std::size_t next_column_ = 0;
     std::vector<std::size_t> max_text_;
     struct Interned {

@@ -19,20 +19,19 @@ std::string Upper(std::string_view text) {
 // alias.
 bool IsReserved(const std::string& upper) {
     static constexpr std::array<std::string_view, 44> kWords = {
-        "SELECT", "FROM",  "WHERE",   "GROUP",   "HAVING",  "ORDER",  "UNION",  "INTERSECT",
-        "MINUS",  "EXCEPT", "JOIN",   "LEFT",    "RIGHT",   "FULL",   "INNER",  "OUTER",
-        "CROSS",  "NATURAL", "ON",    "USING",   "AND",     "OR",     "NOT",    "IS",
-        "NULL",   "LIKE",  "BETWEEN", "IN",      "AS",      "BY",     "CONNECT", "START",
-        "WITH",   "FOR",   "CASE",    "WHEN",    "THEN",    "ELSE",   "END",    "DISTINCT",
-        "ALL",    "EXISTS", "PRIOR",  "ESCAPE"};
+        "SELECT", "FROM",  "WHERE", "GROUP",    "HAVING", "ORDER",  "UNION", "INTERSECT", "MINUS",
+        "EXCEPT", "JOIN",  "LEFT",  "RIGHT",    "FULL",   "INNER",  "OUTER", "CROSS",     "NATURAL",
+        "ON",     "USING", "AND",   "OR",       "NOT",    "IS",     "NULL",  "LIKE",      "BETWEEN",
+        "IN",     "AS",    "BY",    "CONNECT",  "START",  "WITH",   "FOR",   "CASE",      "WHEN",
+        "THEN",   "ELSE",  "END",   "DISTINCT", "ALL",    "EXISTS", "PRIOR", "ESCAPE"};
     return std::find(kWords.begin(), kWords.end(), upper) != kWords.end();
 }
 
 // Clauses and pseudo-columns outside the supported subset, named in errors.
 bool IsUnsupportedWord(const std::string& upper) {
     static constexpr std::array<std::string_view, 14> kWords = {
-        "CONNECT", "START",  "FOR",   "FETCH",  "OFFSET", "ROWNUM", "ROWID",
-        "LEVEL",   "PRIOR",  "NATURAL", "USING", "PIVOT", "MODEL",  "SYSTIMESTAMP"};
+        "CONNECT", "START", "FOR",     "FETCH", "OFFSET", "ROWNUM", "ROWID",
+        "LEVEL",   "PRIOR", "NATURAL", "USING", "PIVOT",  "MODEL",  "SYSTIMESTAMP"};
     return std::find(kWords.begin(), kWords.end(), upper) != kWords.end();
 }
 
@@ -120,10 +119,14 @@ private:
         Select* tail = first.get();
         while (true) {
             std::string op;
-            if (AcceptWord("UNION")) op = AcceptWord("ALL") ? "UNION ALL" : "UNION";
-            else if (AcceptWord("INTERSECT")) op = "INTERSECT";
-            else if (AcceptWord("MINUS")) op = "MINUS";
-            else break;
+            if (AcceptWord("UNION"))
+                op = AcceptWord("ALL") ? "UNION ALL" : "UNION";
+            else if (AcceptWord("INTERSECT"))
+                op = "INTERSECT";
+            else if (AcceptWord("MINUS"))
+                op = "MINUS";
+            else
+                break;
             tail->set_operator = op;
             tail->next = ParseSelectCore();
             tail = tail->next.get();
@@ -134,12 +137,17 @@ private:
             do {
                 OrderItem item;
                 item.expr = ParseExpr();
-                if (AcceptWord("DESC")) item.descending = true;
-                else AcceptWord("ASC");
+                if (AcceptWord("DESC"))
+                    item.descending = true;
+                else
+                    AcceptWord("ASC");
                 if (AcceptWord("NULLS")) {
-                    if (AcceptWord("FIRST")) item.nulls = OrderItem::Nulls::kFirst;
-                    else if (AcceptWord("LAST")) item.nulls = OrderItem::Nulls::kLast;
-                    else Fail(Peek().offset, "expected FIRST or LAST");
+                    if (AcceptWord("FIRST"))
+                        item.nulls = OrderItem::Nulls::kFirst;
+                    else if (AcceptWord("LAST"))
+                        item.nulls = OrderItem::Nulls::kLast;
+                    else
+                        Fail(Peek().offset, "expected FIRST or LAST");
                 }
                 first->order_by.push_back(std::move(item));
             } while (AcceptOp(","));
@@ -151,8 +159,10 @@ private:
         auto select = std::make_unique<Select>();
         select->offset = Peek().offset;
         ExpectWord("SELECT");
-        if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE")) select->distinct = true;
-        else AcceptWord("ALL");
+        if (AcceptWord("DISTINCT") || AcceptWord("UNIQUE"))
+            select->distinct = true;
+        else
+            AcceptWord("ALL");
         do {
             select->items.push_back(ParseSelectItem());
         } while (AcceptOp(","));
@@ -208,8 +218,9 @@ private:
                 const std::string word = Upper(Advance().text);
                 AcceptWord("OUTER");
                 ExpectWord("JOIN");
-                join = word == "LEFT" ? JoinType::kLeft : word == "RIGHT" ? JoinType::kRight
-                                                                          : JoinType::kFull;
+                join = word == "LEFT"    ? JoinType::kLeft
+                       : word == "RIGHT" ? JoinType::kRight
+                                         : JoinType::kFull;
             } else if (AcceptWord("CROSS")) {
                 ExpectWord("JOIN");
                 join = JoinType::kCross;
@@ -489,8 +500,10 @@ private:
     ExprPtr ParseFunction(std::string name, std::size_t start) {
         auto e = Node(ExprKind::kFunction, start, std::move(name));
         ExpectOp("(");
-        if (AcceptWord("DISTINCT")) e->distinct = true;
-        else AcceptWord("ALL");
+        if (AcceptWord("DISTINCT"))
+            e->distinct = true;
+        else
+            AcceptWord("ALL");
         if (IsOp("*")) {
             const std::size_t at = Peek().offset;
             Advance();

@@ -13,8 +13,8 @@ namespace vdb::sql {
 struct Select;
 
 enum class ExprKind {
-    kNumber,       // text: as written
-    kString,       // text: the value
+    kNumber,  // text: as written
+    kString,  // text: the value
     kNull,
     kDateLiteral,  // DATE 'YYYY-MM-DD'; text: the value
     kColumn,       // text: column, qualifier: table alias or name ("" when none)

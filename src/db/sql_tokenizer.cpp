@@ -52,9 +52,7 @@ private:
         }
     }
 
-    char Peek(std::size_t ahead) const {
-        return pos_ + ahead < sql_.size() ? sql_[pos_ + ahead] : '\0';
-    }
+    char Peek(std::size_t ahead) const { return pos_ + ahead < sql_.size() ? sql_[pos_ + ahead] : '\0'; }
 
     Token Make(Token::Type type, std::string text, std::size_t start) const {
         return {type, std::move(text), start, pos_ - start};
@@ -69,8 +67,8 @@ private:
             if (end == std::string_view::npos) Fail(start, "quoted identifier is not closed");
             if (end == pos_ + 1) Fail(start, "quoted identifier is empty");
             pos_ = end + 1;
-            return Make(Token::Type::kQuotedIdentifier,
-                        std::string(sql_.substr(start + 1, end - start - 1)), start);
+            return Make(Token::Type::kQuotedIdentifier, std::string(sql_.substr(start + 1, end - start - 1)),
+                        start);
         }
         if (IsIdentifierStart(c)) {
             while (pos_ < sql_.size() && IsIdentifierPart(sql_[pos_])) ++pos_;
@@ -139,11 +137,22 @@ private:
         if (c == '<' && n == '>') return two("<>");
         if ((c == '!' || c == '^' || c == '~') && n == '=') return two("<>");
         switch (c) {
-            case '(': case ')': case ',': case '.': case '+': case '-': case '*': case '/':
-            case '=': case '<': case '>': case ';':
+            case '(':
+            case ')':
+            case ',':
+            case '.':
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '=':
+            case '<':
+            case '>':
+            case ';':
                 ++pos_;
                 return Make(Token::Type::kOperator, std::string(1, c), start);
-            case ':': case '?':
+            case ':':
+            case '?':
                 Fail(start, "bind variables are not supported");
             case '@':
                 Fail(start, "database links are not supported");

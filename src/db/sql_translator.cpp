@@ -26,8 +26,7 @@ std::string Upper(std::string_view text) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     }
     return true;
@@ -108,8 +107,7 @@ private:
     }
 
     // ---- queries -------------------------------------------------------
-    std::string TranslateQuery(const Select& first, const Scope* parent,
-                               std::vector<OutputColumn>* columns) {
+    std::string TranslateQuery(const Select& first, const Scope* parent, std::vector<OutputColumn>* columns) {
         Scope first_scope;
         std::string out = TranslateCore(first, parent, columns, &first_scope);
         for (const Select* s = &first; s->next; s = s->next.get()) {
@@ -138,8 +136,8 @@ private:
         return out;
     }
 
-    std::string OrderTerm(const Expr& e, const std::vector<OutputColumn>& columns,
-                          const Scope& scope, bool compound) {
+    std::string OrderTerm(const Expr& e, const std::vector<OutputColumn>& columns, const Scope& scope,
+                          bool compound) {
         if (e.kind == ExprKind::kColumn && e.qualifier.empty()) {
             const std::string wanted = e.quoted ? e.text : Upper(e.text);
             for (const OutputColumn& c : columns) {
@@ -158,8 +156,8 @@ private:
         return Emit(e, scope).sql;
     }
 
-    std::string TranslateCore(const Select& s, const Scope* parent,
-                              std::vector<OutputColumn>* columns, Scope* scope) {
+    std::string TranslateCore(const Select& s, const Scope* parent, std::vector<OutputColumn>* columns,
+                              Scope* scope) {
         scope->parent = parent;
         const std::string from = TranslateFrom(s, *scope);
         std::string out = s.distinct ? "SELECT DISTINCT " : "SELECT ";
@@ -174,16 +172,16 @@ private:
             if (!item.expr) {
                 bool any = false;
                 for (const ScopeTable& table : scope->tables) {
-                    if (!item.star_qualifier.empty() &&
-                        !EqualsNoCase(table.qualifier, item.star_qualifier))
+                    if (!item.star_qualifier.empty() && !EqualsNoCase(table.qualifier, item.star_qualifier))
                         continue;
                     any = true;
                     for (const CatalogColumn& c : table.columns)
                         add(ColumnSql(table, c), Upper(c.name), c.type);
                 }
-                if (!any) Fail(s.offset, item.star_qualifier.empty()
-                                             ? "* needs a table in FROM"
-                                             : "\"" + Upper(item.star_qualifier) + "\".*: invalid identifier");
+                if (!any)
+                    Fail(s.offset, item.star_qualifier.empty()
+                                       ? "* needs a table in FROM"
+                                       : "\"" + Upper(item.star_qualifier) + "\".*: invalid identifier");
                 continue;
             }
             const Typed value = Emit(*item.expr, *scope);
@@ -218,13 +216,26 @@ private:
         std::string out;
         for (const sql::TableRef& ref : s.from) {
             switch (ref.join) {
-                case JoinType::kFirst: break;
-                case JoinType::kComma: out += ", "; break;
-                case JoinType::kInner: out += " JOIN "; break;
-                case JoinType::kLeft: out += " LEFT JOIN "; break;
-                case JoinType::kRight: out += " RIGHT JOIN "; break;
-                case JoinType::kFull: out += " FULL JOIN "; break;
-                case JoinType::kCross: out += " CROSS JOIN "; break;
+                case JoinType::kFirst:
+                    break;
+                case JoinType::kComma:
+                    out += ", ";
+                    break;
+                case JoinType::kInner:
+                    out += " JOIN ";
+                    break;
+                case JoinType::kLeft:
+                    out += " LEFT JOIN ";
+                    break;
+                case JoinType::kRight:
+                    out += " RIGHT JOIN ";
+                    break;
+                case JoinType::kFull:
+                    out += " FULL JOIN ";
+                    break;
+                case JoinType::kCross:
+                    out += " CROSS JOIN ";
+                    break;
             }
             ScopeTable table;
             if (ref.subquery) {
@@ -235,8 +246,7 @@ private:
                 const std::string name = ref.name_quoted ? ref.name : Upper(ref.name);
                 const std::vector<CatalogColumn>* columns = catalog_.FindTable(name);
                 if (columns == nullptr && name == "DUAL" && s.from.size() == 1) return "";
-                if (columns == nullptr)
-                    Fail(ref.offset, "table or view \"" + name + "\" does not exist");
+                if (columns == nullptr) Fail(ref.offset, "table or view \"" + name + "\" does not exist");
                 table.columns = *columns;
                 table.qualifier = name;
                 out += QuoteName(name);
@@ -257,9 +267,8 @@ private:
     }
 
     Typed ResolveColumn(const Expr& e, const Scope& scope) {
-        const std::string shown =
-            (e.qualifier.empty() ? "" : "\"" + Upper(e.qualifier) + "\".") + "\"" +
-            (e.quoted ? e.text : Upper(e.text)) + "\"";
+        const std::string shown = (e.qualifier.empty() ? "" : "\"" + Upper(e.qualifier) + "\".") + "\"" +
+                                  (e.quoted ? e.text : Upper(e.text)) + "\"";
         for (const Scope* s = &scope; s != nullptr; s = s->parent) {
             const ScopeTable* found_table = nullptr;
             const CatalogColumn* found = nullptr;
@@ -310,17 +319,23 @@ private:
         const auto res = std::from_chars(first, trimmed.data() + trimmed.size(), number);
         if (res.ec != std::errc() || res.ptr != trimmed.data() + trimmed.size())
             Fail(at, "invalid number '" + t + "'");
-        value = {std::string(first, trimmed.data() + trimmed.size()), OracleType::Number(),
-                 Typed::Literal::kNumber, {}};
+        value = {std::string(first, trimmed.data() + trimmed.size()),
+                 OracleType::Number(),
+                 Typed::Literal::kNumber,
+                 {}};
         if (value.sql[0] == '.') value.sql.insert(0, "0");
         if (value.sql[0] == '-' && value.sql[1] == '.') value.sql.insert(1, "0");
     }
 
     void Align(Typed& a, Typed& b, std::size_t at) {
-        if (a.type.IsDate() && !b.type.IsDate() && b.literal != Typed::Literal::kNull) ToDate(b, at);
-        else if (b.type.IsDate() && !a.type.IsDate() && a.literal != Typed::Literal::kNull) ToDate(a, at);
-        else if (a.type.IsNumber()) ToNumber(b, at);
-        else if (b.type.IsNumber()) ToNumber(a, at);
+        if (a.type.IsDate() && !b.type.IsDate() && b.literal != Typed::Literal::kNull)
+            ToDate(b, at);
+        else if (b.type.IsDate() && !a.type.IsDate() && a.literal != Typed::Literal::kNull)
+            ToDate(a, at);
+        else if (a.type.IsNumber())
+            ToNumber(b, at);
+        else if (b.type.IsNumber())
+            ToNumber(a, at);
     }
 
     // ---- expressions ----------------------------------------------------
@@ -334,8 +349,8 @@ private:
             }
             case ExprKind::kString:
                 if (e.text.empty()) return {"NULL", OracleType::Char(0), Typed::Literal::kNull, {}};
-                return {QuoteText(e.text), OracleType::Char(CharacterCount(e.text)),
-                        Typed::Literal::kText, e.text};
+                return {QuoteText(e.text), OracleType::Char(CharacterCount(e.text)), Typed::Literal::kText,
+                        e.text};
             case ExprKind::kNull:
                 return {"NULL", OracleType{}, Typed::Literal::kNull, {}};
             case ExprKind::kDateLiteral: {
@@ -360,8 +375,8 @@ private:
                 Typed high = Emit(*e.args[2], scope);
                 Align(value, low, e.args[1]->offset);
                 Align(value, high, e.args[2]->offset);
-                return Condition("(" + value.sql + (e.negated ? " NOT" : "") + " BETWEEN " +
-                                 low.sql + " AND " + high.sql + ")");
+                return Condition("(" + value.sql + (e.negated ? " NOT" : "") + " BETWEEN " + low.sql +
+                                 " AND " + high.sql + ")");
             }
             case ExprKind::kIn: {
                 Typed value = Emit(*e.args[0], scope);
@@ -517,8 +532,7 @@ private:
             Fail(e.offset, "wrong number of arguments to " + e.text);
     }
 
-    std::string FormatArgument(const Expr& e, std::size_t index, const Scope& scope,
-                               const char* fallback) {
+    std::string FormatArgument(const Expr& e, std::size_t index, const Scope& scope, const char* fallback) {
         if (e.args.size() <= index) return fallback;
         const Typed fmt = Emit(*e.args[index], scope);
         if (fmt.literal != Typed::Literal::kText)
@@ -542,8 +556,8 @@ private:
             for (std::size_t i = from; i < args.size(); ++i) out += (i > from ? ", " : "") + args[i].sql;
             return out;
         };
-        const bool aggregate = name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" ||
-                               name == "MAX";
+        const bool aggregate =
+            name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
         if (e.distinct && !aggregate) Fail(e.offset, "DISTINCT is only allowed in aggregates");
         if (name == "ROUND" || name == "TRUNC") {
             RequireArgs(e, 1, 2);
@@ -564,7 +578,9 @@ private:
                 const std::string model = FormatArgument(e, 1, scope, "DD-MON-RR");
                 const OracleDateFormat format(model);
                 return {"ora_date_to_char(" + args[0].sql + ", " + QuoteText(model) + ")",
-                        OracleType::Varchar2(format.MaxLength()), {}, {}};
+                        OracleType::Varchar2(format.MaxLength()),
+                        {},
+                        {}};
             }
             if (args[0].type.IsNumber()) {
                 if (args.size() > 1) Fail(e.offset, "TO_CHAR of a number with a format is not supported");
@@ -588,16 +604,21 @@ private:
             return {"ora_to_date(" + args[0].sql + ", " + QuoteText(model) + ")", OracleType::Date(), {}, {}};
         }
         if (name == "COALESCE" || name == "NVL") {
-            if (name == "NVL") RequireArgs(e, 2, 2);
-            else RequireArgs(e, 2, 1000);
+            if (name == "NVL")
+                RequireArgs(e, 2, 2);
+            else
+                RequireArgs(e, 2, 1000);
             OracleType type;
             for (const Typed& a : args) {
-                if (a.literal != Typed::Literal::kNull && type.base == OracleType::Base::kUnknown) type = a.type;
+                if (a.literal != Typed::Literal::kNull && type.base == OracleType::Base::kUnknown)
+                    type = a.type;
             }
             for (std::size_t i = 0; i < args.size(); ++i) {
                 if (args[i].literal == Typed::Literal::kNull) continue;
-                if (type.IsDate()) ToDate(args[i], e.args[i]->offset);
-                else if (type.IsNumber()) ToNumber(args[i], e.args[i]->offset);
+                if (type.IsDate())
+                    ToDate(args[i], e.args[i]->offset);
+                else if (type.IsNumber())
+                    ToNumber(args[i], e.args[i]->offset);
             }
             return {"COALESCE(" + joined() + ")", type, {}, {}};
         }
@@ -619,8 +640,8 @@ private:
         if (name == "UPPER" || name == "LOWER" || name == "TRIM" || name == "LTRIM" || name == "RTRIM") {
             RequireArgs(e, 1, 1);
             const std::string inner = name + "(" + TextOperand(args[0]) + ")";
-            const OracleType type = args[0].type.IsText() ? OracleType::Varchar2(args[0].type.length)
-                                                          : OracleType::Varchar2(40);
+            const OracleType type =
+                args[0].type.IsText() ? OracleType::Varchar2(args[0].type.length) : OracleType::Varchar2(40);
             // Oracle has no empty texts: a trim that leaves nothing is NULL.
             if (name == "UPPER" || name == "LOWER") return {inner, type, {}, {}};
             return {"NULLIF(" + inner + ", '')", type, {}, {}};

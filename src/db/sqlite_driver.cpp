@@ -23,8 +23,8 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int i) {
 }
 
 [[noreturn]] void BadValue(const ColumnDescription& column, std::string_view value, const char* expected) {
-    throw Error("Column " + column.name + " (" + column.type.ToString() + "): value '" +
-                std::string(value) + "' is not " + expected);
+    throw Error("Column " + column.name + " (" + column.type.ToString() + "): value '" + std::string(value) +
+                "' is not " + expected);
 }
 
 // Stores one value by the column's kind.
@@ -38,7 +38,9 @@ void StoreValue(sqlite3_stmt* stmt, int i, const ColumnDescription& column, RowS
         BadValue(column, ColumnText(stmt, i), "a number");
     }
     switch (kind) {
-        case FieldKind::kDate: case FieldKind::kTime: case FieldKind::kDateTime:
+        case FieldKind::kDate:
+        case FieldKind::kTime:
+        case FieldKind::kDateTime:
         case FieldKind::kTimestamp: {
             std::int64_t millis = 0;
             if (type != SQLITE_TEXT || !ParseIsoDateTime(ColumnText(stmt, i), &millis))
@@ -69,10 +71,16 @@ FieldKind KindFromValues(const RowSet& rows, std::size_t column) {
     RowCursor cursor(rows);
     for (std::int64_t r = 0; r < rows.row_count(); ++r) {
         switch (cursor.At(r, column).tag) {
-            case RowSet::Tag::kNull: continue;
-            case RowSet::Tag::kInteger: break;
-            case RowSet::Tag::kDouble: all_integer = false; break;
-            default: all_integer = all_number = false; break;
+            case RowSet::Tag::kNull:
+                continue;
+            case RowSet::Tag::kInteger:
+                break;
+            case RowSet::Tag::kDouble:
+                all_integer = false;
+                break;
+            default:
+                all_integer = all_number = false;
+                break;
         }
         any = true;
     }
@@ -149,7 +157,8 @@ std::unique_ptr<RowSet> SqliteSession::Execute(std::string_view oracle_sql) {
 
     int rc;
     while ((rc = sqlite3_step(statement.stmt)) == SQLITE_ROW) {
-        for (std::size_t i = 0; i < count; ++i) StoreValue(statement.stmt, static_cast<int>(i), described[i], *rows);
+        for (std::size_t i = 0; i < count; ++i)
+            StoreValue(statement.stmt, static_cast<int>(i), described[i], *rows);
     }
     if (rc != SQLITE_DONE) Fail();
     for (std::size_t i = 0; i < count; ++i) {

@@ -39,8 +39,8 @@ bool AnyNull(int argc, sqlite3_value** argv) {
 
 bool ReadDate(sqlite3_context* ctx, sqlite3_value* v, std::int64_t* millis) {
     if (sqlite3_value_type(v) == SQLITE_TEXT && ParseIsoDateTime(TextOf(v), millis)) return true;
-    const std::string message = "DATE value '" + std::string(TextOf(v)) +
-                                "' is not in the form YYYY-MM-DD HH:MM:SS";
+    const std::string message =
+        "DATE value '" + std::string(TextOf(v)) + "' is not in the form YYYY-MM-DD HH:MM:SS";
     sqlite3_result_error(ctx, message.c_str(), -1);
     return false;
 }
@@ -127,13 +127,9 @@ void RoundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool rou
     ResultNumber(ctx, round ? OracleRound(value, places) : OracleTrunc(value, places));
 }
 
-void OraRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    RoundOrTrunc(ctx, argc, argv, true);
-}
+void OraRound(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrunc(ctx, argc, argv, true); }
 
-void OraTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    RoundOrTrunc(ctx, argc, argv, false);
-}
+void OraTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) { RoundOrTrunc(ctx, argc, argv, false); }
 
 void OraDiv(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -150,10 +146,17 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string out;
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
-            case SQLITE_NULL: break;
-            case SQLITE_INTEGER: AppendInteger(sqlite3_value_int64(argv[i]), out); break;
-            case SQLITE_FLOAT: AppendOracleNumberText(sqlite3_value_double(argv[i]), out); break;
-            default: out += TextOf(argv[i]); break;
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                AppendInteger(sqlite3_value_int64(argv[i]), out);
+                break;
+            case SQLITE_FLOAT:
+                AppendOracleNumberText(sqlite3_value_double(argv[i]), out);
+                break;
+            default:
+                out += TextOf(argv[i]);
+                break;
         }
     }
     if (out.empty()) return sqlite3_result_null(ctx);
@@ -214,10 +217,17 @@ void OraDateToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void OraNumberToChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string out;
     switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL: return sqlite3_result_null(ctx);
-        case SQLITE_INTEGER: AppendInteger(sqlite3_value_int64(argv[0]), out); break;
-        case SQLITE_FLOAT: AppendOracleNumberText(sqlite3_value_double(argv[0]), out); break;
-        default: out = TextOf(argv[0]); break;
+        case SQLITE_NULL:
+            return sqlite3_result_null(ctx);
+        case SQLITE_INTEGER:
+            AppendInteger(sqlite3_value_int64(argv[0]), out);
+            break;
+        case SQLITE_FLOAT:
+            AppendOracleNumberText(sqlite3_value_double(argv[0]), out);
+            break;
+        default:
+            out = TextOf(argv[0]);
+            break;
     }
     if (out.empty()) return sqlite3_result_null(ctx);
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
@@ -239,10 +249,8 @@ void OraToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // A scalar function that SQLite may fold and reuse.
-int Define(sqlite3* db, const char* name, int args,
-           void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
-    return sqlite3_create_function_v2(db, name, args,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+int Define(sqlite3* db, const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+    return sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                       nullptr, fn, nullptr, nullptr, nullptr);
 }
 
@@ -255,12 +263,18 @@ int RegisterOracleFunctions(sqlite3* db) {
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static constexpr Entry kEntries[] = {
-        {"ora_round", 1, OraRound},          {"ora_round", 2, OraRound},
-        {"ora_trunc", 1, OraTrunc},          {"ora_trunc", 2, OraTrunc},
-        {"ora_div", 2, OraDiv},              {"ora_concat", -1, OraConcat},
-        {"ora_date_diff", 2, OraDateDiff},   {"ora_date_add", 2, OraDateAdd},
-        {"ora_trunc_date", 1, OraTruncDate}, {"ora_date_to_char", 2, OraDateToChar},
-        {"ora_number_to_char", 1, OraNumberToChar}, {"ora_to_date", 2, OraToDate},
+        {"ora_round", 1, OraRound},
+        {"ora_round", 2, OraRound},
+        {"ora_trunc", 1, OraTrunc},
+        {"ora_trunc", 2, OraTrunc},
+        {"ora_div", 2, OraDiv},
+        {"ora_concat", -1, OraConcat},
+        {"ora_date_diff", 2, OraDateDiff},
+        {"ora_date_add", 2, OraDateAdd},
+        {"ora_trunc_date", 1, OraTruncDate},
+        {"ora_date_to_char", 2, OraDateToChar},
+        {"ora_number_to_char", 1, OraNumberToChar},
+        {"ora_to_date", 2, OraToDate},
     };
     for (const Entry& e : kEntries) {
         const int rc = Define(db, e.name, e.args, e.fn);

@@ -42,10 +42,16 @@ Variant Variant::Text(std::string_view value) {
 bool Variant::operator==(const Variant& other) const {
     if (type_ != other.type_) return false;
     switch (type_) {
-        case Type::kNull: return true;
-        case Type::kBoolean: case Type::kInteger: return integer_ == other.integer_;
-        case Type::kDouble: case Type::kDateTime: return real_ == other.real_;
-        case Type::kText: return text_ == other.text_;
+        case Type::kNull:
+            return true;
+        case Type::kBoolean:
+        case Type::kInteger:
+            return integer_ == other.integer_;
+        case Type::kDouble:
+        case Type::kDateTime:
+            return real_ == other.real_;
+        case Type::kText:
+            return text_ == other.text_;
     }
     return false;
 }

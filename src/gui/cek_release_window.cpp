@@ -30,7 +30,8 @@ constexpr int kCloseDelayMs = 2000;
 void PlainErrorBox(QWidget* parent, const QString& message) {
     QString text = message;
     if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    parent);
     box.exec();
 }
 
@@ -52,8 +53,8 @@ TfrmCekRelease::TfrmCekRelease(QWidget* parent, TReleaseWindowOptions options)
         options.end_program ? std::move(options.end_program) : [] { QCoreApplication::exit(0); };
     update::ReleaseWindowPort& port = *this;
     check_ = std::make_unique<update::TReleaseCheck>(
-        options.setup ? std::move(*options.setup) : update::ReleaseCheckSetup::ForRunningProgram(), port, *clock_,
-        *starter_, std::move(end_program));
+        options.setup ? std::move(*options.setup) : update::ReleaseCheckSetup::ForRunningProgram(), port,
+        *clock_, *starter_, std::move(end_program));
 }
 
 TfrmCekRelease::~TfrmCekRelease() = default;
@@ -132,7 +133,8 @@ void TfrmCekRelease::timerCekTimer() {
 
 void TfrmCekRelease::btnCekReleaseClick() {
     try {
-        if (check_->Check(lblurl->text().toStdString()) == update::CheckOutcome::kAutoExit) timerTutup->start();
+        if (check_->Check(lblurl->text().toStdString()) == update::CheckOutcome::kAutoExit)
+            timerTutup->start();
     } catch (const std::exception& error) {
         show_error_(this, QString::fromStdString(error.what()));
     }

@@ -12,9 +12,12 @@ namespace {
 
 Qt::Alignment ToQt(vdb::Alignment alignment) {
     switch (alignment) {
-        case vdb::Alignment::kRight: return Qt::AlignRight | Qt::AlignVCenter;
-        case vdb::Alignment::kCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-        case vdb::Alignment::kLeft: break;
+        case vdb::Alignment::kRight:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case vdb::Alignment::kCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        case vdb::Alignment::kLeft:
+            break;
     }
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
@@ -122,17 +125,21 @@ QVariant TDatasetGridModel::headerData(int section, Qt::Orientation orientation,
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount()) return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return columns_[section].title;
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};
     }
     if (section < 0 || section >= rowCount()) return {};
     switch (role) {
-        case Qt::DisplayRole: return QString::number(section + 1);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        case Qt::DisplayRole:
+            return QString::number(section + 1);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         case Qt::DecorationRole:
             if (section == current_row_) return Indicator();
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 

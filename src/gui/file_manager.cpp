@@ -41,9 +41,9 @@ void RevealInFileManager(const QString& path) {
         OpenFolder(path);
         return;
     }
-    QDBusMessage show = QDBusMessage::createMethodCall(QString::fromLatin1(kService),
-                                                       QString::fromLatin1(kObjectPath),
-                                                       QString::fromLatin1(kService), QStringLiteral("ShowItems"));
+    QDBusMessage show =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kObjectPath),
+                                       QString::fromLatin1(kService), QStringLiteral("ShowItems"));
     show << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
     // Asynchronous: a file manager that is slow to start must not hold up
     // the "Finish" message; when it refuses, the folder opens instead.

@@ -73,7 +73,8 @@ void RunStartActions(TfrmExport_KORDAN_VELORA& window, const TStartOptions& opti
     }
     if (options.preview) Click(window, "btnPreview");
     if (!options.screenshot.isEmpty())
-        QTimer::singleShot(kSettleMs, &window, [&window, options] { SaveScreenshotAndQuit(window, options); });
+        QTimer::singleShot(kSettleMs, &window,
+                           [&window, options] { SaveScreenshotAndQuit(window, options); });
 }
 
 }  // namespace

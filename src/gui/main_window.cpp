@@ -23,8 +23,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <exception>
 
 #include "common/developer_marker.h"
@@ -76,9 +76,7 @@ vdb::DateTime ToDateTime(const QDate& date) {
     return vdb::EncodeDateTime(civil);
 }
 
-int ClampToInt(std::int64_t value) {
-    return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX));
-}
+int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int64_t>(value, 0, INT_MAX)); }
 
 QLineEdit* NewBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
@@ -204,7 +202,9 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
     gridExport->horizontalHeader()->setFixedHeight(kGridRowHeight);
     gridExport->horizontalHeader()->setHighlightSections(false);
     connect(gridExport->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { grid_model_->SetCurrentRow(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) {
+                grid_model_->SetCurrentRow(current.isValid() ? current.row() : -1);
+            });
     connect(grid_model_, &QAbstractItemModel::modelReset, this, &TfrmExport_KORDAN_VELORA::FitGridColumns);
     page->addWidget(gridExport, 1);
 
@@ -371,9 +371,11 @@ void TfrmExport_KORDAN_VELORA::FitGridColumns() {
     const QFontMetrics header_metrics(gridExport->horizontalHeader()->font());
     const int sample = std::min(grid_model_->rowCount(), kSampledRows);
     for (int column = 0; column < grid_model_->columnCount(); ++column) {
-        int width = header_metrics.horizontalAdvance(grid_model_->headerData(column, Qt::Horizontal).toString());
+        int width =
+            header_metrics.horizontalAdvance(grid_model_->headerData(column, Qt::Horizontal).toString());
         for (int row = 0; row < sample; ++row)
-            width = std::max(width, metrics.horizontalAdvance(grid_model_->index(row, column).data().toString()));
+            width =
+                std::max(width, metrics.horizontalAdvance(grid_model_->index(row, column).data().toString()));
         gridExport->setColumnWidth(column, std::clamp(width + 16, kMinColumnWidth, kMaxColumnWidth));
     }
     // A freshly opened result stands on its first record.
@@ -479,7 +481,9 @@ void TfrmExport_KORDAN_VELORA::SaveIt() { SaveSettings(settings_path_, BoxTexts(
 
 TExportRunEvents TfrmExport_KORDAN_VELORA::RunEvents() {
     TExportRunEvents events;
-    events.info = [this](const std::string& message) { services_.dialogs->ShowInformation(this, ToQ(message)); };
+    events.info = [this](const std::string& message) {
+        services_.dialogs->ShowInformation(this, ToQ(message));
+    };
     events.progress = [this](std::int64_t position, std::int64_t max) { ShowProgress(position, max); };
     events.buttons = [this](const TButtonStates& buttons) { SetButtons(buttons); };
     events.reveal_file = [this](const std::string& path) { services_.reveal_file(ToQ(path)); };
@@ -575,6 +579,8 @@ void TfrmExport_KORDAN_VELORA::Guarded(const std::function<void()>& handler) {
     }
 }
 
-void TfrmExport_KORDAN_VELORA::ShowError(const QString& message) { services_.dialogs->ShowError(this, message); }
+void TfrmExport_KORDAN_VELORA::ShowError(const QString& message) {
+    services_.dialogs->ShowError(this, message);
+}
 
 }  // namespace velora::gui

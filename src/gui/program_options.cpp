@@ -18,7 +18,8 @@ bool ReadDate(const QCommandLineParser& parser, const QCommandLineOption& option
             return true;
         }
     }
-    *error = QStringLiteral("--%1: '%2' is not a date (dd/mm/yyyy or YYYY-MM-DD)").arg(option.names().constFirst(), text);
+    *error = QStringLiteral("--%1: '%2' is not a date (dd/mm/yyyy or YYYY-MM-DD)")
+                 .arg(option.names().constFirst(), text);
     return false;
 }
 
@@ -38,11 +39,12 @@ std::optional<TStartOptions> ParseStartOptions(const QStringList& arguments, int
                                   QStringLiteral("dd/mm/yyyy"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last day of the period."),
                                 QStringLiteral("dd/mm/yyyy"));
-    const QCommandLineOption preview(QStringLiteral("preview"), QStringLiteral("Press Preview once connected."));
+    const QCommandLineOption preview(QStringLiteral("preview"),
+                                     QStringLiteral("Press Preview once connected."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                       QStringLiteral("Save a PNG picture of the window to FILE, then end "
-                                                      "without saving the settings."),
-                                       QStringLiteral("FILE"));
+                                        QStringLiteral("Save a PNG picture of the window to FILE, then end "
+                                                       "without saving the settings."),
+                                        QStringLiteral("FILE"));
     parser.addOptions({demo, from, to, preview, screenshot});
 
     *exit_code = 0;

@@ -27,7 +27,9 @@ void PrintLine(const char* kind, const QString& message) {
 
 }  // namespace
 
-void TConsoleDialogs::ShowError(QWidget*, const QString& message) { PrintLine("error", ErrorBoxText(message)); }
+void TConsoleDialogs::ShowError(QWidget*, const QString& message) {
+    PrintLine("error", ErrorBoxText(message));
+}
 
 void TConsoleDialogs::ShowMessage(QWidget*, const QString& message) { PrintLine("message", message); }
 

@@ -26,8 +26,6 @@ ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter& presenter) : pr
     Override() = &presenter;
 }
 
-ScopedMessagePresenter::~ScopedMessagePresenter() {
-    Override() = previous_;
-}
+ScopedMessagePresenter::~ScopedMessagePresenter() { Override() = previous_; }
 
 }  // namespace velora

@@ -20,8 +20,7 @@ public:
 // The modal QMessageBox.
 class MessageBoxPresenter final : public MessagePresenter {
 public:
-    void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
-              const QString& text) override;
+    void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) override;
 };
 
 // The presenter that the message routines use now.

@@ -7,8 +7,8 @@
 namespace velora {
 
 void ShowPlainMessage(QWidget* parent, const QString& text) {
-    CurrentMessagePresenter().Show(parent, QMessageBox::NoIcon,
-                                   QGuiApplication::applicationDisplayName(), text);
+    CurrentMessagePresenter().Show(parent, QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                                   text);
 }
 
 }  // namespace velora

@@ -11,12 +11,11 @@ namespace {
 std::unique_ptr<QSettings> OpenKey(const std::string& keyPath) {
     const QStringList parts = QString::fromStdString(keyPath).split(u'\\', Qt::SkipEmptyParts);
     if (parts.size() == 3 && parts[0].compare(u"SOFTWARE", Qt::CaseInsensitive) == 0) {
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, parts[1],
-                                           parts[2]);
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, parts[1], parts[2]);
     }
 #ifdef Q_OS_WIN
-    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromStdString(keyPath),
-                                       QSettings::NativeFormat);
+    return std::make_unique<QSettings>(
+        QStringLiteral("HKEY_CURRENT_USER\\") + QString::fromStdString(keyPath), QSettings::NativeFormat);
 #else
     return nullptr;
 #endif
@@ -26,9 +25,12 @@ std::unique_ptr<QSettings> OpenKey(const std::string& keyPath) {
 // a hand-written value at its commas; every other kind is not text.
 std::string TextOf(const QVariant& value, const std::string& name) {
     switch (value.typeId()) {
-    case QMetaType::QString: return value.toString().toStdString();
-    case QMetaType::QStringList: return value.toStringList().join(u", ").toStdString();
-    default: throw UserValueError("Invalid data type for '" + name + "'");
+        case QMetaType::QString:
+            return value.toString().toStdString();
+        case QMetaType::QStringList:
+            return value.toStringList().join(u", ").toStdString();
+        default:
+            throw UserValueError("Invalid data type for '" + name + "'");
     }
 }
 

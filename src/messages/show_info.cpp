@@ -28,14 +28,11 @@ void ShowInfo(QWidget* parent, const QString& text) {
     const ToneOutputFactory makeToneOutput =
         Overrides().makeToneOutput ? Overrides().makeToneOutput : ToneOutputFactory(MakeSystemToneOutput);
     RunInfoMessage(store, makeToneOutput, [&] {
-        CurrentMessagePresenter().Show(parent, QMessageBox::Information, QStringLiteral("Information"),
-                                       text);
+        CurrentMessagePresenter().Show(parent, QMessageBox::Information, QStringLiteral("Information"), text);
     });
 }
 
-void ShowInfo(const QString& text) {
-    ShowInfo(nullptr, text);
-}
+void ShowInfo(const QString& text) { ShowInfo(nullptr, text); }
 
 ScopedInfoToneServices::ScopedInfoToneServices(UserValueStore* store, ToneOutputFactory makeToneOutput)
     : previousStore_(Overrides().store), previousFactory_(Overrides().makeToneOutput) {

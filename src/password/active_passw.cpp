@@ -21,7 +21,8 @@ QPointer<TfrmPassword>& CurrentPrompt() {
 
 QMdiArea* MdiAreaOf(QWidget* owner) {
     if (auto* area = qobject_cast<QMdiArea*>(owner)) return area;
-    if (auto* frame = qobject_cast<QMainWindow*>(owner)) return qobject_cast<QMdiArea*>(frame->centralWidget());
+    if (auto* frame = qobject_cast<QMainWindow*>(owner))
+        return qobject_cast<QMdiArea*>(frame->centralWidget());
     return nullptr;
 }
 
@@ -34,9 +35,7 @@ bool OnUserInterfaceThread() {
     return app && QThread::currentThread() == app->thread();
 }
 
-QString TextArgument(const char* text) {
-    return text ? QString::fromUtf8(text) : QString();
-}
+QString TextArgument(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 bool RunPrompt(QWidget* owner, const QString& password, const QString& caption, bool captureMode) {
     if (!FindChildForm(owner, TfrmPassword::kFormName) || !CurrentPrompt()) {
@@ -62,9 +61,7 @@ bool FindChildForm(QWidget* owner, const QString& name) {
     return false;
 }
 
-TfrmPassword* CurrentPasswordPrompt() {
-    return CurrentPrompt().data();
-}
+TfrmPassword* CurrentPasswordPrompt() { return CurrentPrompt().data(); }
 
 }  // namespace velora
 

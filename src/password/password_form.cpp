@@ -96,9 +96,9 @@ void TfrmPassword::BuildControls() {
     lblPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setToolTip(kEntryHint);
     // "*" as the mask on every style, in a rounded box.
-    lblPassword->setStyleSheet(QStringLiteral(
-        "QLineEdit { lineedit-password-character: 42; border: 1px solid #7f9db9;"
-        " border-radius: 5px; padding: 1px 4px; background: white; }"));
+    lblPassword->setStyleSheet(
+        QStringLiteral("QLineEdit { lineedit-password-character: 42; border: 1px solid #7f9db9;"
+                       " border-radius: 5px; padding: 1px 4px; background: white; }"));
 
     btnOK = new QPushButton(QStringLiteral("&OK"), pnlUtama);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -172,9 +172,7 @@ void TfrmPassword::btnOKClick() {
     accept();
 }
 
-void TfrmPassword::pnlUtamaAfterClose() {
-    reject();
-}
+void TfrmPassword::pnlUtamaAfterClose() { reject(); }
 
 void TfrmPassword::done(int result) {
     if (result == QDialog::Rejected) accepted_ = false;

@@ -20,8 +20,9 @@ bool MatchesAt(std::string_view text, std::size_t at, std::string_view marker) {
 // Windows-1252 bytes 0x80..0x9F and the characters they stand for (0 where
 // the code page leaves a byte undefined).
 constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char Windows1252Byte(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
@@ -39,7 +40,10 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
         ++at;
         return lead;
     }
-    const int trail = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xC2 && lead < 0xE0 ? 1 : 0;
+    const int trail = lead >= 0xF0 && lead < 0xF5   ? 3
+                      : lead >= 0xE0 && lead < 0xF0 ? 2
+                      : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                    : 0;
     if (trail == 0 || text.size() - at <= static_cast<std::size_t>(trail)) {
         ++at;
         return 0xFFFD;
@@ -84,7 +88,8 @@ std::string SelfDeleteBatchTemplate(std::string_view publisher_label) {
     return text;
 }
 
-std::string ReplaceIgnoringCase(std::string_view text, std::string_view marker, std::string_view replacement) {
+std::string ReplaceIgnoringCase(std::string_view text, std::string_view marker,
+                                std::string_view replacement) {
     std::string result;
     std::size_t at = 0;
     while (at < text.size()) {

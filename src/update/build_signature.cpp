@@ -48,7 +48,8 @@ std::uint64_t GetLittleEndian64(std::string_view bytes) {
 }
 
 bool EndsWithMagic(std::string_view bytes) {
-    return bytes.size() >= kSignatureBlockSize && bytes.substr(bytes.size() - kSignatureMagic.size()) == kSignatureMagic;
+    return bytes.size() >= kSignatureBlockSize &&
+           bytes.substr(bytes.size() - kSignatureMagic.size()) == kSignatureMagic;
 }
 
 }  // namespace
@@ -80,11 +81,16 @@ PublisherPrivateKey PublisherPrivateKey::FromPemFile(const std::filesystem::path
 
 std::string_view SignatureCheckText(SignatureCheck check) {
     switch (check) {
-        case SignatureCheck::kValid: return "valid";
-        case SignatureCheck::kUnreadable: return "file unreadable";
-        case SignatureCheck::kMissing: return "no signature";
-        case SignatureCheck::kMalformed: return "damaged signature block";
-        case SignatureCheck::kInvalid: return "signature does not match";
+        case SignatureCheck::kValid:
+            return "valid";
+        case SignatureCheck::kUnreadable:
+            return "file unreadable";
+        case SignatureCheck::kMissing:
+            return "no signature";
+        case SignatureCheck::kMalformed:
+            return "damaged signature block";
+        case SignatureCheck::kInvalid:
+            return "signature does not match";
     }
     return "unknown";
 }
@@ -103,9 +109,9 @@ SignatureCheck VerifyBuildSignature(const std::filesystem::path& build, const Pu
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.Get()) != 1) {
         return SignatureCheck::kInvalid;
     }
-    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(block.data()),
-                                          kSignatureSize, reinterpret_cast<const unsigned char*>(file.data()),
-                                          content_size);
+    const int verified =
+        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(block.data()), kSignatureSize,
+                         reinterpret_cast<const unsigned char*>(file.data()), content_size);
     return verified == 1 ? SignatureCheck::kValid : SignatureCheck::kInvalid;
 }
 
@@ -129,7 +135,8 @@ void SignBuild(const std::filesystem::path& build, const PublisherPrivateKey& ke
     struct stat attributes {};
     const std::optional<std::string> content = ReadWholeFile(build, kMaxSignedBuildBytes);
     if (!content || ::stat(build.c_str(), &attributes) != 0) {
-        throw SignatureError("Cannot read build \"" + build.string() + "\" (missing, not a file, or larger than " +
+        throw SignatureError("Cannot read build \"" + build.string() +
+                             "\" (missing, not a file, or larger than " +
                              std::to_string(kMaxSignedBuildBytes) + " bytes)");
     }
     if (EndsWithMagic(*content)) throw SignatureError("\"" + build.string() + "\" is signed already");

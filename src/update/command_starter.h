@@ -12,7 +12,8 @@ public:
     virtual ~CommandStarter() = default;
     // Runs `argv` (argv[0] an absolute path) in `working_directory`.
     // ReleaseError when it cannot be started.
-    virtual void Start(const std::vector<std::string>& argv, const std::filesystem::path& working_directory) = 0;
+    virtual void Start(const std::vector<std::string>& argv,
+                       const std::filesystem::path& working_directory) = 0;
 };
 
 // Starts the command in a session of its own, detached from this process

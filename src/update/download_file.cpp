@@ -42,7 +42,8 @@ void DownloadFile::Commit() {
 }
 
 void DownloadFile::Fail(const char* what, int error) const {
-    throw ReleaseError(std::string("Cannot ") + what + " file \"" + target_.string() + "\". " + std::strerror(error));
+    throw ReleaseError(std::string("Cannot ") + what + " file \"" + target_.string() + "\". " +
+                       std::strerror(error));
 }
 
 }  // namespace velora::update

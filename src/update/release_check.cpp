@@ -26,7 +26,9 @@ bool PathExists(const fs::path& path) {
 // Keeps "Cek Release" disabled while a download runs, whatever its outcome.
 class CheckButtonDisabled {
 public:
-    explicit CheckButtonDisabled(ReleaseWindowPort& window) : window_(window) { window_.SetCheckEnabled(false); }
+    explicit CheckButtonDisabled(ReleaseWindowPort& window) : window_(window) {
+        window_.SetCheckEnabled(false);
+    }
     ~CheckButtonDisabled() { window_.SetCheckEnabled(true); }
     CheckButtonDisabled(const CheckButtonDisabled&) = delete;
     CheckButtonDisabled& operator=(const CheckButtonDisabled&) = delete;
@@ -101,7 +103,8 @@ bool TReleaseCheck::DownloadRelease(const std::string& url) {
 
 bool TReleaseCheck::Download(const std::string& url) {
     HttpClient client(setup_.http);
-    client.SetSocketStatusHandler([this](SocketReason reason, const std::string& value) { SockStatus(reason, value); });
+    client.SetSocketStatusHandler(
+        [this](SocketReason reason, const std::string& value) { SockStatus(reason, value); });
     client.SetUserAgent(std::string(kReleaseUserAgent));
 
     AddLog(" => HEAD " + url);
@@ -130,7 +133,8 @@ bool TReleaseCheck::Download(const std::string& url) {
 
     AddLog(" => GET " + url);
     DownloadFile download(new_file_name_);
-    const HttpAnswer get = client.Send("GET", url, [&download](std::string_view bytes) { download.Write(bytes); });
+    const HttpAnswer get =
+        client.Send("GET", url, [&download](std::string_view bytes) { download.Write(bytes); });
     if (!get.received || get.status != 200) return false;
     if (!get.error.empty()) throw ReleaseError(get.error);
     AddLog(SizeLine(" => Size : ", get.body_size));
@@ -150,7 +154,8 @@ void TReleaseCheck::SockStatus(SocketReason reason, const std::string& value) {
         return;
     }
     received_ += ParseInt32OrZero(value);
-    const double percent = std::nearbyint(static_cast<double>(received_) / static_cast<double>(new_size_) * 100.0);
+    const double percent =
+        std::nearbyint(static_cast<double>(received_) / static_cast<double>(new_size_) * 100.0);
     window_.SetProgress(percent < 0 ? 0 : percent > 100 ? 100 : static_cast<int>(percent));
 }
 
@@ -159,7 +164,8 @@ CheckOutcome TReleaseCheck::InstallNewBuild() {
     if (check != SignatureCheck::kValid) {
         std::error_code error;
         fs::remove(new_file_name_, error);
-        AddLog(" => " + new_file_name_.string() + " signature check failed (" + std::string(SignatureCheckText(check)) +
+        AddLog(" => " + new_file_name_.string() + " signature check failed (" +
+               std::string(SignatureCheckText(check)) +
                (PathExists(new_file_name_) ? "), file could not be deleted" : "), file deleted"));
         return CheckOutcome::kStayOpen;
     }
@@ -168,17 +174,19 @@ CheckOutcome TReleaseCheck::InstallNewBuild() {
     std::error_code error;
     const fs::perms permissions = fs::status(setup_.program_path, error).permissions();
     if (!error) fs::permissions(new_file_name_, permissions, error);
-    if (error) throw ReleaseError("Cannot set permissions of \"" + new_file_name_.string() + "\". " + error.message());
+    if (error)
+        throw ReleaseError("Cannot set permissions of \"" + new_file_name_.string() + "\". " +
+                           error.message());
 
     const fs::path folder = setup_.program_path.parent_path();
     const fs::path script = folder / "SelfDelete.sh";
-    const std::string text = SelfReplaceShellScript(
-        ShellReplacement{.program = setup_.program_path,
-                         .new_build = new_file_name_,
-                         .script = script,
-                         .old_pid = setup_.old_instance_pid,
-                         .old_start_time = ProcessStartTime(setup_.old_instance_pid)},
-        setup_.publisher_label);
+    const std::string text =
+        SelfReplaceShellScript(ShellReplacement{.program = setup_.program_path,
+                                                .new_build = new_file_name_,
+                                                .script = script,
+                                                .old_pid = setup_.old_instance_pid,
+                                                .old_start_time = ProcessStartTime(setup_.old_instance_pid)},
+                               setup_.publisher_label);
     window_.SetScriptText(text);
     WriteFileAtomically(script, text, 0700);
     starter_.Start({"/bin/sh", script.string()}, folder);

@@ -23,7 +23,10 @@ std::string SelfReplaceShellScript(const ShellReplacement& replacement, std::str
     const std::string program = ShellQuote(replacement.program.string());
     std::string text;
     text += "#!/bin/sh\n";
-    text += "echo " + ShellQuote("AUTO UPDATE - " + std::string(publisher_label) + " - Wait for auto install in 2 seconds") + "\n";
+    text += "echo " +
+            ShellQuote("AUTO UPDATE - " + std::string(publisher_label) +
+                       " - Wait for auto install in 2 seconds") +
+            "\n";
     text += "sleep 2\n";
     // A process id is reused once its process has gone: compare the start
     // time before ending it.

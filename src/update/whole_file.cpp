@@ -80,7 +80,8 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
         ::unlink(temporary.c_str());
         FailCreate(target, error);
     };
-    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0) fail(errno);
+    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
+        fail(errno);
     if (::close(file.Release()) != 0) fail(errno);
     if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
 }

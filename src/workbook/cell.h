@@ -8,8 +8,8 @@
 namespace xls {
 
 enum class XLSCellKind : std::uint8_t {
-    Blank = 0,    // format only
-    Text = 1,     // a string number in the shared string table
+    Blank = 0,  // format only
+    Text = 1,   // a string number in the shared string table
     Number = 2,
     Date = 3,     // a date serial
     Boolean = 4,  // 1 or 0

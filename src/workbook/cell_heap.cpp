@@ -13,8 +13,8 @@ std::uint64_t SlotBit(unsigned slot) { return std::uint64_t{1} << slot; }
 
 }  // namespace
 
-TXLSCellHeap::TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns,
-                           TXLSStringTable& strings, XFReferences& xfs)
+TXLSCellHeap::TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns, TXLSStringTable& strings,
+                           XFReferences& xfs)
     : rows_(rows), columns_(columns), strings_(strings), xfs_(xfs) {}
 
 // The arena returns all blocks to the system at once; a block's destructor
@@ -165,8 +165,8 @@ void TXLSCellHeap::NarrowRectangle(std::int32_t row, std::int32_t column, bool r
         // give the rows that still hold cells at either end.
         if (row == first_row_) first_row_ = static_cast<TXLSCellBlock*>(FindAtOrAbove(0))->Row();
         if (row == last_row_) {
-            last_row_ = static_cast<TXLSCellBlock*>(
-                            FindBelow(std::numeric_limits<std::int32_t>::max()))->Row();
+            last_row_ =
+                static_cast<TXLSCellBlock*>(FindBelow(std::numeric_limits<std::int32_t>::max()))->Row();
         }
         row_count_ = last_row_ - first_row_ + 1;
     }
@@ -182,10 +182,8 @@ void TXLSCellHeap::NarrowRectangle(std::int32_t row, std::int32_t column, bool r
         first_column_ = lowest;
     } else if (column == last_column_) {
         std::int32_t highest = -1;
-        for (auto* block = static_cast<TXLSCellBlock*>(
-                 FindBelow(std::numeric_limits<std::int32_t>::max()));
-             block != nullptr;
-             block = static_cast<TXLSCellBlock*>(FindBelow(block->Row() * 256))) {
+        for (auto* block = static_cast<TXLSCellBlock*>(FindBelow(std::numeric_limits<std::int32_t>::max()));
+             block != nullptr; block = static_cast<TXLSCellBlock*>(FindBelow(block->Row() * 256))) {
             highest = std::max(highest, LastColumnOf(*block));
             if (highest >= column) break;
         }
@@ -314,8 +312,7 @@ TXLSMergeLink TXLSCellHeap::MergeLink(TXLSCellRef cell) const {
 
 bool TXLSCellHeap::IsMergeAnchor(TXLSCellRef cell) const {
     const TXLSMergeLink link = MergeLink(cell);
-    return link.anchor_row >= 0 && link.anchor_row == cell.Row() &&
-           link.anchor_column == cell.Column();
+    return link.anchor_row >= 0 && link.anchor_row == cell.Row() && link.anchor_column == cell.Column();
 }
 
 }  // namespace xls

@@ -114,8 +114,8 @@ private:
     TXLSCellBlock* FindBlock(std::int32_t key) const { return static_cast<TXLSCellBlock*>(Find(key)); }
 
     // Stores `cell` in the slot and widens the rectangle and the row's span.
-    TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column,
-                       TXLSRowInfo& info, const TXLSCell& cell);
+    TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
+                       const TXLSCell& cell);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.
     void Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column);
     void NarrowRow(std::int32_t row, std::int32_t column, bool row_emptied);

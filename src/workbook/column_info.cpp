@@ -135,8 +135,7 @@ void TXLSColumnInfoList::CopyFrom(std::int32_t column, const TXLSColumnInfo* sou
     entry->outline_level = from.outline_level;
 }
 
-bool TXLSColumnInfoList::NextRun(std::int32_t column, std::int32_t& first,
-                                 std::int32_t& last) const {
+bool TXLSColumnInfoList::NextRun(std::int32_t column, std::int32_t& first, std::int32_t& last) const {
     if (!InRange(column) || count_ == 0) return false;
     const std::int32_t start = Scan(std::max(column, first_), last_, 1);
     if (start < 0) return false;

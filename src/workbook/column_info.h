@@ -19,8 +19,8 @@ inline constexpr std::int32_t kDefaultColumnFormat = 15;
 struct TXLSColumnInfo {
     std::uint16_t width = kDefaultColumnWidthUnits;  // 1/256 of a character
     bool hidden = false;
-    std::uint8_t outline_level = 0;                  // public level minus 1 (0..7)
-    std::int32_t format = kDefaultColumnFormat;      // XF index
+    std::uint8_t outline_level = 0;              // public level minus 1 (0..7)
+    std::int32_t format = kDefaultColumnFormat;  // XF index
 
     // Width, format, hidden flag and outline level all equal.
     bool SameSettings(const TXLSColumnInfo& other) const {

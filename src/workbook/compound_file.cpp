@@ -29,8 +29,7 @@ constexpr std::uint8_t kTypeStream = 2;
 constexpr std::uint8_t kTypeRoot = 5;
 constexpr std::uint8_t kColourBlack = 1;
 
-constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0,
-                                                    0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 using Sector = std::array<std::uint8_t, kSectorSize>;
 
@@ -47,9 +46,7 @@ void PutU64(std::uint8_t* at, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t divisor) {
-    return (value + divisor - 1) / divisor;
-}
+std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t divisor) { return (value + divisor - 1) / divisor; }
 
 bool IsValidStreamName(std::u16string_view name) {
     if (name.empty() || name.size() > kMaxStreamNameLength) return false;
@@ -67,8 +64,8 @@ void PutEmptyEntry(std::uint8_t* entry) {
 }
 
 // A used entry without siblings, black, no class id, zero times.
-void PutEntry(std::uint8_t* entry, std::u16string_view name, std::uint8_t type,
-              std::uint32_t child, std::uint32_t start, std::uint64_t size) {
+void PutEntry(std::uint8_t* entry, std::u16string_view name, std::uint8_t type, std::uint32_t child,
+              std::uint32_t start, std::uint64_t size) {
     PutEmptyEntry(entry);
     for (std::size_t i = 0; i < name.size(); ++i) PutU16(entry + 2 * i, name[i]);
     PutU16(entry + 64, static_cast<std::uint16_t>(2 * (name.size() + 1)));
@@ -102,8 +99,7 @@ struct CompoundFileWriter::Layout {
             return sector + 1 == first + count ? kEndOfChain : sector + 1;
         };
         if (sector < data_sectors) return chain(0, data_sectors);
-        if (mini_fat_sectors != 0 && sector >= mini_fat_start &&
-            sector < mini_fat_start + mini_fat_sectors)
+        if (mini_fat_sectors != 0 && sector >= mini_fat_start && sector < mini_fat_start + mini_fat_sectors)
             return chain(mini_fat_start, mini_fat_sectors);
         if (sector == directory_start) return kEndOfChain;
         if (sector >= fat_start && sector < fat_start + fat_sectors) return kFatSect;
@@ -238,8 +234,7 @@ CompoundFileWriter::Layout CompoundFileWriter::PlanLayout() const {
         layout.mini_sectors = static_cast<std::uint32_t>(CeilDiv(stream_size_, kMiniSectorSize));
         layout.data_sectors =
             static_cast<std::uint32_t>(CeilDiv(layout.mini_sectors * kMiniSectorSize, kSectorSize));
-        layout.mini_fat_sectors =
-            static_cast<std::uint32_t>(CeilDiv(layout.mini_sectors * 4, kSectorSize));
+        layout.mini_fat_sectors = static_cast<std::uint32_t>(CeilDiv(layout.mini_sectors * 4, kSectorSize));
     } else {
         layout.data_sectors = static_cast<std::uint32_t>(CeilDiv(stream_size_, kSectorSize));
     }
@@ -259,9 +254,7 @@ CompoundFileWriter::Layout CompoundFileWriter::PlanLayout() const {
         const std::uint64_t total = next + fat + difat;
         const std::uint64_t need_fat = CeilDiv(total, kEntriesPerSector);
         const std::uint64_t need_difat =
-            need_fat > kHeaderDifatSlots
-                ? CeilDiv(need_fat - kHeaderDifatSlots, kFatIdsPerDifatSector)
-                : 0;
+            need_fat > kHeaderDifatSlots ? CeilDiv(need_fat - kHeaderDifatSlots, kFatIdsPerDifatSector) : 0;
         if (need_fat == fat && need_difat == difat) break;
         fat = need_fat;
         difat = need_difat;
@@ -273,13 +266,11 @@ CompoundFileWriter::Layout CompoundFileWriter::PlanLayout() const {
 }
 
 bool CompoundFileWriter::WriteTrailer(const Layout& layout) {
-    const bool ok =
-        (layout.mini ? WriteMiniStream(layout)
-                     : WriteZeros(layout.data_sectors * kSectorSize - stream_size_)) &&
-        WriteMiniFat(layout) && WriteDirectory(layout) && WriteFat(layout) &&
-        WriteDifat(layout) && std::fflush(file_) == 0 &&
-        std::fseek(file_, 0, SEEK_SET) == 0 && WriteHeader(layout) &&
-        std::fflush(file_) == 0;
+    const bool ok = (layout.mini ? WriteMiniStream(layout)
+                                 : WriteZeros(layout.data_sectors * kSectorSize - stream_size_)) &&
+                    WriteMiniFat(layout) && WriteDirectory(layout) && WriteFat(layout) &&
+                    WriteDifat(layout) && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0 &&
+                    WriteHeader(layout) && std::fflush(file_) == 0;
     return ok && std::ferror(file_) == 0;
 }
 
@@ -294,8 +285,7 @@ bool CompoundFileWriter::WriteMiniFat(const Layout& layout) {
         for (std::uint32_t i = 0; i < kEntriesPerSector; ++i) {
             const std::uint32_t mini = s * kEntriesPerSector + i;
             std::uint32_t entry = kFreeSect;
-            if (mini < layout.mini_sectors)
-                entry = mini + 1 == layout.mini_sectors ? kEndOfChain : mini + 1;
+            if (mini < layout.mini_sectors) entry = mini + 1 == layout.mini_sectors ? kEndOfChain : mini + 1;
             PutU32(sector.data() + 4 * i, entry);
         }
         if (!WriteRaw(sector.data(), sector.size())) return false;
@@ -315,8 +305,8 @@ bool CompoundFileWriter::WriteDirectory(const Layout& layout) {
              static_cast<std::uint64_t>(layout.mini_sectors) * kMiniSectorSize);
     if (has_stream) {
         const std::uint32_t start = stream_size_ == 0 ? kEndOfChain : 0;
-        PutEntry(sector.data() + kDirectoryEntrySize, stream_name_, kTypeStream, kNoStream,
-                 start, stream_size_);
+        PutEntry(sector.data() + kDirectoryEntrySize, stream_name_, kTypeStream, kNoStream, start,
+                 stream_size_);
     }
     return WriteRaw(sector.data(), sector.size());
 }
@@ -337,14 +327,12 @@ bool CompoundFileWriter::WriteDifat(const Layout& layout) {
         Sector sector;
         for (std::uint32_t i = 0; i < kFatIdsPerDifatSector; ++i) {
             const std::uint64_t fat_index = kHeaderDifatSlots + s * kFatIdsPerDifatSector + i;
-            const std::uint32_t entry =
-                fat_index < layout.fat_sectors
-                    ? layout.fat_start + static_cast<std::uint32_t>(fat_index)
-                    : kFreeSect;
+            const std::uint32_t entry = fat_index < layout.fat_sectors
+                                            ? layout.fat_start + static_cast<std::uint32_t>(fat_index)
+                                            : kFreeSect;
             PutU32(sector.data() + 4 * i, entry);
         }
-        const std::uint32_t next =
-            s + 1 < layout.difat_sectors ? layout.difat_start + s + 1 : kEndOfChain;
+        const std::uint32_t next = s + 1 < layout.difat_sectors ? layout.difat_start + s + 1 : kEndOfChain;
         PutU32(sector.data() + 4 * kFatIdsPerDifatSector, next);
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
@@ -368,8 +356,7 @@ bool CompoundFileWriter::WriteHeader(const Layout& layout) {
     PutU32(header.data() + 68, layout.difat_start);
     PutU32(header.data() + 72, layout.difat_sectors);
     for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i)
-        PutU32(header.data() + 76 + 4 * i,
-               i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
+        PutU32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
     return WriteRaw(header.data(), header.size());
 }
 

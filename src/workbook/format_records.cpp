@@ -39,8 +39,9 @@ std::int32_t TXLSUniqueKeyMap::FirstPosition(const THashtableKey& key) const {
     return it == first_.end() ? -1 : it->second;
 }
 
-std::vector<std::int32_t> CreateReferredList(TXLSObjectKeyList& table, const TXLSUniqueKeyMap& map,
-                                             const std::function<const THashtableKey&(std::int32_t)>& walk_keys) {
+std::vector<std::int32_t> CreateReferredList(
+    TXLSObjectKeyList& table, const TXLSUniqueKeyMap& map,
+    const std::function<const THashtableKey&(std::int32_t)>& walk_keys) {
     std::vector<std::int32_t> referred;
     const std::int32_t count = table.Count();
     // The owner of a key (the first slot in use met with it), by the key's first position.
@@ -140,7 +141,8 @@ void TXLSFormatRecords::NumberFonts() {
     const TXLSUniqueKeyMap map(table.Count(), [&](std::int32_t p) -> std::unique_ptr<THashtableKey> {
         return std::make_unique<TXLSStyleFont>(FontForSaving(table.At(p), colors_));
     });
-    fonts_ = CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
+    fonts_ =
+        CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
 }
 
 void TXLSFormatRecords::NumberBorders() {
@@ -148,7 +150,8 @@ void TXLSFormatRecords::NumberBorders() {
     const TXLSUniqueKeyMap map(table.Count(), [&](std::int32_t p) -> std::unique_ptr<THashtableKey> {
         return std::make_unique<TXLSStyleBorder>(BorderForSaving(table.At(p), colors_));
     });
-    borders_ = CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
+    borders_ =
+        CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
 }
 
 void TXLSFormatRecords::NumberFills() {
@@ -156,7 +159,8 @@ void TXLSFormatRecords::NumberFills() {
     const TXLSUniqueKeyMap map(table.Count(), [&](std::int32_t p) -> std::unique_ptr<THashtableKey> {
         return std::make_unique<TXLSStyleFill>(FillForSaving(table.At(p), colors_));
     });
-    fills_ = CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
+    fills_ =
+        CreateReferredList(table, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
 }
 
 TXLSStyleXF TXLSFormatRecords::XFForSaving(const TXLSStyleXF& xf) const {
@@ -172,7 +176,8 @@ void TXLSFormatRecords::NumberXFs() {
     const TXLSUniqueKeyMap map(xfs_.Count(), [&](std::int32_t p) -> std::unique_ptr<THashtableKey> {
         return std::make_unique<TXLSStyleXF>(XFForSaving(xfs_.At(p)));
     });
-    xfs_written_ = CreateReferredList(xfs_, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
+    xfs_written_ =
+        CreateReferredList(xfs_, map, [&](std::int32_t p) -> const THashtableKey& { return map.KeyAt(p); });
     xf_file_index_.assign(static_cast<std::size_t>(xfs_.Count()), 0);
     for (std::int32_t p = 0; p < xfs_.Count(); ++p) {
         const std::int32_t number = xfs_.OutputNumber(xfs_.Base() + p);
@@ -249,9 +254,11 @@ TXLSBlob TXLSFormatRecords::XFRecord(std::int32_t i) const {
     const std::uint16_t type = xf.IsStyle() ? 0xFFF4 : static_cast<std::uint16_t>((xf.parent & 0x0FFF) << 4);
     record.AddWord(type | protection);
     const TXLSAlignment& a = xf.alignment;
-    record.AddByte(static_cast<std::uint8_t>((a.horizontal & 7) | (a.wrapText ? 0x08 : 0) | ((a.vertical & 7) << 4)));
+    record.AddByte(
+        static_cast<std::uint8_t>((a.horizontal & 7) | (a.wrapText ? 0x08 : 0) | ((a.vertical & 7) << 4)));
     record.AddByte(a.textRotation);
-    record.AddByte(static_cast<std::uint8_t>((a.indent & 0x0F) | (a.shrinkToFit ? 0x10 : 0) | ((a.readingOrder & 3) << 6)));
+    record.AddByte(static_cast<std::uint8_t>((a.indent & 0x0F) | (a.shrinkToFit ? 0x10 : 0) |
+                                             ((a.readingOrder & 3) << 6)));
     record.AddByte(static_cast<std::uint8_t>(xf.applyFlags << 2));
 
     std::uint32_t border1 = 0;
@@ -259,22 +266,24 @@ TXLSBlob TXLSFormatRecords::XFRecord(std::int32_t i) const {
     std::uint16_t fill_colors = 0;
     const std::int32_t border_number = xfs_.Borders().OutputNumber(xf.borderIndex);
     if (border_number > 0) {
-        const TXLSStyleBorder border =
-            BorderForSaving(xfs_.Borders().At(borders_[static_cast<std::size_t>(border_number - 1)]), colors_);
+        const TXLSStyleBorder border = BorderForSaving(
+            xfs_.Borders().At(borders_[static_cast<std::size_t>(border_number - 1)]), colors_);
         auto code = [&](BorderLine w) { return static_cast<std::uint32_t>(border.Line(w).Code() & 0x0F); };
         auto color = [&](BorderLine w) { return Low7(border.Line(w).Color().Value()); };
         border1 = code(BorderLine::Left) | code(BorderLine::Right) << 4 | code(BorderLine::Top) << 8 |
-                  code(BorderLine::Bottom) << 12 | color(BorderLine::Left) << 16 | color(BorderLine::Right) << 23 |
-                  (border.DiagonalDown() ? 1U << 30 : 0U) | (border.DiagonalUp() ? 1U << 31 : 0U);
-        border2 = color(BorderLine::Top) | color(BorderLine::Bottom) << 7 | color(BorderLine::Diagonal) << 14 |
-                  code(BorderLine::Diagonal) << 21;
+                  code(BorderLine::Bottom) << 12 | color(BorderLine::Left) << 16 |
+                  color(BorderLine::Right) << 23 | (border.DiagonalDown() ? 1U << 30 : 0U) |
+                  (border.DiagonalUp() ? 1U << 31 : 0U);
+        border2 = color(BorderLine::Top) | color(BorderLine::Bottom) << 7 |
+                  color(BorderLine::Diagonal) << 14 | code(BorderLine::Diagonal) << 21;
     }
     const std::int32_t fill_number = xfs_.Fills().OutputNumber(xf.fillIndex);
     if (fill_number > 0) {
         const TXLSStyleFill fill =
             FillForSaving(xfs_.Fills().At(fills_[static_cast<std::size_t>(fill_number - 1)]), colors_);
         border2 |= static_cast<std::uint32_t>(fill.Pattern() & 0x3F) << 26;
-        fill_colors = static_cast<std::uint16_t>(Low7(fill.Foreground().Value()) | Low7(fill.Background().Value()) << 7);
+        fill_colors = static_cast<std::uint16_t>(Low7(fill.Foreground().Value()) |
+                                                 Low7(fill.Background().Value()) << 7);
     }
     record.AddDWord(border1);
     record.AddDWord(border2);

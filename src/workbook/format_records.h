@@ -35,7 +35,9 @@ public:
     // The position that first produced a key equal to `key`, or -1.
     std::int32_t FirstPosition(const THashtableKey& key) const;
     // The key made for `position`.
-    const THashtableKey& KeyAt(std::int32_t position) const { return *keys_[static_cast<std::size_t>(position)]; }
+    const THashtableKey& KeyAt(std::int32_t position) const {
+        return *keys_[static_cast<std::size_t>(position)];
+    }
     std::int32_t Count() const { return static_cast<std::int32_t>(keys_.size()); }
 
 private:
@@ -62,8 +64,9 @@ private:
 // positions written, in output order. Throws XLSError
 // "CreateReferredList: Unique key not found!" or "CreateReferredList: ki > i!"
 // when map and walk disagree.
-std::vector<std::int32_t> CreateReferredList(TXLSObjectKeyList& table, const TXLSUniqueKeyMap& map,
-                                             const std::function<const THashtableKey&(std::int32_t)>& walk_keys);
+std::vector<std::int32_t> CreateReferredList(
+    TXLSObjectKeyList& table, const TXLSUniqueKeyMap& map,
+    const std::function<const THashtableKey&(std::int32_t)>& walk_keys);
 
 // Save-time forms of the entries: colours reduced to palette file indexes.
 TXLSStyleFont FontForSaving(const TXLSStyleFont& font, const TXLSColorManager& colors);

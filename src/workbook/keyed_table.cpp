@@ -135,7 +135,8 @@ int32_t TXLSObjectKeyList::OutputNumber(int32_t index) const {
 }
 
 void TXLSObjectKeyList::SetOutputNumber(int32_t position, int32_t number) {
-    if (position >= 0 && position < Count()) slots_[static_cast<std::size_t>(position)].output_number = number;
+    if (position >= 0 && position < Count())
+        slots_[static_cast<std::size_t>(position)].output_number = number;
 }
 
 void TXLSObjectKeyList::ResetReferences() {

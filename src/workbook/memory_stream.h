@@ -14,8 +14,7 @@ namespace xls {
 // fits and returns that shorter count.
 class MemoryOutputStream final : public XLSOutputStream {
 public:
-    explicit MemoryOutputStream(
-        std::size_t capacity = std::numeric_limits<std::size_t>::max());
+    explicit MemoryOutputStream(std::size_t capacity = std::numeric_limits<std::size_t>::max());
 
     std::size_t Write(const void* data, std::size_t size) override;
     std::uint64_t Position() const override { return bytes_.size(); }

@@ -26,7 +26,9 @@ constexpr BuiltInFormat kBuiltInFormats[] = {
     {10, u"0.00%"},
     {11, u"0.00E+00"},
     {12, u"# ?/?"},
-    {13, u"# ?" u"?/??"},  // split so that "??/" is not read as a trigraph
+    {13,
+     u"# ?"
+     u"?/??"},  // split so that "??/" is not read as a trigraph
     {15, u"D-MMM-YY"},
     {16, u"D-MMM"},
     {17, u"MMM-YY"},
@@ -61,7 +63,8 @@ std::u16string UpperAscii(std::u16string text) {
 }
 
 std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::u16string::npos; pos = text.find(from, pos + to.size())) {
+    for (std::size_t pos = text.find(from); pos != std::u16string::npos;
+         pos = text.find(from, pos + to.size())) {
         text.replace(pos, from.size(), to);
     }
     return text;
@@ -106,7 +109,8 @@ TXLSNumFormatList::TXLSNumFormatList(const RegionalFormats& regional) {
     for (const BuiltInFormat& f : kBuiltInFormats) built_in_.Put(f.index, f.text);
     const std::u16string short_date = UpperAscii(regional.ShortDate());
     built_in_.Put(kShortDateIndex, short_date);
-    built_in_.Put(kShortDateTimeIndex, short_date + u" " + ReplaceAll(regional.ShortTime(), u"AMPM", u"AM/PM"));
+    built_in_.Put(kShortDateTimeIndex,
+                  short_date + u" " + ReplaceAll(regional.ShortTime(), u"AMPM", u"AM/PM"));
     for (int32_t i = 14; i <= 22; ++i) SetDateFlag(i);
     for (int32_t i = 45; i <= 47; ++i) SetDateFlag(i);
     // The currency formats are written to every file, so the workbook lists them as its own.
@@ -114,7 +118,8 @@ TXLSNumFormatList::TXLSNumFormatList(const RegionalFormats& regional) {
 }
 
 void TXLSNumFormatList::SetDateFlag(int32_t index) {
-    if (index >= static_cast<int32_t>(date_flags_.size())) date_flags_.resize(static_cast<std::size_t>(index) + 1);
+    if (index >= static_cast<int32_t>(date_flags_.size()))
+        date_flags_.resize(static_cast<std::size_t>(index) + 1);
     date_flags_[static_cast<std::size_t>(index)] = true;
 }
 
@@ -136,7 +141,8 @@ const std::u16string& TXLSNumFormatList::Text(int32_t index) const {
 }
 
 bool TXLSNumFormatList::IsDateFormat(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(date_flags_.size()) && date_flags_[static_cast<std::size_t>(index)];
+    return index >= 0 && index < static_cast<int32_t>(date_flags_.size()) &&
+           date_flags_[static_cast<std::size_t>(index)];
 }
 
 }  // namespace xls

@@ -26,24 +26,27 @@ constexpr std::int64_t kMaxReadCells = std::int64_t{1} << 24;
 double DateToSerial(double days) { return days >= 1 && days < 61 ? days - 1 : days; }
 double SerialToDate(double serial) { return serial >= 1 && serial < 60 ? serial + 1 : serial; }
 
-bool IsScalar(const TXLSVariant& value) {
-    return value.Type() != XLSVariantType::Array;
-}
+bool IsScalar(const TXLSVariant& value) { return value.Type() != XLSVariantType::Array; }
 
 struct Alignment {
     std::int32_t public_value;
     std::uint8_t code;
 };
 constexpr Alignment kHorizontal[] = {
-    {kXlHAlignGeneral, kHorizontalGeneral},   {kXlHAlignLeft, kHorizontalLeft},
-    {kXlHAlignCenter, kHorizontalCenter},     {kXlHAlignRight, kHorizontalRight},
-    {kXlHAlignFill, kHorizontalFill},         {kXlHAlignJustify, kHorizontalJustify},
+    {kXlHAlignGeneral, kHorizontalGeneral},
+    {kXlHAlignLeft, kHorizontalLeft},
+    {kXlHAlignCenter, kHorizontalCenter},
+    {kXlHAlignRight, kHorizontalRight},
+    {kXlHAlignFill, kHorizontalFill},
+    {kXlHAlignJustify, kHorizontalJustify},
     {kXlHAlignCenterAcrossSelection, kHorizontalCenterAcross},
     {kXlHAlignDistributed, kHorizontalDistributed},
 };
 constexpr Alignment kVertical[] = {
-    {kXlVAlignTop, kVerticalTop},         {kXlVAlignCenter, kVerticalCenter},
-    {kXlVAlignBottom, kVerticalBottom},   {kXlVAlignJustify, kVerticalJustify},
+    {kXlVAlignTop, kVerticalTop},
+    {kXlVAlignCenter, kVerticalCenter},
+    {kXlVAlignBottom, kVerticalBottom},
+    {kXlVAlignJustify, kVerticalJustify},
     {kXlVAlignDistributed, kVerticalDistributed},
 };
 
@@ -86,7 +89,9 @@ bool IsAcross(const TXLSVariant& value) {
 class CellWriter {
 public:
     explicit CellWriter(TXLSWorksheet& sheet)
-        : sheet_(sheet), heap_(sheet.CellHeap()), xfs_(sheet.Workbook().XFs()),
+        : sheet_(sheet),
+          heap_(sheet.CellHeap()),
+          xfs_(sheet.Workbook().XFs()),
           cache_(sheet.Workbook().FormatCache()) {
         wrap_.op = XLSFormatOp::WrapText;
         wrap_.number = 1;
@@ -138,7 +143,8 @@ public:
 private:
     void SetWrap(TXLSCellRef cell) {
         const bool own = cell->FormatIndex() > 0;
-        const std::int32_t source = own ? cell->FormatIndex() : sheet_.PositionFormat(cell.Row(), cell.Column());
+        const std::int32_t source =
+            own ? cell->FormatIndex() : sheet_.PositionFormat(cell.Row(), cell.Column());
         cell->SetFormatIndex(cache_.Derive(xfs_, wrap_, source, own));
     }
 
@@ -182,7 +188,6 @@ TXLSRange TXLSRange::Item(std::int64_t row, std::int64_t column) const {
     const auto c = static_cast<std::int32_t>(absolute_column);
     return TXLSRange(sheet_, r, c, r, c);
 }
-
 
 TXLSRange TXLSRowsRange::Item(std::int64_t index) const {
     const std::int32_t row = TXLSRange::Item(index, 1).FirstRow();
@@ -290,7 +295,8 @@ TXLSCellArea GrowOverMergedAreas(TXLSWorksheet& sheet, TXLSCellArea area) {
             ForEachStoredCell(sheet, edge, [&](TXLSCellRef cell) {
                 if (!cell->IsMerged()) return;
                 const TXLSMergeLink link = heap.MergeLink(cell);
-                const TXLSMergeLink anchor = heap.MergeLink(heap.GetCell(link.anchor_row, link.anchor_column));
+                const TXLSMergeLink anchor =
+                    heap.MergeLink(heap.GetCell(link.anchor_row, link.anchor_column));
                 if (anchor.anchor_row < 0) return;
                 const TXLSCellArea merged{anchor.anchor_row, anchor.anchor_column,
                                           anchor.anchor_row + std::max(anchor.rows, 1) - 1,
@@ -340,7 +346,9 @@ void TXLSRange::Merge(const TXLSVariant& across_value) const {
 
 // --- Related ranges
 
-TXLSRange TXLSRange::EntireRow() const { return TXLSRange(sheet_, first_row_, 0, last_row_, kMaxColumnIndex); }
+TXLSRange TXLSRange::EntireRow() const {
+    return TXLSRange(sheet_, first_row_, 0, last_row_, kMaxColumnIndex);
+}
 
 TXLSRange TXLSRange::EntireColumn() const {
     return TXLSRange(sheet_, 0, first_column_, kMaxRowIndex, last_column_);
@@ -381,7 +389,9 @@ void TXLSRange::SetNumberFormat(std::u16string_view format) const {
     ApplyFormatChange(change);
 }
 
-void TXLSRange::SetNumberFormat(std::string_view utf8_format) const { SetNumberFormat(Utf8ToUtf16(utf8_format)); }
+void TXLSRange::SetNumberFormat(std::string_view utf8_format) const {
+    SetNumberFormat(Utf8ToUtf16(utf8_format));
+}
 
 std::u16string TXLSRange::NumberFormat() const {
     return sheet_->Workbook().XFs().NumFormatText(TopLeftFormat());
@@ -416,7 +426,8 @@ bool TXLSRange::WrapText() const { return sheet_->Workbook().XFs().Alignment(Top
 void TXLSRange::SetColumnWidth(double characters) const {
     const double width = std::clamp(characters, 0.0, 255.0);
     TXLSColumnInfoList& columns = sheet_->ColumnInfo();
-    for (std::int32_t column = first_column_; column <= last_column_; ++column) columns.SetWidth(column, width);
+    for (std::int32_t column = first_column_; column <= last_column_; ++column)
+        columns.SetWidth(column, width);
 }
 
 double TXLSRange::ColumnWidth() const { return sheet_->ColumnInfo().Width(first_column_); }

@@ -30,8 +30,8 @@ using IXLSWorksheet = std::shared_ptr<TXLSWorksheet>;
 class TXLSRange {
 public:
     // 0-based corners in any order; not clamped.
-    TXLSRange(IXLSWorksheet sheet, std::int32_t first_row, std::int32_t first_column,
-              std::int32_t last_row, std::int32_t last_column);
+    TXLSRange(IXLSWorksheet sheet, std::int32_t first_row, std::int32_t first_column, std::int32_t last_row,
+              std::int32_t last_column);
 
     TXLSWorksheet& Worksheet() const { return *sheet_; }
     const IXLSWorksheet& SheetHandle() const { return sheet_; }

@@ -10,22 +10,36 @@ namespace xls {
 std::int32_t TXLSFormatChange::Apply(TXLSStyleXFs& xfs, std::int32_t xf, bool own_ref) const {
     const bool flag = number != 0;
     switch (op) {
-        case XLSFormatOp::FontName: return xfs.SetFontName(xf, own_ref, text);
-        case XLSFormatOp::FontSize: return xfs.SetFontSize(xf, own_ref, static_cast<float>(real));
-        case XLSFormatOp::FontColorRGB: return xfs.SetFontColorRGB(xf, own_ref, static_cast<std::uint32_t>(number));
-        case XLSFormatOp::FontColorAutomatic: return xfs.SetFontColorIndex(xf, own_ref, kColorIndexAutomatic);
-        case XLSFormatOp::FontBold: return xfs.SetFontBold(xf, own_ref, flag);
-        case XLSFormatOp::FontItalic: return xfs.SetFontItalic(xf, own_ref, flag);
-        case XLSFormatOp::FontStrikeout: return xfs.SetFontStrikeout(xf, own_ref, flag);
-        case XLSFormatOp::FontUnderline: return xfs.SetFontUnderline(xf, own_ref, static_cast<std::uint8_t>(number));
-        case XLSFormatOp::FontCharset: return xfs.SetFontCharset(xf, own_ref, static_cast<std::uint8_t>(number));
+        case XLSFormatOp::FontName:
+            return xfs.SetFontName(xf, own_ref, text);
+        case XLSFormatOp::FontSize:
+            return xfs.SetFontSize(xf, own_ref, static_cast<float>(real));
+        case XLSFormatOp::FontColorRGB:
+            return xfs.SetFontColorRGB(xf, own_ref, static_cast<std::uint32_t>(number));
+        case XLSFormatOp::FontColorAutomatic:
+            return xfs.SetFontColorIndex(xf, own_ref, kColorIndexAutomatic);
+        case XLSFormatOp::FontBold:
+            return xfs.SetFontBold(xf, own_ref, flag);
+        case XLSFormatOp::FontItalic:
+            return xfs.SetFontItalic(xf, own_ref, flag);
+        case XLSFormatOp::FontStrikeout:
+            return xfs.SetFontStrikeout(xf, own_ref, flag);
+        case XLSFormatOp::FontUnderline:
+            return xfs.SetFontUnderline(xf, own_ref, static_cast<std::uint8_t>(number));
+        case XLSFormatOp::FontCharset:
+            return xfs.SetFontCharset(xf, own_ref, static_cast<std::uint8_t>(number));
         case XLSFormatOp::InteriorColorRGB:
             return xfs.SetInteriorColorRGB(xf, own_ref, static_cast<std::uint32_t>(number));
-        case XLSFormatOp::InteriorNone: return xfs.SetFillPattern(xf, own_ref, kFillPatternNone);
-        case XLSFormatOp::NumberFormat: return xfs.SetNumFormat(xf, own_ref, text);
-        case XLSFormatOp::Horizontal: return xfs.SetHorizontal(xf, own_ref, static_cast<std::uint8_t>(number));
-        case XLSFormatOp::Vertical: return xfs.SetVertical(xf, own_ref, static_cast<std::uint8_t>(number));
-        case XLSFormatOp::WrapText: return xfs.SetWrapText(xf, own_ref, flag);
+        case XLSFormatOp::InteriorNone:
+            return xfs.SetFillPattern(xf, own_ref, kFillPatternNone);
+        case XLSFormatOp::NumberFormat:
+            return xfs.SetNumFormat(xf, own_ref, text);
+        case XLSFormatOp::Horizontal:
+            return xfs.SetHorizontal(xf, own_ref, static_cast<std::uint8_t>(number));
+        case XLSFormatOp::Vertical:
+            return xfs.SetVertical(xf, own_ref, static_cast<std::uint8_t>(number));
+        case XLSFormatOp::WrapText:
+            return xfs.SetWrapText(xf, own_ref, flag);
         case XLSFormatOp::BorderLineStyle:
             return xfs.SetBorderLineStyle(xf, own_ref, edges, static_cast<std::int32_t>(number));
         case XLSFormatOp::BorderWeight:
@@ -127,7 +141,8 @@ struct SheetContext {
 // The rows (or columns) that hold cells or settings: the used span of the
 // cell store widened by the span of the settings; false when there is none.
 bool UsedSpan(bool has_cells, std::int32_t cells_first, std::int32_t cells_last, std::int32_t settings_count,
-              std::int32_t settings_first, std::int32_t settings_last, std::int32_t& first, std::int32_t& last) {
+              std::int32_t settings_first, std::int32_t settings_last, std::int32_t& first,
+              std::int32_t& last) {
     if (!has_cells && settings_count == 0) return false;
     first = has_cells ? cells_first : settings_first;
     last = has_cells ? cells_last : settings_last;
@@ -208,7 +223,8 @@ void ApplyToWholeRows(TXLSWorksheet& sheet, const TXLSCellArea& area, const TXLS
         const std::int32_t row_format = ctx.cache.Derive(ctx.xfs, change, rows.Format(row), false);
         if (any_columns) {
             for (std::int32_t column = first; column <= last; ++column) {
-                if (columns.Exists(column) || ctx.heap.GetCell(row, column)) ctx.ChangePosition(row, column, change);
+                if (columns.Exists(column) || ctx.heap.GetCell(row, column))
+                    ctx.ChangePosition(row, column, change);
             }
         }
         TXLSRowInfo* entry = rows.FindOrCreate(row);

@@ -37,9 +37,9 @@ enum class XLSFormatOp : std::uint8_t {
 struct TXLSFormatChange {
     XLSFormatOp op = XLSFormatOp::FontBold;
     std::uint32_t edges = 0;
-    std::int64_t number = 0;   // integers, Booleans, codes, colours
-    double real = 0.0;         // sizes
-    std::u16string text;       // names, number formats
+    std::int64_t number = 0;  // integers, Booleans, codes, colours
+    double real = 0.0;        // sizes
+    std::u16string text;      // names, number formats
 
     // The derive of the XF table for this change: the index equal to `xf`
     // but for the change; the caller then holds one reference on it, and its
@@ -58,8 +58,7 @@ struct TXLSFormatChange {
 class TXLSFormatCache {
 public:
     // Like TXLSFormatChange::Apply, reusing a remembered result.
-    std::int32_t Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf,
-                        bool own_ref);
+    std::int32_t Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf, bool own_ref);
 
 private:
     struct Entry {

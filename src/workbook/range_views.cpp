@@ -83,7 +83,9 @@ std::uint32_t TXLSFont::Color() const { return XFsOf(range_).FontColorRGB(range_
 void TXLSFont::SetBold(bool value) const { range_.ApplyFormatChange(Change(XLSFormatOp::FontBold, value)); }
 bool TXLSFont::Bold() const { return XFsOf(range_).Font(range_.TopLeftFormat()).Bold(); }
 
-void TXLSFont::SetItalic(bool value) const { range_.ApplyFormatChange(Change(XLSFormatOp::FontItalic, value)); }
+void TXLSFont::SetItalic(bool value) const {
+    range_.ApplyFormatChange(Change(XLSFormatOp::FontItalic, value));
+}
 bool TXLSFont::Italic() const { return XFsOf(range_).Font(range_.TopLeftFormat()).Italic(); }
 
 void TXLSFont::SetStrikethrough(bool value) const {
@@ -117,7 +119,8 @@ std::uint8_t TXLSFont::Charset() const { return XFsOf(range_).Font(range_.TopLef
 // --- Interior
 
 void TXLSInterior::SetColor(std::uint32_t color) const {
-    range_.ApplyFormatChange(ColorChange(range_, color, XLSFormatOp::InteriorColorRGB, XLSFormatOp::InteriorNone));
+    range_.ApplyFormatChange(
+        ColorChange(range_, color, XLSFormatOp::InteriorColorRGB, XLSFormatOp::InteriorNone));
 }
 
 std::uint32_t TXLSInterior::Color() const {
@@ -178,7 +181,8 @@ void ApplyBorderIndex(const TXLSRange& range, std::int32_t index, const TXLSForm
             if (a.first_column == a.last_column) break;
             SetEdges(sheet, Columns(a, a.first_column, a.first_column), change, kEdgeRight);
             SetEdges(sheet, Columns(a, a.last_column, a.last_column), change, kEdgeLeft);
-            SetEdges(sheet, Columns(a, a.first_column + 1, a.last_column - 1), change, kEdgeLeft | kEdgeRight);
+            SetEdges(sheet, Columns(a, a.first_column + 1, a.last_column - 1), change,
+                     kEdgeLeft | kEdgeRight);
             break;
         case kXlInsideHorizontal:
             if (a.first_row == a.last_row) break;
@@ -222,8 +226,9 @@ std::int32_t EdgeStyle(const TXLSWorksheet& sheet, std::int32_t row, std::int32_
 }
 
 // The neighbour's facing edge first, then the cell's own edge.
-std::int32_t NeighbourFirst(const TXLSWorksheet& sheet, std::int32_t row, std::int32_t column, std::uint32_t own,
-                            std::int32_t neighbour_row, std::int32_t neighbour_column, std::uint32_t facing) {
+std::int32_t NeighbourFirst(const TXLSWorksheet& sheet, std::int32_t row, std::int32_t column,
+                            std::uint32_t own, std::int32_t neighbour_row, std::int32_t neighbour_column,
+                            std::uint32_t facing) {
     const std::int32_t shared = EdgeStyle(sheet, neighbour_row, neighbour_column, facing, true);
     return shared != kLineStyleNone ? shared : EdgeStyle(sheet, row, column, own, false);
 }
@@ -242,13 +247,20 @@ std::int32_t TXLSBorder::LineStyle() const {
     const std::int32_t r = range_.FirstRow();
     const std::int32_t c = range_.FirstColumn();
     switch (index_) {
-        case kXlDiagonalDown: return EdgeStyle(sheet, r, c, kEdgeDiagonalDown, false);
-        case kXlDiagonalUp: return EdgeStyle(sheet, r, c, kEdgeDiagonalUp, false);
-        case kXlEdgeTop: return NeighbourFirst(sheet, r, c, kEdgeTop, r - 1, c, kEdgeBottom);
-        case kXlEdgeLeft: return NeighbourFirst(sheet, r, c, kEdgeLeft, r, c - 1, kEdgeRight);
-        case kXlEdgeBottom: return OwnFirst(sheet, r, c, kEdgeBottom, r + 1, c, kEdgeTop);
-        case kXlEdgeRight: return OwnFirst(sheet, r, c, kEdgeRight, r, c + 1, kEdgeLeft);
-        default: return kLineStyleNone;
+        case kXlDiagonalDown:
+            return EdgeStyle(sheet, r, c, kEdgeDiagonalDown, false);
+        case kXlDiagonalUp:
+            return EdgeStyle(sheet, r, c, kEdgeDiagonalUp, false);
+        case kXlEdgeTop:
+            return NeighbourFirst(sheet, r, c, kEdgeTop, r - 1, c, kEdgeBottom);
+        case kXlEdgeLeft:
+            return NeighbourFirst(sheet, r, c, kEdgeLeft, r, c - 1, kEdgeRight);
+        case kXlEdgeBottom:
+            return OwnFirst(sheet, r, c, kEdgeBottom, r + 1, c, kEdgeTop);
+        case kXlEdgeRight:
+            return OwnFirst(sheet, r, c, kEdgeRight, r, c + 1, kEdgeLeft);
+        default:
+            return kLineStyleNone;
     }
 }
 
@@ -261,8 +273,9 @@ void TXLSBorder::SetWeight(std::int32_t weight) const {
 }
 
 void TXLSBorder::SetColor(std::uint32_t color) const {
-    ApplyBorderIndex(range_, index_,
-                     ColorChange(range_, color, XLSFormatOp::BorderColorRGB, XLSFormatOp::BorderColorAutomatic));
+    ApplyBorderIndex(
+        range_, index_,
+        ColorChange(range_, color, XLSFormatOp::BorderColorRGB, XLSFormatOp::BorderColorAutomatic));
 }
 
 void TXLSBorders::SetLineStyle(std::int32_t line_style) const {

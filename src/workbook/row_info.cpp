@@ -14,9 +14,7 @@ std::uint16_t RowHeightToTwips(double points) {
     return Low16(RoundHalfEven((whole + quarters / 4) * 20));
 }
 
-double RowTwipsToHeight(std::uint16_t twips) {
-    return RoundHalfEven(twips / 5.0) / 4;
-}
+double RowTwipsToHeight(std::uint16_t twips) { return RoundHalfEven(twips / 5.0) / 4; }
 
 void TXLSRowInfo::SetHeight(double points) {
     hidden = false;

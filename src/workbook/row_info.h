@@ -14,14 +14,14 @@ inline constexpr std::int32_t kMaxRowIndex = 0xFFFFF;
 // The settings of one row. Format 15 is the default cell format; a row only
 // uses its format when has_format is set.
 struct TXLSRowInfo {
-    std::uint16_t height = 255;          // twips
+    std::uint16_t height = 255;  // twips
     bool custom_height = false;
     bool has_format = false;
     bool hidden = false;
-    bool height_set = false;             // set through SetHeight; the ROW record reports it
-    std::uint8_t outline_level = 0;      // public level minus 1 (0..7)
-    std::int32_t format = 15;            // XF index
-    std::int32_t first_used_column = -1; // kept by the cell store, -1 when the row has no cell
+    bool height_set = false;              // set through SetHeight; the ROW record reports it
+    std::uint8_t outline_level = 0;       // public level minus 1 (0..7)
+    std::int32_t format = 15;             // XF index
+    std::int32_t first_used_column = -1;  // kept by the cell store, -1 when the row has no cell
     std::int32_t last_used_column = -1;
 
     // Height in points, rounded to a quarter point; also shows the row.
@@ -51,9 +51,7 @@ public:
         const unsigned slot = static_cast<unsigned>(row) & 0xFF;
         return leaf != nullptr && leaf->Present(slot) ? &leaf->entries[slot] : nullptr;
     }
-    const TXLSRowInfo* Find(std::int32_t row) const {
-        return const_cast<TXLSRowInfoList*>(this)->Find(row);
-    }
+    const TXLSRowInfo* Find(std::int32_t row) const { return const_cast<TXLSRowInfoList*>(this)->Find(row); }
     // Null only for a row outside 0..kMaxRowIndex.
     TXLSRowInfo* FindOrCreate(std::int32_t row) {
         if (TXLSRowInfo* found = Find(row)) return found;
@@ -111,8 +109,7 @@ private:
     }
     Leaf* LeafOf(std::int32_t row) const {
         const Middle* middle = top_[static_cast<unsigned>(row) >> 16].get();
-        return middle != nullptr ? middle->leaves[(static_cast<unsigned>(row) >> 8) & 0xFF].get()
-                                 : nullptr;
+        return middle != nullptr ? middle->leaves[(static_cast<unsigned>(row) >> 8) & 0xFF].get() : nullptr;
     }
     TXLSRowInfo* Create(std::int32_t row);
     // The nearest present row in [from, to] searching up (step 1) or down (-1).

@@ -37,9 +37,9 @@ struct TXLSHeaderFooter {
 struct TXLSPageSetup {
     std::uint16_t paper_size = 0;
     std::uint16_t scale = 100;
-    std::uint16_t fit_width = 0;       // pages wide
-    std::uint16_t fit_height = 0;      // pages tall
-    bool fit_to_page = false;          // scale to fit_width x fit_height instead of `scale`
+    std::uint16_t fit_width = 0;   // pages wide
+    std::uint16_t fit_height = 0;  // pages tall
+    bool fit_to_page = false;      // scale to fit_width x fit_height instead of `scale`
     bool portrait = true;
     bool over_then_down = false;
     bool black_and_white = false;
@@ -68,15 +68,15 @@ struct TXLSSheetView {
     bool show_zero_values = true;
     bool right_to_left = false;
     bool page_layout_view = false;
-    bool selected = false;             // the first sheet added is selected
+    bool selected = false;  // the first sheet added is selected
     std::uint8_t visibility = kSheetVisible;
-    std::uint16_t zoom = 100;          // percent, 10..400
-    std::int32_t scroll_row = 0;       // 0-based top row of the window
-    std::int32_t scroll_column = 0;    // 0-based left column of the window
-    bool frozen_panes = false;         // never set by this system
-    std::int32_t freeze_row = 0;       // rows above the split when frozen
-    std::int32_t freeze_column = 0;    // columns left of the split when frozen
-    TXLSCellArea selection;            // A1
+    std::uint16_t zoom = 100;        // percent, 10..400
+    std::int32_t scroll_row = 0;     // 0-based top row of the window
+    std::int32_t scroll_column = 0;  // 0-based left column of the window
+    bool frozen_panes = false;       // never set by this system
+    std::int32_t freeze_row = 0;     // rows above the split when frozen
+    std::int32_t freeze_column = 0;  // columns left of the split when frozen
+    TXLSCellArea selection;          // A1
 };
 
 // Sheet protection; never switched on by this system.

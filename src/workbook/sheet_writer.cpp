@@ -139,12 +139,12 @@ TXLSBlob TextRecord(std::uint16_t type, const std::u16string& text) {
 
 TXLSBlob MakeBOFRecord(std::uint16_t substream_type) {
     TXLSBlob record = TXLSBlob::Record(kRecordBOF, 16);
-    record.AddWord(0x0600);      // BIFF8
+    record.AddWord(0x0600);  // BIFF8
     record.AddWord(substream_type);
-    record.AddWord(0x18AF);      // build
-    record.AddWord(0x07CD);      // year
-    record.AddDWord(0x000080C9); // file history flags
-    record.AddDWord(0x00000106); // lowest version that can read the file
+    record.AddWord(0x18AF);       // build
+    record.AddWord(0x07CD);       // year
+    record.AddDWord(0x000080C9);  // file history flags
+    record.AddDWord(0x00000106);  // lowest version that can read the file
     return record;
 }
 
@@ -154,7 +154,8 @@ void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record) {
 }
 
 int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream) {
-    for (const TXLSBlobList* list : {&lists.head, &lists.settings, &lists.cells, &lists.drawing, &lists.view}) {
+    for (const TXLSBlobList* list :
+         {&lists.head, &lists.settings, &lists.cells, &lists.drawing, &lists.view}) {
         if (list->WriteTo(stream) != 1) return -1;
     }
     return 1;
@@ -237,13 +238,15 @@ void TXLSSheetWriter::WriteRowRecords(TXLSBlobList& list, std::int32_t from, std
         if (info->hidden) flags |= 0x0020;
         if (info->custom_height && info->height_set && !info->hidden) flags |= 0x0040;
         if (info->has_format) flags |= 0x0080;
-        const std::uint16_t xf = info->has_format ? context_.formats.XFFileIndex(info->format) : kDefaultRowXF;
+        const std::uint16_t xf =
+            info->has_format ? context_.formats.XFFileIndex(info->format) : kDefaultRowXF;
 
         std::uint8_t record[20];
         std::uint8_t* p = PutHeader(record, kRecordRow, 16);
         p = Put16(p, U16(r));
         p = Put16(p, U16(info->first_used_column >= 0 ? info->first_used_column : 0));
-        p = Put16(p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0));
+        p = Put16(
+            p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0));
         p = Put16(p, info->custom_height ? info->height : 0x00FF);
         p = Put16(p, 0);
         p = Put16(p, 0);
@@ -718,7 +721,8 @@ void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
     }
 
     const std::uint16_t default_width = sheet_.columns.Default().width;
-    if (default_width != kDefaultColumnWidthUnits) AddSheetRecord(list, WordRecord(kRecordStandardWidth, default_width));
+    if (default_width != kDefaultColumnWidthUnits)
+        AddSheetRecord(list, WordRecord(kRecordStandardWidth, default_width));
 
     AddSheetRecord(list, TXLSBlob::Record(kRecordEOF, 0));
 }

@@ -115,8 +115,7 @@ void TXLSStringTable::SteppedArray<T>::PopBack() {
 }
 
 TXLSStringTable::TXLSStringTable()
-    : buckets_(std::make_unique<std::int32_t[]>(kInitialBuckets)),
-      bucket_count_(kInitialBuckets) {}
+    : buckets_(std::make_unique<std::int32_t[]>(kInitialBuckets)), bucket_count_(kInitialBuckets) {}
 
 TXLSStringTable::~TXLSStringTable() = default;
 
@@ -287,8 +286,8 @@ void TXLSStringTable::WriteSST(TXLSBlobList& list, std::uint32_t stream_offset) 
                 continue;
             }
             if (first && marked) {
-                marks.push_back({static_cast<std::uint32_t>(run.Offset()),
-                                 static_cast<std::uint16_t>(run.Body() + 4)});
+                marks.push_back(
+                    {static_cast<std::uint32_t>(run.Offset()), static_cast<std::uint16_t>(run.Body() + 4)});
             }
             if (first) run.Word(static_cast<std::uint16_t>(text.size()));
             run.Byte(kUncompressedFlags);

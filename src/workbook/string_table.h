@@ -28,8 +28,8 @@ struct TSTHashEntry {
 // text is referenced.
 class TXLSStringTable {
 public:
-    static constexpr std::int32_t kPageSize = 100;     // slots per page
-    static constexpr std::size_t kExtSSTBucket = 8;    // strings per EXTSST entry
+    static constexpr std::int32_t kPageSize = 100;   // slots per page
+    static constexpr std::size_t kExtSSTBucket = 8;  // strings per EXTSST entry
 
     TXLSStringTable();
     ~TXLSStringTable();

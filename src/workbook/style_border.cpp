@@ -13,18 +13,18 @@ struct CodeReading {
 
 // Line code 0-13 read as automation line style and weight.
 constexpr CodeReading kCodeReadings[] = {
-    {kLineStyleNone, kWeightThin},           {kLineStyleContinuous, kWeightThin},
-    {kLineStyleContinuous, kWeightMedium},   {kLineStyleDash, kWeightThin},
-    {kLineStyleDot, kWeightThin},            {kLineStyleContinuous, kWeightThick},
-    {kLineStyleDouble, kWeightThick},        {kLineStyleContinuous, kWeightHairline},
-    {kLineStyleDash, kWeightMedium},         {kLineStyleDashDot, kWeightThin},
-    {kLineStyleDashDot, kWeightMedium},      {kLineStyleDashDotDot, kWeightThin},
-    {kLineStyleDashDotDot, kWeightMedium},   {kLineStyleSlantDashDot, kWeightMedium},
+    {kLineStyleNone, kWeightThin},         {kLineStyleContinuous, kWeightThin},
+    {kLineStyleContinuous, kWeightMedium}, {kLineStyleDash, kWeightThin},
+    {kLineStyleDot, kWeightThin},          {kLineStyleContinuous, kWeightThick},
+    {kLineStyleDouble, kWeightThick},      {kLineStyleContinuous, kWeightHairline},
+    {kLineStyleDash, kWeightMedium},       {kLineStyleDashDot, kWeightThin},
+    {kLineStyleDashDot, kWeightMedium},    {kLineStyleDashDotDot, kWeightThin},
+    {kLineStyleDashDotDot, kWeightMedium}, {kLineStyleSlantDashDot, kWeightMedium},
 };
 constexpr std::uint8_t kCodeCount = sizeof(kCodeReadings) / sizeof(kCodeReadings[0]);
 
-constexpr std::uint32_t kEdgeOrder[] = {kEdgeLeft, kEdgeRight, kEdgeTop, kEdgeBottom, kEdgeDiagonalDown,
-                                        kEdgeDiagonalUp};
+constexpr std::uint32_t kEdgeOrder[] = {kEdgeLeft,   kEdgeRight,        kEdgeTop,
+                                        kEdgeBottom, kEdgeDiagonalDown, kEdgeDiagonalUp};
 
 std::uint32_t Mix(std::uint32_t h, std::uint32_t v) { return h ^ (v + 0x9E3779B9u + (h << 6) + (h >> 2)); }
 
@@ -32,11 +32,16 @@ bool IsDiagonal(std::uint32_t edge) { return edge == kEdgeDiagonalDown || edge =
 
 BorderLine LineOfEdge(std::uint32_t edge) {
     switch (edge) {
-        case kEdgeLeft: return BorderLine::Left;
-        case kEdgeRight: return BorderLine::Right;
-        case kEdgeTop: return BorderLine::Top;
-        case kEdgeBottom: return BorderLine::Bottom;
-        default: return BorderLine::Diagonal;
+        case kEdgeLeft:
+            return BorderLine::Left;
+        case kEdgeRight:
+            return BorderLine::Right;
+        case kEdgeTop:
+            return BorderLine::Top;
+        case kEdgeBottom:
+            return BorderLine::Bottom;
+        default:
+            return BorderLine::Diagonal;
     }
 }
 
@@ -151,41 +156,51 @@ std::uint8_t CodeForLineStyle(std::int32_t line_style, std::int32_t weight) {
             if (weight == kWeightThick) return 5;
             if (weight == kWeightMedium) return 2;
             return 1;
-        case kLineStyleDash: return weight == kWeightMedium ? 8 : 3;
-        case kLineStyleDot: return 4;
-        case kLineStyleDouble: return 6;
-        case kLineStyleDashDot: return weight == kWeightMedium ? 10 : 9;
-        case kLineStyleDashDotDot: return weight == kWeightMedium ? 12 : 11;
-        case kLineStyleSlantDashDot: return 13;
-        default: return 0;
+        case kLineStyleDash:
+            return weight == kWeightMedium ? 8 : 3;
+        case kLineStyleDot:
+            return 4;
+        case kLineStyleDouble:
+            return 6;
+        case kLineStyleDashDot:
+            return weight == kWeightMedium ? 10 : 9;
+        case kLineStyleDashDotDot:
+            return weight == kWeightMedium ? 12 : 11;
+        case kLineStyleSlantDashDot:
+            return 13;
+        default:
+            return 0;
     }
 }
 
 std::uint8_t CodeForWeight(std::int32_t weight, std::int32_t line_style) {
     switch (weight) {
-        case kWeightHairline: return 7;
+        case kWeightHairline:
+            return 7;
         case kWeightThin:
             if (line_style == kLineStyleDashDot) return 9;
             if (line_style == kLineStyleDashDotDot) return 11;
             if (line_style == kLineStyleDot) return 4;
             if (line_style == kLineStyleDash) return 3;
             return 1;
-        case kWeightThick: return line_style == kLineStyleDouble ? 6 : 5;
+        case kWeightThick:
+            return line_style == kLineStyleDouble ? 6 : 5;
         case kWeightMedium:
             if (line_style == kLineStyleDashDot) return 10;
             if (line_style == kLineStyleDashDotDot) return 12;
             if (line_style == kLineStyleSlantDashDot) return 13;
             if (line_style == kLineStyleDash) return 8;
             return 2;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
-std::uint32_t TXLSStyleBorderLine::HashCode() const {
-    return code_ == 0 ? 0 : Mix(code_, color_.HashCode());
-}
+std::uint32_t TXLSStyleBorderLine::HashCode() const { return code_ == 0 ? 0 : Mix(code_, color_.HashCode()); }
 
-std::unique_ptr<THashtableKey> TXLSStyleBorder::Clone() const { return std::make_unique<TXLSStyleBorder>(*this); }
+std::unique_ptr<THashtableKey> TXLSStyleBorder::Clone() const {
+    return std::make_unique<TXLSStyleBorder>(*this);
+}
 
 std::uint32_t TXLSStyleBorder::HashCode() const {
     std::uint32_t h = static_cast<std::uint32_t>(diagonal_up_) | (diagonal_down_ << 1);
@@ -275,7 +290,8 @@ std::int32_t TXLSStyleBorders::ColorIndex(int32_t index, std::uint32_t edge) con
         color.ColorType() == kColorTypePalette ? color.Value() : colors_.ColorToFileIndex(color);
     if (file_index >= 8 && file_index <= 63) return static_cast<std::int32_t>(file_index) - 7;
     if (file_index == 0) return kColorIndexNone;
-    if (file_index == kPaletteSystemForeground || file_index == kPaletteAutomatic) return kColorIndexAutomatic;
+    if (file_index == kPaletteSystemForeground || file_index == kPaletteAutomatic)
+        return kColorIndexAutomatic;
     return static_cast<std::int32_t>(file_index);
 }
 

@@ -128,7 +128,8 @@ int32_t TXLSStyleFills::ColorIndexOf(const TXLSStyleColor& color) const {
         color.ColorType() == kColorTypePalette ? color.Value() : colors_.ColorToFileIndex(color);
     if (file_index == 0) return kColorIndexNone;
     if (file_index <= 7) return static_cast<int32_t>(file_index);
-    if (file_index == kPaletteSystemForeground || file_index == kPaletteSystemBackground) return kColorIndexAutomatic;
+    if (file_index == kPaletteSystemForeground || file_index == kPaletteSystemBackground)
+        return kColorIndexAutomatic;
     return static_cast<int32_t>(file_index) - 7;
 }
 

@@ -26,14 +26,20 @@ public:
     const TXLSStyleColor& Background() const { return background_; }
     const TXLSStyleColor& Foreground() const { return foreground_; }
     // The colour the user sees as the cell's colour, and the other one.
-    const TXLSStyleColor& Interior() const { return pattern_ == kFillPatternSolid ? foreground_ : background_; }
-    const TXLSStyleColor& PatternColor() const { return pattern_ == kFillPatternSolid ? background_ : foreground_; }
+    const TXLSStyleColor& Interior() const {
+        return pattern_ == kFillPatternSolid ? foreground_ : background_;
+    }
+    const TXLSStyleColor& PatternColor() const {
+        return pattern_ == kFillPatternSolid ? background_ : foreground_;
+    }
 
     void SetPattern(std::uint8_t pattern) { pattern_ = pattern; }
     void SetBackground(const TXLSStyleColor& c) { background_ = c; }
     void SetForeground(const TXLSStyleColor& c) { foreground_ = c; }
     TXLSStyleColor& MutableInterior() { return pattern_ == kFillPatternSolid ? foreground_ : background_; }
-    TXLSStyleColor& MutablePatternColor() { return pattern_ == kFillPatternSolid ? background_ : foreground_; }
+    TXLSStyleColor& MutablePatternColor() {
+        return pattern_ == kFillPatternSolid ? background_ : foreground_;
+    }
 
 private:
     std::uint8_t pattern_ = kFillPatternNone;

@@ -128,7 +128,8 @@ int32_t TXLSStyleFonts::SetColorIndex(int32_t index, int32_t color_index) {
     if (color_index >= 1 && color_index <= kUserPaletteCount) {
         return SetColor(index, TXLSStyleColor::Palette(static_cast<std::uint32_t>(color_index + 7)));
     }
-    if (color_index == kColorIndexAutomatic) return SetColor(index, TXLSStyleColor::Palette(kPaletteAutomatic));
+    if (color_index == kColorIndexAutomatic)
+        return SetColor(index, TXLSStyleColor::Palette(kPaletteAutomatic));
     if (color_index == 0 || color_index == kColorIndexNone) return SetColor(index, TXLSStyleColor());
     return index;
 }

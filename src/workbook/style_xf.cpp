@@ -23,16 +23,25 @@ struct BuiltInXF {
 
 constexpr BuiltInXF kBuiltInXFs[kBuiltInXFCount] = {
     {true, 0, 0, 0},
-    {true, 1, 0, kBuiltInStyleApply},  {true, 1, 0, kBuiltInStyleApply},
-    {true, 2, 0, kBuiltInStyleApply},  {true, 2, 0, kBuiltInStyleApply},
-    {true, 0, 0, kBuiltInStyleApply},  {true, 0, 0, kBuiltInStyleApply},
-    {true, 0, 0, kBuiltInStyleApply},  {true, 0, 0, kBuiltInStyleApply},
-    {true, 0, 0, kBuiltInStyleApply},  {true, 0, 0, kBuiltInStyleApply},
-    {true, 0, 0, kBuiltInStyleApply},  {true, 0, 0, kBuiltInStyleApply},
-    {true, 0, 0, kBuiltInStyleApply},  {true, 0, 0, kBuiltInStyleApply},
-    {false, 0, 0, 0},                   // 15: the default cell format
-    {true, 1, 44, kNumberStyleApply},  {true, 1, 42, kNumberStyleApply},
-    {true, 1, 9, kNumberStyleApply},   {true, 1, 43, kNumberStyleApply},
+    {true, 1, 0, kBuiltInStyleApply},
+    {true, 1, 0, kBuiltInStyleApply},
+    {true, 2, 0, kBuiltInStyleApply},
+    {true, 2, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {true, 0, 0, kBuiltInStyleApply},
+    {false, 0, 0, 0},  // 15: the default cell format
+    {true, 1, 44, kNumberStyleApply},
+    {true, 1, 42, kNumberStyleApply},
+    {true, 1, 9, kNumberStyleApply},
+    {true, 1, 43, kNumberStyleApply},
     {true, 1, 41, kNumberStyleApply},
 };
 
@@ -42,8 +51,8 @@ struct BuiltInStyle {
 };
 
 constexpr BuiltInStyle kBuiltInStyles[] = {
-    {kStyleComma, 19}, {kStyleCurrency, 16}, {kStyleCommaNoDecimals, 20},
-    {kStyleCurrencyNoDecimals, 17}, {kStylePercent, 18}, {kStyleNormal, 0},
+    {kStyleComma, 19},   {kStyleCurrency, 16}, {kStyleCommaNoDecimals, 20}, {kStyleCurrencyNoDecimals, 17},
+    {kStylePercent, 18}, {kStyleNormal, 0},
 };
 
 bool AlignsToSide(std::uint8_t horizontal) {
@@ -76,7 +85,8 @@ std::uint32_t TXLSStyleXF::HashCode() const {
     h = Mix(h, static_cast<std::uint32_t>(parent));
     const TXLSAlignment& a = alignment;
     h = Mix(h, a.readingOrder | (a.shrinkToFit << 2) | (a.indent << 3) | (a.textRotation << 8) |
-                   (a.wrapText << 16) | (a.vertical << 17) | (a.horizontal << 20) | (a.justifyLastLine << 23));
+                   (a.wrapText << 16) | (a.vertical << 17) | (a.horizontal << 20) |
+                   (a.justifyLastLine << 23));
     h = Mix(h, static_cast<std::uint32_t>(a.relativeIndent));
     return Mix(h, protection | (applyFlags << 8));
 }
@@ -85,9 +95,9 @@ bool TXLSStyleXF::Equals(const THashtableKey* other) const {
     if (other == this) return true;
     const auto* x = dynamic_cast<const TXLSStyleXF*>(other);
     if (x == nullptr) return false;
-    return fontIndex == x->fontIndex && numFormatIndex == x->numFormatIndex && borderIndex == x->borderIndex &&
-           fillIndex == x->fillIndex && parent == x->parent && alignment == x->alignment &&
-           protection == x->protection && applyFlags == x->applyFlags;
+    return fontIndex == x->fontIndex && numFormatIndex == x->numFormatIndex &&
+           borderIndex == x->borderIndex && fillIndex == x->fillIndex && parent == x->parent &&
+           alignment == x->alignment && protection == x->protection && applyFlags == x->applyFlags;
 }
 
 // --- TXLSStyleXFs: creation
@@ -109,7 +119,8 @@ TXLSStyleXFs::~TXLSStyleXFs() = default;
 void TXLSStyleXFs::LayDownBuiltIns() {
     for (const BuiltInStyle& s : kBuiltInStyles) styles_->AddBuiltIn(s.number, s.xf, -1);
 
-    for (int32_t i = 0; i < TXLSStyleFonts::kFixedCount; ++i) fonts_->PutKey(i, std::make_unique<TXLSStyleFont>());
+    for (int32_t i = 0; i < TXLSStyleFonts::kFixedCount; ++i)
+        fonts_->PutKey(i, std::make_unique<TXLSStyleFont>());
     // Equal fonts 0-3: looking up the default font must give 0.
     fonts_->PutKey(0, std::make_unique<TXLSStyleFont>());
 
@@ -310,13 +321,15 @@ int32_t TXLSStyleXFs::SetFontColorIndex(int32_t xf, bool own_ref, int32_t color_
 
 // --- Derives: borders
 
-int32_t TXLSStyleXFs::SetBorderLineStyle(int32_t xf, bool own_ref, std::uint32_t edges, std::int32_t line_style) {
+int32_t TXLSStyleXFs::SetBorderLineStyle(int32_t xf, bool own_ref, std::uint32_t edges,
+                                         std::int32_t line_style) {
     return SetBorderIndex(xf, own_ref, borders_->SetLineStyle(BorderIndex(xf), edges, line_style));
 }
 int32_t TXLSStyleXFs::SetBorderWeight(int32_t xf, bool own_ref, std::uint32_t edges, std::int32_t weight) {
     return SetBorderIndex(xf, own_ref, borders_->SetWeight(BorderIndex(xf), edges, weight));
 }
-int32_t TXLSStyleXFs::SetBorderColorIndex(int32_t xf, bool own_ref, std::uint32_t edges, std::int32_t color_index) {
+int32_t TXLSStyleXFs::SetBorderColorIndex(int32_t xf, bool own_ref, std::uint32_t edges,
+                                          std::int32_t color_index) {
     return SetBorderIndex(xf, own_ref, borders_->SetColorIndex(BorderIndex(xf), edges, color_index));
 }
 int32_t TXLSStyleXFs::SetBorderColorRGB(int32_t xf, bool own_ref, std::uint32_t edges, std::uint32_t rgb) {

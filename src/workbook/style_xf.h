@@ -52,15 +52,15 @@ inline constexpr int32_t kBuiltInXFCount = 21;
 
 // The alignment group of an XF; read and copied as a whole.
 struct TXLSAlignment {
-    std::uint8_t readingOrder = 0;     // 0-2
+    std::uint8_t readingOrder = 0;  // 0-2
     bool shrinkToFit = false;
-    std::uint8_t indent = 0;           // 0-15
-    int32_t relativeIndent = 0;        // kept for other formats, never written to BIFF8
-    std::uint8_t textRotation = 0;     // 0-90, 91-180, 255 stacked
+    std::uint8_t indent = 0;        // 0-15
+    int32_t relativeIndent = 0;     // kept for other formats, never written to BIFF8
+    std::uint8_t textRotation = 0;  // 0-90, 91-180, 255 stacked
     bool wrapText = false;
     std::uint8_t vertical = kVerticalBottom;
     std::uint8_t horizontal = kHorizontalGeneral;
-    bool justifyLastLine = false;      // kept for other formats, never written to BIFF8
+    bool justifyLastLine = false;  // kept for other formats, never written to BIFF8
 
     friend bool operator==(const TXLSAlignment&, const TXLSAlignment&) = default;
 };
@@ -79,7 +79,7 @@ public:
     int32_t numFormatIndex = 0;
     int32_t borderIndex = 0;
     int32_t fillIndex = 0;
-    int32_t parent = -1;               // style XF this cell format derives from; -1 for a style
+    int32_t parent = -1;  // style XF this cell format derives from; -1 for a style
     TXLSAlignment alignment;
     std::uint8_t protection = kProtectionLocked | kProtectionStyle;
     std::uint8_t applyFlags = 0;
@@ -136,10 +136,18 @@ public:
     std::uint32_t FontColorRGB(int32_t xf) const { return fonts_->ColorRGB(FontIndex(xf)); }
     // Border reads of one edge bit; HasBorder is the XF's applyBorder bit.
     bool HasBorder(int32_t xf) const { return XF(xf).Applies(kApplyBorder); }
-    std::int32_t LineStyle(int32_t xf, std::uint32_t edge) const { return borders_->LineStyle(BorderIndex(xf), edge); }
-    std::int32_t Weight(int32_t xf, std::uint32_t edge) const { return borders_->Weight(BorderIndex(xf), edge); }
-    std::int32_t BorderColorIndex(int32_t xf, std::uint32_t edge) const { return borders_->ColorIndex(BorderIndex(xf), edge); }
-    std::uint32_t BorderColorRGB(int32_t xf, std::uint32_t edge) const { return borders_->ColorRGB(BorderIndex(xf), edge); }
+    std::int32_t LineStyle(int32_t xf, std::uint32_t edge) const {
+        return borders_->LineStyle(BorderIndex(xf), edge);
+    }
+    std::int32_t Weight(int32_t xf, std::uint32_t edge) const {
+        return borders_->Weight(BorderIndex(xf), edge);
+    }
+    std::int32_t BorderColorIndex(int32_t xf, std::uint32_t edge) const {
+        return borders_->ColorIndex(BorderIndex(xf), edge);
+    }
+    std::uint32_t BorderColorRGB(int32_t xf, std::uint32_t edge) const {
+        return borders_->ColorRGB(BorderIndex(xf), edge);
+    }
     // Fill reads.
     std::uint8_t FillPattern(int32_t xf) const { return Fill(xf).Pattern(); }
     int32_t InteriorColorIndex(int32_t xf) const { return fills_->InteriorColorIndex(FillIndex(xf)); }
@@ -230,7 +238,8 @@ private:
     int32_t Store(int32_t xf, const TXLSStyleXF& copy);
     template <class Change>
     int32_t DeriveAlignment(int32_t xf, bool own_ref, Change&& change);
-    int32_t SetMember(int32_t xf, bool own_ref, int32_t TXLSStyleXF::*member, int32_t value, std::uint8_t flag);
+    int32_t SetMember(int32_t xf, bool own_ref, int32_t TXLSStyleXF::*member, int32_t value,
+                      std::uint8_t flag);
 
     const TXLSColorManager& colors_;
     std::shared_ptr<const RegionalFormats> regional_;

@@ -4,10 +4,14 @@ namespace xls {
 
 std::uint32_t SystemColors::ByNumber(int number) const {
     switch (number) {
-        case kSystemColorWindow: return Window();
-        case kSystemColorWindowText: return WindowText();
-        case kSystemColorInfoBackground: return InfoBackground();
-        default: return 0;
+        case kSystemColorWindow:
+            return Window();
+        case kSystemColorWindowText:
+            return WindowText();
+        case kSystemColorInfoBackground:
+            return InfoBackground();
+        default:
+            return 0;
     }
 }
 

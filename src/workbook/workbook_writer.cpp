@@ -52,8 +52,12 @@ void AddU32(std::uint8_t* out, std::uint32_t value) {
 }
 
 TXLSSheetSource SourceOf(TXLSWorksheet& sheet) {
-    return TXLSSheetSource{sheet.CellHeap(), sheet.RowInfo(), sheet.ColumnInfo(), sheet.Settings(),
-                           sheet.Outline().SummaryRowsBelow(), sheet.Outline().SummaryColumnsRight()};
+    return TXLSSheetSource{sheet.CellHeap(),
+                           sheet.RowInfo(),
+                           sheet.ColumnInfo(),
+                           sheet.Settings(),
+                           sheet.Outline().SummaryRowsBelow(),
+                           sheet.Outline().SummaryColumnsRight()};
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ void TXLSWorkbookStreamWriter::WriteGlobalsHead() {
     window.AddWord(static_cast<std::uint16_t>(std::max(sheets.ActiveIndex() - 1, 0)));
     window.AddWord(static_cast<std::uint16_t>(workbook_.FirstTab()));
     window.AddWord(static_cast<std::uint16_t>(selected_sheets_));
-    window.AddWord(600);     // tab bar ratio
+    window.AddWord(600);  // tab bar ratio
     AddGlobalRecord(list, std::move(window));
 
     AddGlobalRecord(list, WordRecord(kRecordBackup, 0));
@@ -130,10 +134,12 @@ void TXLSWorkbookStreamWriter::WriteGlobalsHead() {
     AddGlobalRecord(list, WordRecord(kRecordFnGroupCount, 14));
     AddGlobalRecord(list, WordRecord(kRecordBookBool, 0));
 
-    for (std::int32_t i = 0; i < formats_.FontRecordCount(); ++i) AddGlobalRecord(list, formats_.FontRecord(i));
+    for (std::int32_t i = 0; i < formats_.FontRecordCount(); ++i)
+        AddGlobalRecord(list, formats_.FontRecord(i));
     for (TXLSBlob& record : formats_.FormatRecords()) AddGlobalRecord(list, std::move(record));
     for (std::int32_t i = 0; i < formats_.XFRecordCount(); ++i) AddGlobalRecord(list, formats_.XFRecord(i));
-    for (std::int32_t i = 0; i < formats_.StyleRecordCount(); ++i) AddGlobalRecord(list, formats_.StyleRecord(i));
+    for (std::int32_t i = 0; i < formats_.StyleRecordCount(); ++i)
+        AddGlobalRecord(list, formats_.StyleRecord(i));
     AddGlobalRecord(list, workbook_.Colors().PaletteRecord());
 
     TXLSBlob country = TXLSBlob::Record(kRecordCountry, 4);
@@ -215,7 +221,8 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
 int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     int result = head_.WriteTo(stream);
     if (result == kSaveOk) result = tail_.WriteTo(stream);
-    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i) result = WriteSheet(*sheets_[i], stream);
+    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i)
+        result = WriteSheet(*sheets_[i], stream);
     const std::uint64_t written = stream.Position();
     if (written % kStreamAlignment != 0) {
         const std::size_t padding = kStreamAlignment - written % kStreamAlignment;

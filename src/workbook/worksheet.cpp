@@ -17,8 +17,8 @@ std::int32_t ClampToIndex(std::int64_t number, std::int32_t max_index) {
 
 }  // namespace
 
-TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, std::int32_t position,
-                             std::int32_t creation_number, std::u16string name)
+TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, std::int32_t position, std::int32_t creation_number,
+                             std::u16string name)
     : workbook_(workbook),
       position_(position),
       creation_number_(creation_number),
@@ -64,8 +64,8 @@ TXLSRange TXLSWorksheet::Range(std::string_view reference) const {
     return Range(reference.substr(0, colon), reference.substr(colon + 1));
 }
 
-TXLSRange TXLSWorksheet::RCRange(std::int64_t first_row, std::int64_t first_column,
-                                 std::int64_t last_row, std::int64_t last_column) const {
+TXLSRange TXLSWorksheet::RCRange(std::int64_t first_row, std::int64_t first_column, std::int64_t last_row,
+                                 std::int64_t last_column) const {
     return TXLSRange(Handle(), ClampToIndex(first_row, kMaxRowIndex),
                      ClampToIndex(first_column, kMaxColumnIndex), ClampToIndex(last_row, kMaxRowIndex),
                      ClampToIndex(last_column, kMaxColumnIndex));
@@ -81,7 +81,8 @@ std::vector<TXLSCellArea> TXLSWorksheet::MergedAreas() const {
     std::vector<TXLSCellArea> areas;
     auto& rows = const_cast<TXLSRowInfoList&>(rows_);
     // Every row holding a cell has row settings, so the settings lead to the cells.
-    for (std::int32_t row = rows.NextRow(0); row >= 0; row = row < kMaxRowIndex ? rows.NextRow(row + 1) : -1) {
+    for (std::int32_t row = rows.NextRow(0); row >= 0;
+         row = row < kMaxRowIndex ? rows.NextRow(row + 1) : -1) {
         for (TXLSCellRef cell = cells_->FirstCellInRow(row); cell; cell = cells_->NextCellInRow(cell)) {
             if (!cell->IsMerged() || !cells_->IsMergeAnchor(cell)) continue;
             const TXLSMergeLink link = cells_->MergeLink(cell);

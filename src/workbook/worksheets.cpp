@@ -28,9 +28,8 @@ bool TXLSWorksheets::IsValidName(std::u16string_view name, const TXLSWorksheet* 
     // An empty name is refused as well: the file format has no room for it.
     if (name.empty() || name.size() > kMaxSheetNameLength) return false;
     if (name.find_first_of(kForbiddenNameCharacters) != std::u16string_view::npos) return false;
-    return std::none_of(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
-        return sheet.get() != except && sheet->Name() == name;
-    });
+    return std::none_of(sheets_.begin(), sheets_.end(),
+                        [&](const auto& sheet) { return sheet.get() != except && sheet->Name() == name; });
 }
 
 IXLSWorksheet TXLSWorksheets::Add() {
@@ -38,8 +37,8 @@ IXLSWorksheet TXLSWorksheets::Add() {
     std::u16string name = workbook_.BaseSheetName() + NumberText(number);
     while (!IsValidName(name, nullptr)) name = workbook_.BaseSheetName() + NumberText(++number);
 
-    sheets_.push_back(std::make_unique<TXLSWorksheet>(workbook_, Count() + 1, ++creation_counter_,
-                                                      std::move(name)));
+    sheets_.push_back(
+        std::make_unique<TXLSWorksheet>(workbook_, Count() + 1, ++creation_counter_, std::move(name)));
     TXLSWorksheet& sheet = *sheets_.back();
     if (active_ == nullptr) {
         active_ = &sheet;

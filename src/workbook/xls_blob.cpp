@@ -9,8 +9,7 @@
 
 namespace xls {
 
-static_assert(std::endian::native == std::endian::little,
-              "the record writers assume a little-endian host");
+static_assert(std::endian::native == std::endian::little, "the record writers assume a little-endian host");
 
 TXLSBlob::TXLSBlob(std::size_t capacity) {
     // A failed allocation leaves an empty buffer; it grows on first write.
@@ -47,9 +46,7 @@ void TXLSBlob::AddDWord(std::uint32_t value) { Put(used_, &value, 4); }
 void TXLSBlob::AddDouble(double value) { Put(used_, &value, 8); }
 void TXLSBlob::AddBytes(const void* data, std::size_t size) { Put(used_, data, size); }
 void TXLSBlob::AddAnsi(std::string_view text) { Put(used_, text.data(), text.size()); }
-void TXLSBlob::AddWide(std::u16string_view text) {
-    Put(used_, text.data(), text.size() * sizeof(char16_t));
-}
+void TXLSBlob::AddWide(std::u16string_view text) { Put(used_, text.data(), text.size() * sizeof(char16_t)); }
 void TXLSBlob::AddBlob(const TXLSBlob& other) { Put(used_, other.Data(), other.Length()); }
 void TXLSBlob::AddBlob(const TXLSBlob& other, std::size_t offset, std::size_t size) {
     Put(used_, other.Data() + offset, size);

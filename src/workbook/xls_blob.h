@@ -34,9 +34,9 @@ public:
     void AddDWord(std::uint32_t value);
     void AddDouble(double value);
     void AddBytes(const void* data, std::size_t size);
-    void AddAnsi(std::string_view text);       // the bytes, no length, no terminator
-    void AddWide(std::u16string_view text);    // two bytes per unit, no terminator
-    void AddBlob(const TXLSBlob& other);       // its used bytes
+    void AddAnsi(std::string_view text);     // the bytes, no length, no terminator
+    void AddWide(std::u16string_view text);  // two bytes per unit, no terminator
+    void AddBlob(const TXLSBlob& other);     // its used bytes
     void AddBlob(const TXLSBlob& other, std::size_t offset, std::size_t size);
 
     // Overwrites at `offset`; raises the used length when the write ends past it.
@@ -113,8 +113,8 @@ public:
 private:
     TXLSBlobList& list_;
     TXLSBlob open_;
-    std::size_t open_body_left_ = 0;   // room left in the open record's body
-    std::size_t remaining_ = 0;        // body bytes not yet placed in any record
+    std::size_t open_body_left_ = 0;  // room left in the open record's body
+    std::size_t remaining_ = 0;       // body bytes not yet placed in any record
     bool is_open_ = false;
 };
 

@@ -29,7 +29,7 @@ enum class XLSVariantType : std::uint8_t {
     Int64,
     UInt32,
     UInt64,
-    Double,   // also currency
+    Double,  // also currency
     Date,
     Text,
     Boolean,
@@ -44,16 +44,15 @@ class TXLSVariantArray;
 // arrays are shared and never change once wrapped.
 class TXLSVariant {
 public:
-    using Storage = std::variant<std::monostate, XLSNull, std::int32_t, std::int64_t, std::uint32_t,
-                                 std::uint64_t, double, XLSDate, std::u16string, bool,
-                                 std::shared_ptr<const TXLSVariantArray>>;
+    using Storage =
+        std::variant<std::monostate, XLSNull, std::int32_t, std::int64_t, std::uint32_t, std::uint64_t,
+                     double, XLSDate, std::u16string, bool, std::shared_ptr<const TXLSVariantArray>>;
 
     TXLSVariant() = default;
     TXLSVariant(XLSNull) : value_(XLSNull{}) {}
     TXLSVariant(bool value) : value_(value) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    TXLSVariant(T value) : value_(FromInteger(value)) {}
+    requires(!std::same_as<T, bool>) TXLSVariant(T value) : value_(FromInteger(value)) {}
     TXLSVariant(double value) : value_(value) {}
     TXLSVariant(float value) : value_(static_cast<double>(value)) {}
     TXLSVariant(XLSDate value) : value_(value) {}
@@ -96,11 +95,15 @@ private:
     template <std::integral T>
     static Storage FromInteger(T value) {
         if constexpr (std::is_signed_v<T>) {
-            if constexpr (sizeof(T) <= 4) return static_cast<std::int32_t>(value);
-            else return static_cast<std::int64_t>(value);
+            if constexpr (sizeof(T) <= 4)
+                return static_cast<std::int32_t>(value);
+            else
+                return static_cast<std::int64_t>(value);
         } else {
-            if constexpr (sizeof(T) <= 4) return static_cast<std::uint32_t>(value);
-            else return static_cast<std::uint64_t>(value);
+            if constexpr (sizeof(T) <= 4)
+                return static_cast<std::uint32_t>(value);
+            else
+                return static_cast<std::uint64_t>(value);
         }
     }
 

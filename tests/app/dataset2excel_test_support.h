@@ -77,7 +77,8 @@ public:
         if (std::holds_alternative<bool>(v)) return vdb::Variant::Boolean(std::get<bool>(v));
         if (std::holds_alternative<std::int64_t>(v)) return vdb::Variant::Integer(std::get<std::int64_t>(v));
         if (std::holds_alternative<double>(v)) return vdb::Variant::Double(std::get<double>(v));
-        if (std::holds_alternative<DateValue>(v)) return vdb::Variant::DateTime(std::get<DateValue>(v).serial);
+        if (std::holds_alternative<DateValue>(v))
+            return vdb::Variant::DateTime(std::get<DateValue>(v).serial);
         if (std::holds_alternative<std::string>(v)) return vdb::Variant::Text(std::get<std::string>(v));
         return vdb::Variant::Null();
     }
@@ -123,8 +124,10 @@ public:
         eof_ = RecordCount() == 0;
     }
     void Next() override {
-        if (record_ + 1 < RecordCount()) ++record_;
-        else eof_ = true;
+        if (record_ + 1 < RecordCount())
+            ++record_;
+        else
+            eof_ = true;
     }
     bool Eof() const override { return eof_; }
 
@@ -169,7 +172,9 @@ public:
     }
     int ControlsDisabledCount() const { return controls_disabled_; }
     int FreedBookmarks() const { return freed_bookmarks_; }
-    const Value& At(std::size_t column) const { return columns_[column].values[static_cast<std::size_t>(record_)]; }
+    const Value& At(std::size_t column) const {
+        return columns_[column].values[static_cast<std::size_t>(record_)];
+    }
 
 private:
     std::vector<Column> columns_;
@@ -241,8 +246,8 @@ private:
 class ReadBack {
 public:
     explicit ReadBack(const std::string& file)
-        : ReadBack(Command{std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR + "/xls_dump.py' --flat '" +
-                           file + "' 2>&1"}) {}
+        : ReadBack(Command{std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR +
+                           "/xls_dump.py' --flat '" + file + "' 2>&1"}) {}
 
     // The key=value lines of another reader's command, for checks that pick
     // their own facts (a whole dump of a large sheet is slow).

@@ -83,11 +83,13 @@ inline const std::string kInvoiceStart =
     "D01|PT Maju Jaya|J|D01-S01|Budi Santoso|a\\0b\\tc\\nd\\re\\\"f\\'g\\\\h|O1|PO-1|INV7000|2017/03/01|"
     "D01-C001|TOKO MAMA\\'S|Jl. Caf\xE9 \xD1usa 1 \x80 ?|";
 // Line 1: PPN 10 %, so prices and amounts are divided by 1.1.
-inline const std::string kLine1 = kInvoiceStart +
+inline const std::string kLine1 =
+    kInvoiceStart +
     "1|D01-P001|Kopi Bubuk 200g|2|2|2|100000|50000|10000|200000|11000|0|0|5000|185000|18500|203500|"
     "200000|10000|0|0|5000|185000|18500|203500|T|30\r\n";
 // Line 2: no tax detail row: PPN 0, no discounts; 2000.25 rounds to 2000.3.
-inline const std::string kLine2 = kInvoiceStart +
+inline const std::string kLine2 =
+    kInvoiceStart +
     "2|D01-P002|Teh \\\"Celup\\\" \\\\ 25|1|1|1|20000|10000|2000|2000.3|0|0|0|0|2000.3|0|2000|"
     "220000|11000|0|0|5500|203500|0|203500|T|30\r\n";
 

@@ -70,7 +70,8 @@ public:
         };
         export_.AfterHeaderCell = [this](TDataset2Excel&, const xls::IXLSRange& cell, int field_index,
                                          vdb::Field& field) {
-            lines.push_back("AfterHeaderCell " + A1(cell) + " " + std::to_string(field_index) + " " + field.Name());
+            lines.push_back("AfterHeaderCell " + A1(cell) + " " + std::to_string(field_index) + " " +
+                            field.Name());
         };
         export_.AfterHeader = [this](TDataset2Excel&, const xls::IXLSRange& range) {
             lines.push_back("AfterHeader " + A1(range));
@@ -80,12 +81,14 @@ public:
             lines.push_back("AfterDetailCell " + A1(cell) + " " + std::to_string(row_index) + " " +
                             std::to_string(field_index));
         };
-        export_.AfterDetailRow = [this](TDataset2Excel&, const xls::IXLSRange& range, std::int64_t row_index) {
+        export_.AfterDetailRow = [this](TDataset2Excel&, const xls::IXLSRange& range,
+                                        std::int64_t row_index) {
             lines.push_back("AfterDetailRow " + A1(range) + " " + std::to_string(row_index));
         };
         export_.AfterGroupTitle = [this](TDataset2Excel&, int group_index, const xls::IXLSRange& row,
                                          const xls::IXLSRange& cell) {
-            lines.push_back("AfterGroupTitle " + std::to_string(group_index) + " " + A1(row) + " " + A1(cell));
+            lines.push_back("AfterGroupTitle " + std::to_string(group_index) + " " + A1(row) + " " +
+                            A1(cell));
         };
         export_.AfterDetail = [this](TDataset2Excel&, const xls::IXLSRange& range) {
             lines.push_back("AfterDetail " + A1(range));
@@ -138,13 +141,8 @@ TEST(Dataset2ExcelProperties, RowsPerSheetTakesOnlyValuesAboveStartRowPlusOneUpT
         std::int32_t value;
         std::int32_t after;
     } steps[] = {
-        {7, 65535},        // not above StartRow + 1
-        {8, 8},
-        {0, 8},
-        {-5, 8},
-        {1048575, 1048575},
-        {1048576, 1048575},
-        {100, 100},
+        {7, 65535},  // not above StartRow + 1
+        {8, 8},     {0, 8}, {-5, 8}, {1048575, 1048575}, {1048576, 1048575}, {100, 100},
     };
     for (const auto& s : steps) {
         e.SetRowsPerSheet(s.value);
@@ -174,21 +172,11 @@ TEST_F(Dataset2ExcelExport, BlockAtStartRowAndStartColWithEventsInOrder) {
     ASSERT_EQ(e.SaveToFile(file), 1);
 
     const std::vector<std::string> expected = {
-        "OnWorksheetCreate Sheet1",
-        "AfterHeaderCell B7 0 PCODE",
-        "AfterHeaderCell C7 1 QTY",
-        "AfterHeader B7:C7",
-        "AfterDetailCell B8 1 0",
-        "AfterDetailCell C8 1 1",
-        "AfterDetailRow B8:C8 1",
-        "AfterDetailCell B9 2 0",
-        "AfterDetailCell C9 2 1",
-        "AfterDetailRow B9:C9 2",
-        "AfterDetailCell B10 3 0",
-        "AfterDetailCell C10 3 1",
-        "AfterDetailRow B10:C10 3",
-        "AfterDetail B8:C10",
-        "AfterExport B7:C10 on Sheet1",
+        "OnWorksheetCreate Sheet1", "AfterHeaderCell B7 0 PCODE", "AfterHeaderCell C7 1 QTY",
+        "AfterHeader B7:C7",        "AfterDetailCell B8 1 0",     "AfterDetailCell C8 1 1",
+        "AfterDetailRow B8:C8 1",   "AfterDetailCell B9 2 0",     "AfterDetailCell C9 2 1",
+        "AfterDetailRow B9:C9 2",   "AfterDetailCell B10 3 0",    "AfterDetailCell C10 3 1",
+        "AfterDetailRow B10:C10 3", "AfterDetail B8:C10",         "AfterExport B7:C10 on Sheet1",
     };
     EXPECT_EQ(log.lines, expected);
 
@@ -229,11 +217,8 @@ TEST_F(Dataset2ExcelExport, EmptyDatasetWritesTheHeaderAndClosesWithTheHeaderRow
     const std::string file = folder_.File("empty.xls");
     ASSERT_EQ(e.SaveToFile(file), 1);
     const std::vector<std::string> expected = {
-        "OnWorksheetCreate Sheet1",
-        "AfterHeaderCell A1 0 A",
-        "AfterHeaderCell B1 1 B",
-        "AfterHeader A1:B1",
-        "AfterExport A1:B1 on Sheet1",
+        "OnWorksheetCreate Sheet1", "AfterHeaderCell A1 0 A",      "AfterHeaderCell B1 1 B",
+        "AfterHeader A1:B1",        "AfterExport A1:B1 on Sheet1",
     };
     EXPECT_EQ(log.lines, expected);
     const ReadBack xls(file);
@@ -253,12 +238,8 @@ TEST_F(Dataset2ExcelExport, WithoutHeaderTheRecordsStartRightBelowStartRowAndWid
     const std::string file = folder_.File("noheader.xls");
     ASSERT_EQ(e.SaveToFile(file), 1);
     const std::vector<std::string> expected = {
-        "OnWorksheetCreate Sheet1",
-        "AfterDetailCell A3 1 0",
-        "AfterDetailRow A3 1",
-        "AfterDetailCell A4 2 0",
-        "AfterDetailRow A4 2",
-        "AfterDetail A3:A4",
+        "OnWorksheetCreate Sheet1",    "AfterDetailCell A3 1 0", "AfterDetailRow A3 1",
+        "AfterDetailCell A4 2 0",      "AfterDetailRow A4 2",    "AfterDetail A3:A4",
         "AfterExport A3:A4 on Sheet1",
     };
     EXPECT_EQ(log.lines, expected);
@@ -299,7 +280,8 @@ TEST_F(Dataset2ExcelExport, HeaderSourceNameLabelOrEmpty) {
 TEST_F(Dataset2ExcelExport, VisibleFieldsOnlySkipsHiddenFieldsWithTheirWidths) {
     Column hidden = IntegerColumn("COST", Integers({7, 8}), 20);
     hidden.visible = false;
-    FakeDataset data({TextColumn("PCODE", Texts({"P1", "P2"}), 6), hidden, IntegerColumn("QTY", Integers({1, 2}), 4)});
+    FakeDataset data(
+        {TextColumn("PCODE", Texts({"P1", "P2"}), 6), hidden, IntegerColumn("QTY", Integers({1, 2}), 4)});
 
     {
         TDataset2Excel e;
@@ -311,18 +293,10 @@ TEST_F(Dataset2ExcelExport, VisibleFieldsOnlySkipsHiddenFieldsWithTheirWidths) {
         ASSERT_EQ(e.SaveToFile(file), 1);
         // Field indexes stay those of the dataset: QTY is field 2 in column B.
         const std::vector<std::string> expected = {
-            "OnWorksheetCreate Sheet1",
-            "AfterHeaderCell A1 0 PCODE",
-            "AfterHeaderCell B1 2 QTY",
-            "AfterHeader A1:B1",
-            "AfterDetailCell A2 1 0",
-            "AfterDetailCell B2 1 2",
-            "AfterDetailRow A2:B2 1",
-            "AfterDetailCell A3 2 0",
-            "AfterDetailCell B3 2 2",
-            "AfterDetailRow A3:B3 2",
-            "AfterDetail A2:B3",
-            "AfterExport A1:B3 on Sheet1",
+            "OnWorksheetCreate Sheet1", "AfterHeaderCell A1 0 PCODE", "AfterHeaderCell B1 2 QTY",
+            "AfterHeader A1:B1",        "AfterDetailCell A2 1 0",     "AfterDetailCell B2 1 2",
+            "AfterDetailRow A2:B2 1",   "AfterDetailCell A3 2 0",     "AfterDetailCell B3 2 2",
+            "AfterDetailRow A3:B3 2",   "AfterDetail A2:B3",          "AfterExport A1:B3 on Sheet1",
         };
         EXPECT_EQ(log.lines, expected);
         const ReadBack xls(file);
@@ -612,23 +586,12 @@ TEST_F(Dataset2ExcelExport, ANewSheetRepeatsEveryGroupTitle) {
     // n3 pushed to 7; row 8 is beyond 6, so n4 opens Sheet2 where both
     // titles come again although neither value changed.
     const std::vector<std::string> expected = {
-        "OnWorksheetCreate Sheet1",
-        "AfterHeader A1:D1",
-        "AfterGroupTitle 0 A2:D2 A2",
-        "AfterGroupTitle 1 B3:D3 B3",
-        "AfterDetailRow A4:D4 1",
-        "AfterDetailRow A5:D5 2",
-        "AfterGroupTitle 1 B6:D6 B6",
-        "AfterDetailRow A7:D7 3",
-        "AfterDetail A2:D7",
-        "AfterExport A1:D7 on Sheet1",
-        "OnWorksheetCreate Sheet2",
-        "AfterHeader A1:D1",
-        "AfterGroupTitle 0 A2:D2 A2",
-        "AfterGroupTitle 1 B3:D3 B3",
-        "AfterDetailRow A4:D4 4",
-        "AfterDetail A2:D4",
-        "AfterExport A1:D4 on Sheet2",
+        "OnWorksheetCreate Sheet1",    "AfterHeader A1:D1",           "AfterGroupTitle 0 A2:D2 A2",
+        "AfterGroupTitle 1 B3:D3 B3",  "AfterDetailRow A4:D4 1",      "AfterDetailRow A5:D5 2",
+        "AfterGroupTitle 1 B6:D6 B6",  "AfterDetailRow A7:D7 3",      "AfterDetail A2:D7",
+        "AfterExport A1:D7 on Sheet1", "OnWorksheetCreate Sheet2",    "AfterHeader A1:D1",
+        "AfterGroupTitle 0 A2:D2 A2",  "AfterGroupTitle 1 B3:D3 B3",  "AfterDetailRow A4:D4 4",
+        "AfterDetail A2:D4",           "AfterExport A1:D4 on Sheet2",
     };
     EXPECT_EQ(log.lines, expected);
     const ReadBack xls(file);
@@ -679,17 +642,18 @@ const KindCase kKindCases[] = {
     {"CURRENCYFMT", FieldKind::kCurrency, 99.0, "Rp #,##0", "number", "99", "Rp #,##0"},
     // Dates and times: the display format converted, or the process formats.
     {"DATE", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
-    {"DATEFMT", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "d-mmm-yy", "date", "2024-03-01", "d-mmm-yy"},
+    {"DATEFMT", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "d-mmm-yy", "date", "2024-03-01",
+     "d-mmm-yy"},
     // 14:30 is 29/48 of a day.
     {"TIME", FieldKind::kTime, DateValue{Serial(1899, 12, 30, 14, 30)}, "", "date", "0.6041666666666666",
      "hh:mm", "number"},
     {"TIMEFMT", FieldKind::kTime, DateValue{Serial(1899, 12, 30, 14, 30)}, "h:nn ampm", "date",
      "0.6041666666666666", "h:mm AM/PM", "number"},
-    {"DATETIME", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date", "2024-03-01T14:30:00",
-     "dd/mm/yyyy hh:mm"},
+    {"DATETIME", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date",
+     "2024-03-01T14:30:00", "dd/mm/yyyy hh:mm"},
     {"MIDNIGHT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
-    {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz", "date",
-     "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
+    {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz",
+     "date", "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
     // A timestamp goes in as a date value without a number format; null is day 0.
     {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "number", "45352", "General"},
     {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "number", "0", "General"},
@@ -851,7 +815,8 @@ TEST_F(Dataset2ExcelExport, HeaderFontFillAndBordersAsTheProductMasterSetsThem) 
         EXPECT_EQ(xls.Cell(0, cell, "fill.fore"), "#339966") << cell;
         for (const char* side : {"left", "top", "bottom"}) {
             EXPECT_EQ(xls.Cell(0, cell, std::string("border.") + side + ".style"), "thin") << cell << side;
-            EXPECT_EQ(xls.Cell(0, cell, std::string("border.") + side + ".colour"), "#000000") << cell << side;
+            EXPECT_EQ(xls.Cell(0, cell, std::string("border.") + side + ".colour"), "#000000")
+                << cell << side;
         }
     }
     // The edge A1 and B1 share is kept once, by B1's left edge.
@@ -913,14 +878,17 @@ TEST_F(Dataset2ExcelExport, BorderStylesOfHeaderAndDetailCells) {
         const ReadBack xls(file);
         ASSERT_EQ(xls.ExitCode(), 0) << xls.Output();
         for (const char* side : {"left", "right", "top", "bottom"}) {
-            EXPECT_EQ(xls.Cell(0, "A1", std::string("border.") + side + ".style"), c.header) << c.header << side;
+            EXPECT_EQ(xls.Cell(0, "A1", std::string("border.") + side + ".style"), c.header)
+                << c.header << side;
         }
         // A2's top is the header's bottom and is not drawn twice; A3 likewise
         // leaves its top to A2's bottom.
         EXPECT_EQ(xls.Cell(0, "A2", "border.top.style"), "none");
         for (const char* side : {"left", "right", "bottom"}) {
-            EXPECT_EQ(xls.Cell(0, "A2", std::string("border.") + side + ".style"), c.detail) << c.detail << side;
-            EXPECT_EQ(xls.Cell(0, "A3", std::string("border.") + side + ".style"), c.detail) << c.detail << side;
+            EXPECT_EQ(xls.Cell(0, "A2", std::string("border.") + side + ".style"), c.detail)
+                << c.detail << side;
+            EXPECT_EQ(xls.Cell(0, "A3", std::string("border.") + side + ".style"), c.detail)
+                << c.detail << side;
         }
         EXPECT_EQ(xls.Cell(0, "A3", "border.top.style"), "none");
     }
@@ -961,7 +929,8 @@ TEST_F(Dataset2ExcelExport, ABorderColourWithoutAStyleStillDrawsColouredEdges) {
 }
 
 TEST_F(Dataset2ExcelExport, GroupRowBordersBoxTheTitleRow) {
-    FakeDataset data(RegionCityRecords(Texts({"JABAR", "JATIM"}), Texts({"Bogor", "Depok"}), Texts({"n1", "n2"})));
+    FakeDataset data(
+        RegionCityRecords(Texts({"JABAR", "JATIM"}), Texts({"Bogor", "Depok"}), Texts({"n1", "n2"})));
     TDataset2Excel e;
     e.SetDataset(&data);
     e.SetExportHeader(false);
@@ -1025,10 +994,10 @@ TEST_F(Dataset2ExcelExport, SaveResults) {
     } cases[] = {
         {folder_.File("ok.xls"), 1},
         {folder_.File("OK.XLS"), 1},
-        {"", -1},                                   // no name
+        {"", -1},  // no name
         {"   ", -1},
-        {folder_.File("missing/x.xls"), -2},        // folder not there
-        {folder_.File("other.xlsx"), -1},           // formats not built
+        {folder_.File("missing/x.xls"), -2},  // folder not there
+        {folder_.File("other.xlsx"), -1},     // formats not built
         {folder_.File("page.html"), -1},
     };
     for (const auto& c : cases) {
@@ -1053,7 +1022,7 @@ TEST_F(Dataset2ExcelExport, NoWorkbookAtSaveTimeGivesMinusOne) {
 TEST_F(Dataset2ExcelExport, AbortFromAnyEventGivesMinus100AndReleasesTheWorkbook) {
     FakeDataset data({TextColumn("A", Texts({"x", "y", "z"}))});
     const std::vector<std::string> places = {"OnWorksheetCreate", "AfterHeaderCell", "AfterDetailCell",
-                                             "AfterDetailRow", "AfterDetail", "AfterExport"};
+                                             "AfterDetailRow",    "AfterDetail",     "AfterExport"};
     for (const std::string& place : places) {
         data.MoveTo(2);
         TDataset2Excel e;
@@ -1061,14 +1030,18 @@ TEST_F(Dataset2ExcelExport, AbortFromAnyEventGivesMinus100AndReleasesTheWorkbook
         const auto abort_here = [&](const std::string& name) {
             if (name == place) Abort();
         };
-        e.OnWorksheetCreate = [&](TDataset2Excel&, const xls::IXLSWorksheet&) { abort_here("OnWorksheetCreate"); };
+        e.OnWorksheetCreate = [&](TDataset2Excel&, const xls::IXLSWorksheet&) {
+            abort_here("OnWorksheetCreate");
+        };
         e.AfterHeaderCell = [&](TDataset2Excel&, const xls::IXLSRange&, int, vdb::Field&) {
             abort_here("AfterHeaderCell");
         };
         e.AfterDetailCell = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t row, int, vdb::Field&) {
             if (row == 2) abort_here("AfterDetailCell");
         };
-        e.AfterDetailRow = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) { abort_here("AfterDetailRow"); };
+        e.AfterDetailRow = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
+            abort_here("AfterDetailRow");
+        };
         e.AfterDetail = [&](TDataset2Excel&, const xls::IXLSRange&) { abort_here("AfterDetail"); };
         e.AfterExport = [&](TDataset2Excel&, const xls::IXLSRange&) { abort_here("AfterExport"); };
         const std::string file = folder_.File("aborted.xls");
@@ -1111,7 +1084,7 @@ TEST_F(Dataset2ExcelExport, OtherErrorsPropagateAndTheNextSaveAddsItsSheetToTheK
     ASSERT_EQ(xls.ExitCode(), 0) << xls.Output();
     ASSERT_EQ(xls["sheets"], "2");
     EXPECT_EQ(xls.Sheet(0, "name"), "Sheet1");
-    EXPECT_EQ(xls.Cell(0, "A3", "value"), "y");    // the partly written sheet
+    EXPECT_EQ(xls.Cell(0, "A3", "value"), "y");  // the partly written sheet
     EXPECT_EQ(xls.Sheet(0, "nrows"), "3");
     EXPECT_EQ(xls.Sheet(1, "name"), "Sheet2");
     EXPECT_EQ(xls.Cell(1, "A4", "value"), "z");

@@ -16,11 +16,27 @@ TEST(CodePageOfCharset, EveryNamedCharsetAndTheFallbacks) {
         int charset;
         int code_page;
     } cases[] = {
-        {0, 1252},   {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},
-        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
-        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 850},
+        {0, 1252},
+        {77, 10000},
+        {128, 932},
+        {129, 949},
+        {130, 1361},
+        {134, 936},
+        {136, 950},
+        {161, 1253},
+        {162, 1254},
+        {163, 1258},
+        {177, 1255},
+        {178, 1256},
+        {186, 1257},
+        {204, 1251},
+        {222, 874},
+        {238, 1250},
+        {255, 850},
         // The default character set and anything unnamed: the ANSI code page.
-        {1, 1252},   {2, 1252},   {100, 1252},
+        {1, 1252},
+        {2, 1252},
+        {100, 1252},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CodePageOfCharset(static_cast<std::uint8_t>(c.charset)), c.code_page) << c.charset;
@@ -35,17 +51,17 @@ TEST(IsWellFormedUtf8, AcceptsUnicodeRejectsLegacyBytesAndMalformedForms) {
         {"", true},
         {"KOPI 200g", true},
         {"Caf\xC3\xA9", true},
-        {"\xF0\x9F\x98\x80", true},      // U+1F600
-        {"\xEF\xBF\xBD", true},          // U+FFFD
-        {"Caf\xE9", false},              // Windows-1252 é
-        {"\x80", false},                 // stray continuation
-        {"\xC0\xAF", false},             // overlong "/"
-        {"\xE0\x80\xAF", false},         // overlong "/"
-        {"\xED\xA0\x80", false},         // surrogate D800
-        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
-        {"\xE2\x82", false},             // cut short
-        {"\xC3\xA9\xC3", false},         // cut short at the end
-        {"\xF5\x80\x80\x80", false},     // no such lead byte
+        {"\xF0\x9F\x98\x80", true},   // U+1F600
+        {"\xEF\xBF\xBD", true},       // U+FFFD
+        {"Caf\xE9", false},           // Windows-1252 é
+        {"\x80", false},              // stray continuation
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xE0\x80\xAF", false},      // overlong "/"
+        {"\xED\xA0\x80", false},      // surrogate D800
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xE2\x82", false},          // cut short
+        {"\xC3\xA9\xC3", false},      // cut short at the end
+        {"\xF5\x80\x80\x80", false},  // no such lead byte
     };
     for (const auto& c : cases) EXPECT_EQ(IsWellFormedUtf8(c.text), c.well_formed) << c.text;
 }
@@ -68,18 +84,18 @@ TEST(FieldTextToWide, LegacyBytesAreReadInTheCodePageOfTheCharset) {
         int charset;
         std::u16string wide;
     } cases[] = {
-        {"Caf\xE9", 0, u"Caf\u00E9"},           // 1252
-        {"Caf\xE9", 1, u"Caf\u00E9"},           // default: ANSI 1252
-        {"\x80 5", 0, u"\u20AC 5"},             // euro sign in 1252
+        {"Caf\xE9", 0, u"Caf\u00E9"},                  // 1252
+        {"Caf\xE9", 1, u"Caf\u00E9"},                  // default: ANSI 1252
+        {"\x80 5", 0, u"\u20AC 5"},                    // euro sign in 1252
         {"\xCF\xF0\xE8", 204, u"\u041F\u0440\u0438"},  // 1251
-        {"\xE9", 161, u"\u03B9"},               // 1253
-        {"\xE0", 177, u"\u05D0"},               // 1255
-        {"\xA1", 222, u"\u0E01"},               // 874
-        {"\x82\xA0", 128, u"\u3042"},           // 932
-        {"\xB0\xA1", 129, u"\uAC00"},           // 949
-        {"\xC4\xE3", 134, u"\u4F60"},           // 936
-        {"\x82", 255, u"\u00E9"},               // OEM 850
-        {"\x8E", 77, u"\u00E9"},                // Mac Roman
+        {"\xE9", 161, u"\u03B9"},                      // 1253
+        {"\xE0", 177, u"\u05D0"},                      // 1255
+        {"\xA1", 222, u"\u0E01"},                      // 874
+        {"\x82\xA0", 128, u"\u3042"},                  // 932
+        {"\xB0\xA1", 129, u"\uAC00"},                  // 949
+        {"\xC4\xE3", 134, u"\u4F60"},                  // 936
+        {"\x82", 255, u"\u00E9"},                      // OEM 850
+        {"\x8E", 77, u"\u00E9"},                       // Mac Roman
         // 1258 keeps combining marks apart; the conversion composes them.
         {"a\xEC", 163, u"\u00E1"},
         // ... and a base letter at the very end is not lost while the
@@ -87,7 +103,9 @@ TEST(FieldTextToWide, LegacyBytesAreReadInTheCodePageOfTheCharset) {
         {"\xEA", 163, u"\u00EA"},
         // A byte the code page does not define, or a sequence cut short,
         // becomes one replacement character; the rest still converts.
-        {"A\x81" "B\xE9", 0, u"A\uFFFDB\u00E9"},
+        {"A\x81"
+         "B\xE9",
+         0, u"A\uFFFDB\u00E9"},
         {"\x82\xA0\x82", 128, u"\u3042\uFFFD"},
     };
     for (const auto& c : cases) {
@@ -109,9 +127,9 @@ TEST(ConvertDateFormat, MinutesMillisecondsAndAmPm) {
         {"h:nn AmPm", "h:mm AM/PM"},
         {"h:nn a/p", "h:mm AM/PM"},
         {"h:nn A/P", "h:mm AM/PM"},
-        {"h:nn am/pm", "h:mm am/pm"},    // already a spreadsheet form
+        {"h:nn am/pm", "h:mm am/pm"},  // already a spreadsheet form
         {"d-mmm-yy", "d-mmm-yy"},
-        {"hh:NN", "hh:NN"},              // character by character: lower case only
+        {"hh:NN", "hh:NN"},                            // character by character: lower case only
         {"dd mmmm yyyy 'jan'", "dd mmmm yyyy 'jam'"},  // quoted text is not spared
         {"", ""},
     };

@@ -72,7 +72,8 @@ protected:
     std::vector<std::string> PreviewInvoices() {
         std::vector<std::string> numbers;
         vdb::Query& query = run_->PreviewQuery();
-        for (query.First(); !query.Eof(); query.Next()) numbers.push_back(query.FieldByName("INVNUMBER").AsText());
+        for (query.First(); !query.Eof(); query.Next())
+            numbers.push_back(query.FieldByName("INVNUMBER").AsText());
         return numbers;
     }
 
@@ -104,7 +105,7 @@ TEST_F(ExportRunTest, WritesTheSalesFileByteForByteThenTheMasterWorkbook) {
     EXPECT_EQ(written_, (std::vector<std::string>{sales, master}));
     EXPECT_EQ(revealed_, std::vector<std::string>{master});
     EXPECT_EQ(infos_, std::vector<std::string>{"Finish"});
-    const Steps expected_steps = {{0, 2}, {1, 2}, {2, 2}, {2, 2}, {0, 10}, {1, 10}, {2, 10}, {3, 10},
+    const Steps expected_steps = {{0, 2},  {1, 2},  {2, 2},  {2, 2},  {0, 10}, {1, 10}, {2, 10}, {3, 10},
                                   {4, 10}, {5, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}};
     EXPECT_EQ(steps_, expected_steps);
     EXPECT_TRUE(run_->PreviewQuery().Eof());  // the export walked the preview to its end
@@ -139,8 +140,9 @@ TEST_F(ExportRunTest, SeparatorsSemicolonAndEmpty) {
     run_->Export(request);
     const std::string joined = ReadFile(sales);
     EXPECT_EQ(joined.substr(0, 28), "DISTIDDISTNAMETIPESALESMANSA");
-    EXPECT_TRUE(EndsWith(joined, "D01-P002Teh \\\"Celup\\\" \\\\ 25111200001000020002000.30000"
-                                 "2000.302000220000110000055002035000203500T30\r\n"));
+    EXPECT_TRUE(EndsWith(joined,
+                         "D01-P002Teh \\\"Celup\\\" \\\\ 25111200001000020002000.30000"
+                         "2000.302000220000110000055002035000203500T30\r\n"));
 }
 
 TEST_F(ExportRunTest, TheMasterWorkbookHasTheTitleBlockHeaderAndTheProductsSold) {

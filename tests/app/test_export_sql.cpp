@@ -33,7 +33,9 @@ TEST(SqlTemplates, KeepTheirLinesWithTabsAndTrailingBlanks) {
     EXPECT_EQ(sales[0], "SELECT");
     EXPECT_EQ(sales[5], "S.SLSNAME as SalesmanNama,\t");
     EXPECT_EQ(sales[14], "D1.NOBRS as \tNomor,");
-    EXPECT_EQ(sales[30], "\t(D1.BRUTAMOUNT-( COALESCE(D4.DISC1,0) + COALESCE(D4.DISC2,0) + COALESCE(D4.PROAMOUNT,0) )) ");
+    EXPECT_EQ(
+        sales[30],
+        "\t(D1.BRUTAMOUNT-( COALESCE(D4.DISC1,0) + COALESCE(D4.DISC2,0) + COALESCE(D4.PROAMOUNT,0) )) ");
     EXPECT_EQ(sales[31], "\t/ ");
     EXPECT_EQ(sales[34], "");
     EXPECT_EQ(sales[41], " * ");
@@ -91,7 +93,8 @@ TEST(ReplaceMarkers, ReplacesEveryOccurrenceIgnoringCaseInOnePass) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"BETWEEN '01-JAN-2017' AND '31-jan-2018'", {{"01-JAN-2017", "1-Mar-17"}, {"31-JAN-2018", "31-Mar-17"}},
+        {"BETWEEN '01-JAN-2017' AND '31-jan-2018'",
+         {{"01-JAN-2017", "1-Mar-17"}, {"31-JAN-2018", "31-Mar-17"}},
          "BETWEEN '1-Mar-17' AND '31-Mar-17'"},
         {"01-jan-2017 x 01-Jan-2017", {{"01-JAN-2017", "D"}}, "D x D"},
         {"no marker here", {{"01-JAN-2017", "D"}}, "no marker here"},

@@ -27,23 +27,25 @@ d2xtest::ReadBack ReadWithXlrd(const std::string& file) {
         "for s in b.sheets():\n"
         "    print('%s.nrows=%d' % (s.name, s.nrows))\n"
         "    print('%s.merged=%s' % (s.name, ','.join('%d:%d:%d:%d' % m for m in s.merged_cells)))\n"
-        "    for r, c in ((0, 1), (6, 1), (6, 2), (6, 3), (7, 1), (7, 2), (8, 1), (8, 2), (65533, 1), (65534, 1), (65534, 2)):\n"
+        "    for r, c in ((0, 1), (6, 1), (6, 2), (6, 3), (7, 1), (7, 2), (8, 1), (8, 2), (65533, 1), "
+        "(65534, 1), (65534, 2)):\n"
         "        if r < s.nrows and c < s.ncols and s.cell_type(r, c) != xlrd.XL_CELL_EMPTY:\n"
         "            print('%s.%d.%d=%s' % (s.name, r + 1, c + 1, s.cell_value(r, c)))\n";
     setenv("VELORA_XLRD_SCRIPT", script.c_str(), 1);
-    return d2xtest::ReadBack(d2xtest::ReadBack::Command{"/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file +
-                                                        "' 2>&1"});
+    return d2xtest::ReadBack(
+        d2xtest::ReadBack::Command{"/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file + "' 2>&1"});
 }
 
 TEST(MasterRollover, ProductsBeyondOneSheetGoToSheet2WithItsOwnTitleAndHeader) {
     d2xtest::TempFolder folder;
     const std::string database = folder.File("many.db");
-    exporttest::RunSql(database, std::string(vdb::KordanSchemaSql()) +
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                     std::to_string(kProducts) +
-                                     ")"
-                                     " INSERT INTO FMASTER (PCODE, PCODENAME, SORTNO, DATA01)"
-                                     " SELECT printf('P%05d', i), 'Produk ' || i, i, 10 FROM n;");
+    exporttest::RunSql(database,
+                       std::string(vdb::KordanSchemaSql()) +
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           std::to_string(kProducts) +
+                           ")"
+                           " INSERT INTO FMASTER (PCODE, PCODENAME, SORTNO, DATA01)"
+                           " SELECT printf('P%05d', i), 'Produk ' || i, i, 10 FROM n;");
     vdb::Connection connection;
     connection.SetServer("sqlite:" + database);
     connection.Open();

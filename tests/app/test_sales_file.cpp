@@ -69,7 +69,8 @@ TEST(ExportDateForms, UseFourDigitYearsAndTwoDigitFields) {
 }
 
 TEST(SalesFileName, IsTheDayAloneOrTheRangeWithTheTime) {
-    EXPECT_EQ(SalesFileName(Date(2017, 3, 25), Date(2017, 3, 25), "143005"), "KORDAN-PENJUALAN-2017-03-25.csv");
+    EXPECT_EQ(SalesFileName(Date(2017, 3, 25), Date(2017, 3, 25), "143005"),
+              "KORDAN-PENJUALAN-2017-03-25.csv");
     EXPECT_EQ(SalesFileName(Date(2017, 3, 1), Date(2017, 3, 31), "143005"),
               "KORDAN-PENJUALAN-2017-03-01 to 2017-03-31-143005.csv");
     // Written as given when the start lies after the end.
@@ -80,17 +81,17 @@ TEST(SalesFileName, IsTheDayAloneOrTheRangeWithTheTime) {
 TEST(Windows1252, ConvertsUtf8AndMarksMissingCharacters) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"ABC xyz", "ABC xyz"},
-        {"Caf\xC3\xA9", "Caf\xE9"},                     // é
-        {"\xC3\x91usa \xC3\xBF", "\xD1usa \xFF"},       // Ñ, ÿ
-        {"\xE2\x82\xAC 5", "\x80 5"},                   // €
-        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},     // “q”
-        {"\xC5\xA0\xC5\xBE\xC5\xB8", "\x8A\x9E\x9F"},   // Š ž Ÿ
-        {"\xC4\x81", "?"},                              // ā: not in the code page
-        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},             // two CJK characters
-        {"\xF0\x9F\x98\x80!", "?!"},                    // an emoji
-        {"\xC2\xA0\xC2\xA9", "\xA0\xA9"},               // no-break space, ©
-        {"\xC2\x81", "?"},                              // U+0081: 0x81 is undefined
-        {"legacy \xE9t\xE9", "legacy \xE9t\xE9"},       // not UTF-8: kept as it is
+        {"Caf\xC3\xA9", "Caf\xE9"},                    // é
+        {"\xC3\x91usa \xC3\xBF", "\xD1usa \xFF"},      // Ñ, ÿ
+        {"\xE2\x82\xAC 5", "\x80 5"},                  // €
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},    // “q”
+        {"\xC5\xA0\xC5\xBE\xC5\xB8", "\x8A\x9E\x9F"},  // Š ž Ÿ
+        {"\xC4\x81", "?"},                             // ā: not in the code page
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},            // two CJK characters
+        {"\xF0\x9F\x98\x80!", "?!"},                   // an emoji
+        {"\xC2\xA0\xC2\xA9", "\xA0\xA9"},              // no-break space, ©
+        {"\xC2\x81", "?"},                             // U+0081: 0x81 is undefined
+        {"legacy \xE9t\xE9", "legacy \xE9t\xE9"},      // not UTF-8: kept as it is
         {std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const auto& [text, expected] : cases) {
@@ -106,8 +107,10 @@ FakeDataset RuleDataset() {
     columns[0] = Col("INTCOL", vdb::FieldKind::kInteger, {std::int64_t{42}, Value{}});
     columns[1] = Col("NUMCOL", vdb::FieldKind::kFloat, {std::string("1234,5"), Value{}});
     columns[2] = Col("DATECOL", vdb::FieldKind::kDate, {DateValue{Serial(2017, 3, 5)}, Value{}});
-    columns[3] = Col("TIMECOL", vdb::FieldKind::kTime, {DateValue{Serial(1899, 12, 30, 14, 7) + 9.0 / 86400}, Value{}});
-    columns[4] = Col("DTCOL", vdb::FieldKind::kDateTime, {DateValue{Serial(2017, 3, 5, 14, 7) + 9.0 / 86400}, Value{}});
+    columns[3] = Col("TIMECOL", vdb::FieldKind::kTime,
+                     {DateValue{Serial(1899, 12, 30, 14, 7) + 9.0 / 86400}, Value{}});
+    columns[4] = Col("DTCOL", vdb::FieldKind::kDateTime,
+                     {DateValue{Serial(2017, 3, 5, 14, 7) + 9.0 / 86400}, Value{}});
     columns[5] = Col("TSCOL", vdb::FieldKind::kTimestamp, {std::string("05/03/2017 14:07:09"), Value{}});
     columns[6] = Col("TEXTCOL", vdb::FieldKind::kString, {std::string("it's\\\t"), std::string()});
     columns[7] = Col("BOOLCOL", vdb::FieldKind::kBoolean, {true, Value{}});
@@ -116,8 +119,14 @@ FakeDataset RuleDataset() {
 
 TEST(ValueText, FollowsTheRulesInOrder) {
     FakeDataset dataset = RuleDataset();
-    const std::vector<std::string> first = {"42", "1234.5", "2017/03/05", "14:07:09", "2017/03/05 14:07:09",
-                                            "05/03/2017 14:07:09", "it\\'s\\\\\\t", "True"};
+    const std::vector<std::string> first = {"42",
+                                            "1234.5",
+                                            "2017/03/05",
+                                            "14:07:09",
+                                            "2017/03/05 14:07:09",
+                                            "05/03/2017 14:07:09",
+                                            "it\\'s\\\\\\t",
+                                            "True"};
     for (int i = 0; i < dataset.FieldCount(); ++i) {
         std::string out;
         AppendValueText(dataset.FieldByIndex(i), out);
@@ -135,9 +144,10 @@ TEST(ValueText, FollowsTheRulesInOrder) {
 FakeDataset SmallSales() {
     std::vector<Column> columns(3);
     columns[0] = Col("INVNUMBER", vdb::FieldKind::kString,
-                  {std::string("INV1"), std::string("INV|2"), std::string("INV3")});
-    columns[1] = Col("OUTLETNAME", vdb::FieldKind::kString,
-                  {std::string("TOKO MAMA'S\r\nCaf\xC3\xA9 \xE2\x82\xAC\xC4\x81"), Value{}, std::string()});
+                     {std::string("INV1"), std::string("INV|2"), std::string("INV3")});
+    columns[1] =
+        Col("OUTLETNAME", vdb::FieldKind::kString,
+            {std::string("TOKO MAMA'S\r\nCaf\xC3\xA9 \xE2\x82\xAC\xC4\x81"), Value{}, std::string()});
     columns[2] = Col("QTY", vdb::FieldKind::kInteger, {std::int64_t{2}, std::int64_t{-1}, Value{}});
     return FakeDataset(std::move(columns));
 }
@@ -175,8 +185,8 @@ TEST(WriteSalesFile, WritesHeaderAndEscapedLinesInTheCodePageWithCrLf) {
         dataset.MoveTo(1);  // the grid stands somewhere: the file starts at the first record
         const std::string path = folder.File("sales.csv");
         std::vector<std::pair<std::int64_t, std::int64_t>> steps;
-        const std::int64_t written = WriteSalesFile(dataset, path, c.separator,
-                                                    [&](std::int64_t p, std::int64_t m) { steps.emplace_back(p, m); });
+        const std::int64_t written = WriteSalesFile(
+            dataset, path, c.separator, [&](std::int64_t p, std::int64_t m) { steps.emplace_back(p, m); });
         EXPECT_EQ(written, 3);
         EXPECT_EQ(ReadFile(path), c.expected) << "separator '" << c.separator << "'";
         const std::vector<std::pair<std::int64_t, std::int64_t>> expected_steps = {

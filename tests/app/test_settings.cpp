@@ -43,7 +43,8 @@ std::string HostName() {
 
 class SettingsTest : public ::testing::Test {
 protected:
-    SecretProtector Protector(const std::string& user = "user", const std::string& machine = kMachineId) const {
+    SecretProtector Protector(const std::string& user = "user",
+                              const std::string& machine = kMachineId) const {
         return SecretProtector({folder_ / ("config-" + user), machine});
     }
     Settings Sample() const {
@@ -207,7 +208,8 @@ TEST_F(SettingsTest, OtherContentOfTheFileIsKept) {
 }
 
 TEST_F(SettingsTest, PasswordOfAnotherUserOrMachineOrAlteredIsLeftEmpty) {
-    const std::string foreign_machine = Protector("user", "fedcba9876543210fedcba9876543210").Protect("rahasia");
+    const std::string foreign_machine =
+        Protector("user", "fedcba9876543210fedcba9876543210").Protect("rahasia");
     const std::string foreign_user = Protector("someone-else").Protect("rahasia");
     std::string altered = Protector().Protect("rahasia");
     altered[20] = altered[20] == 'A' ? 'B' : 'A';

@@ -1,7 +1,7 @@
 // velora-export run as a program: options, messages, exit statuses and the
 // files it writes, on the fixture database of the export run's tests.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +42,8 @@ protected:
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
-            if (name == "HOME" || name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" || name == "VELORA_PASSWORD")
+            if (name == "HOME" || name == "XDG_DATA_HOME" || name == "XDG_CONFIG_HOME" ||
+                name == "VELORA_PASSWORD")
                 continue;
             env_text.push_back(entry);
         }
@@ -84,8 +85,8 @@ protected:
     }
 
     std::vector<std::string> March(std::vector<std::string> more = {}) {
-        std::vector<std::string> args = {"--server", database_, "--from", "01/03/2017", "--to", "2017-03-31",
-                                         "--dir", target_};
+        std::vector<std::string> args = {"--server", database_,    "--from", "01/03/2017",
+                                         "--to",     "2017-03-31", "--dir",  target_};
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
@@ -117,10 +118,11 @@ TEST_F(VeloraExport, HelpAndVersion) {
     const Outcome help = Run({"--help"});
     EXPECT_EQ(help.exit, 0);
     EXPECT_TRUE(help.err.empty()) << help.err;
-    for (const std::string part : {"Usage: velora-export [OPTIONS]", "--settings FILE", "--server TEXT", "--user NAME",
-                                   "--from DATE", "--to DATE", "--invoice TEXT", "--salesman TEXT", "--dir FOLDER",
-                                   "--separator TEXT", "--all-products", "--demo", "--version", "VELORA_PASSWORD",
-                                   "Exit status: 0 both files written; 1 failure; 2 bad options; 3 no data"}) {
+    for (const std::string part :
+         {"Usage: velora-export [OPTIONS]", "--settings FILE", "--server TEXT", "--user NAME", "--from DATE",
+          "--to DATE", "--invoice TEXT", "--salesman TEXT", "--dir FOLDER", "--separator TEXT",
+          "--all-products", "--demo", "--version", "VELORA_PASSWORD",
+          "Exit status: 0 both files written; 1 failure; 2 bad options; 3 no data"}) {
         EXPECT_TRUE(Contains(help.out, part)) << part;
     }
     EXPECT_FALSE(Contains(help.out, "--password"));
@@ -211,10 +213,12 @@ TEST_F(VeloraExport, SeparatorOptionIncludingTheEmptyOne) {
 TEST_F(VeloraExport, ReadsTheSettingsFileAndLetsOptionsOverrideIt) {
     const std::string settings = folder_.File("velora-exporter.ini");
     const std::string from_settings = folder_.File("from-settings");
-    exporttest::WriteFile(settings, "[general]\r\nlblserver=" + database_ + "\r\nlbluser=USERQTL0\r\nlblpassw=\r\n"
-                                    "lbldirektori=" + from_settings + "\r\nlblseparate=;\r\n");
-    const std::vector<std::string> period = {"--settings", settings, "--from", "2017-03-01", "--to", "2017-03-31",
-                                             "--salesman", "S01"};
+    exporttest::WriteFile(settings, "[general]\r\nlblserver=" + database_ +
+                                        "\r\nlbluser=USERQTL0\r\nlblpassw=\r\n"
+                                        "lbldirektori=" +
+                                        from_settings + "\r\nlblseparate=;\r\n");
+    const std::vector<std::string> period = {"--settings", settings,     "--from",     "2017-03-01",
+                                             "--to",       "2017-03-31", "--salesman", "S01"};
     const Outcome outcome = Run(period);
     ASSERT_EQ(outcome.exit, 0) << outcome.err;
     const std::string sales = Lines(outcome.out)[0];
@@ -243,10 +247,12 @@ TEST_F(VeloraExport, ConnectionFailuresAndMissingPasswordsAreClearErrors) {
     const Outcome no_password =
         Run({"--server", oracle, "--user", "USERQTL0", "--from", "01/03/2017", "--to", "31/03/2017"});
     EXPECT_EQ(no_password.exit, 1);
-    EXPECT_EQ(no_password.err, "velora-export: no password for USERQTL0 at " + oracle +
-                                   ": store it in the settings file, set VELORA_PASSWORD, or run on a terminal\n");
+    EXPECT_EQ(no_password.err,
+              "velora-export: no password for USERQTL0 at " + oracle +
+                  ": store it in the settings file, set VELORA_PASSWORD, or run on a terminal\n");
 
-    const Outcome with_password = Run({"--server", oracle, "--from", "01/03/2017"}, {{"VELORA_PASSWORD", "secret"}});
+    const Outcome with_password =
+        Run({"--server", oracle, "--from", "01/03/2017"}, {{"VELORA_PASSWORD", "secret"}});
     EXPECT_EQ(with_password.exit, 1);
     EXPECT_TRUE(Contains(with_password.err, "Oracle")) << with_password.err;
     EXPECT_FALSE(Contains(with_password.err, "secret"));
@@ -254,7 +260,8 @@ TEST_F(VeloraExport, ConnectionFailuresAndMissingPasswordsAreClearErrors) {
 }
 
 TEST_F(VeloraExport, DemoMakesItsDatabaseOnceAndExportsAMonth) {
-    const std::vector<std::string> args = {"--demo", "--from", "01/03/2017", "--to", "31/03/2017", "--dir", target_};
+    const std::vector<std::string> args = {"--demo",     "--from", "01/03/2017", "--to",
+                                           "31/03/2017", "--dir",  target_};
     const Outcome first = Run(args);
     ASSERT_EQ(first.exit, 0) << first.err;
     const std::string demo = home_ + "/data/velora-exporter/kordan-demo.db";

@@ -84,7 +84,8 @@ private:
 // (slept, not sounded) and is marked completed only at its end.
 class RecordingToneOutput final : public ToneOutput {
 public:
-    explicit RecordingToneOutput(std::shared_ptr<ToneRecording> recording) : recording_(std::move(recording)) {}
+    explicit RecordingToneOutput(std::shared_ptr<ToneRecording> recording)
+        : recording_(std::move(recording)) {}
     void Play(std::uint16_t frequency, std::uint32_t durationMs) override {
         recording_->Play(frequency, durationMs);
     }

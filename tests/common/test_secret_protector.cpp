@@ -30,7 +30,8 @@ unsigned Mode(const std::filesystem::path& path) {
 
 class SecretProtectorTest : public ::testing::Test {
 protected:
-    SecretProtector Make(const std::string& folder = "user", std::optional<std::string> id = kMachineId) const {
+    SecretProtector Make(const std::string& folder = "user",
+                         std::optional<std::string> id = kMachineId) const {
         return SecretProtector({root_ / folder / "velora-exporter", std::move(id)});
     }
     TempFolder root_;
@@ -38,8 +39,9 @@ protected:
 
 TEST_F(SecretProtectorTest, RoundTripsAndHidesTheSecret) {
     const SecretProtector protector = Make();
-    for (const std::string& secret : {std::string("rahasia"), std::string(""), std::string("p@ss=;|\"'\\ word"),
-                                     std::string("\xC3\xA9t\xC3\xA9\0x", 7), std::string(1000, 'z')}) {
+    for (const std::string& secret :
+         {std::string("rahasia"), std::string(""), std::string("p@ss=;|\"'\\ word"),
+          std::string("\xC3\xA9t\xC3\xA9\0x", 7), std::string(1000, 'z')}) {
         const std::string value = protector.Protect(secret);
         EXPECT_TRUE(value.starts_with("velora-aead1:")) << value;
         EXPECT_TRUE(SecretProtector::IsProtected(value));
@@ -62,7 +64,8 @@ TEST_F(SecretProtectorTest, ReadsAValueMadeByAnotherImplementation) {
     for (int i = 0; i < 32; ++i) key += static_cast<char>(i);
     std::ofstream(folder / "key", std::ios::binary) << key;
     const SecretProtector protector({folder, kMachineId});
-    EXPECT_EQ(protector.Unprotect("velora-aead1:oKGio6SlpqeoqaqrNB3xJzGYIg2+BCGNkmcWTYoOHqwadmw="), "rahasia");
+    EXPECT_EQ(protector.Unprotect("velora-aead1:oKGio6SlpqeoqaqrNB3xJzGYIg2+BCGNkmcWTYoOHqwadmw="),
+              "rahasia");
     EXPECT_EQ(protector.Unprotect("velora-aead1:oKGio6SlpqeoqaqrBlwXG8rlDYlYQaOeDhpRDw=="), "");
 }
 
@@ -84,13 +87,15 @@ TEST_F(SecretProtectorTest, KeyIsMadeOnFirstProtectPrivateAndReused) {
     EXPECT_EQ(ReadAll(protector.KeyFile()), key);
     EXPECT_EQ(Make().Unprotect(value), "rahasia");  // a new protector for the same user
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(protector.KeyFolder())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(protector.KeyFolder()))
+        ++entries;
     EXPECT_EQ(entries, 1);  // no temporary key file left behind
 }
 
 TEST_F(SecretProtectorTest, ForeignOrDamagedValuesGiveNothing) {
     const std::string value = Make().Protect("rahasia");
-    EXPECT_EQ(Make("user", "fedcba9876543210fedcba9876543210").Unprotect(value), std::nullopt);  // other machine
+    EXPECT_EQ(Make("user", "fedcba9876543210fedcba9876543210").Unprotect(value),
+              std::nullopt);  // other machine
     Make("other-user").Protect("x");
     EXPECT_EQ(Make("other-user").Unprotect(value), std::nullopt);  // other user's key
 
@@ -133,7 +138,8 @@ TEST(SecretProtectorDefaults, KeyFolderFollowsXdgConfigHomeThenHome) {
     const char* old_xdg = std::getenv("XDG_CONFIG_HOME");
     const char* old_home = std::getenv("HOME");
     const std::optional<std::string> saved_xdg = old_xdg ? std::optional<std::string>(old_xdg) : std::nullopt;
-    const std::optional<std::string> saved_home = old_home ? std::optional<std::string>(old_home) : std::nullopt;
+    const std::optional<std::string> saved_home =
+        old_home ? std::optional<std::string>(old_home) : std::nullopt;
 
     ::setenv("HOME", "/home/operator", 1);
     ::setenv("XDG_CONFIG_HOME", "/srv/config", 1);
@@ -145,8 +151,10 @@ TEST(SecretProtectorDefaults, KeyFolderFollowsXdgConfigHomeThenHome) {
     EXPECT_EQ(DefaultSecretKeyFolder(), std::filesystem::path("/home/operator/.config/velora-exporter"));
 
     if (saved_xdg) ::setenv("XDG_CONFIG_HOME", saved_xdg->c_str(), 1);
-    if (saved_home) ::setenv("HOME", saved_home->c_str(), 1);
-    else ::unsetenv("HOME");
+    if (saved_home)
+        ::setenv("HOME", saved_home->c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST(SecretProtectorDefaults, MachineIdIsTheFirstLineOfTheSystemFile) {

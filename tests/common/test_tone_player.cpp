@@ -157,9 +157,10 @@ TEST_F(TonePlayer, BeatDurationAndDefaultSound) {
     EXPECT_EQ(beeper->BeatDuration(), TBeatDuration::bd_1000);
     EXPECT_EQ(beeper->BeatLength(), 1000u);
     EXPECT_EQ(beeper->DefaultSound(), TPresetSound::psOK);
-    const std::pair<TBeatDuration, std::uint32_t> table[] = {
-        {TBeatDuration::bd_500, 500}, {TBeatDuration::bd_1000, 1000},
-        {TBeatDuration::bd_1500, 1500}, {TBeatDuration::bd_2000, 2000}};
+    const std::pair<TBeatDuration, std::uint32_t> table[] = {{TBeatDuration::bd_500, 500},
+                                                             {TBeatDuration::bd_1000, 1000},
+                                                             {TBeatDuration::bd_1500, 1500},
+                                                             {TBeatDuration::bd_2000, 2000}};
     for (const auto& [choice, ms] : table) {
         beeper->SetBeatDuration(choice);
         EXPECT_EQ(beeper->BeatLength(), ms);

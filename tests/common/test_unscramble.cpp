@@ -12,11 +12,10 @@ namespace {
 
 // The table written out as its swapped pairs.
 const std::vector<std::pair<char, char>> kPairs = {
-    {'0', '5'}, {'1', '8'}, {'2', '6'}, {'3', '9'}, {'4', '7'},
-    {'A', 'Q'}, {'B', 'H'}, {'C', 'M'}, {'D', 'W'}, {'E', 'O'}, {'F', 'Z'}, {'G', 'U'},
-    {'I', 'K'}, {'J', 'X'}, {'L', 'R'}, {'N', 'Y'}, {'P', 'S'}, {'T', 'V'},
-    {'a', 't'}, {'b', 'n'}, {'c', 'x'}, {'d', 'k'}, {'e', 'r'}, {'f', 'w'}, {'g', 'o'},
-    {'h', 'z'}, {'i', 'p'}, {'j', 'u'}, {'l', 'y'}, {'m', 's'}, {'q', 'v'},
+    {'0', '5'}, {'1', '8'}, {'2', '6'}, {'3', '9'}, {'4', '7'}, {'A', 'Q'}, {'B', 'H'}, {'C', 'M'},
+    {'D', 'W'}, {'E', 'O'}, {'F', 'Z'}, {'G', 'U'}, {'I', 'K'}, {'J', 'X'}, {'L', 'R'}, {'N', 'Y'},
+    {'P', 'S'}, {'T', 'V'}, {'a', 't'}, {'b', 'n'}, {'c', 'x'}, {'d', 'k'}, {'e', 'r'}, {'f', 'w'},
+    {'g', 'o'}, {'h', 'z'}, {'i', 'p'}, {'j', 'u'}, {'l', 'y'}, {'m', 's'}, {'q', 'v'},
 };
 
 TEST(Unscramble, TableIsTheseSwappedPairsCoveringEveryDigitAndLetter) {

@@ -63,8 +63,8 @@ TEST_F(ConnectionQuery, EventsRunInOrderAndClosingTheConnectionClosesItsQueriesF
     connection_.Close();
     connection_.Close();
     EXPECT_EQ(log_, (std::vector<std::string>{"before-connect", "after-connect", "first after-open",
-                                              "second after-open", "first after-close",
-                                              "second after-close", "after-disconnect"}));
+                                              "second after-open", "first after-close", "second after-close",
+                                              "after-disconnect"}));
     EXPECT_FALSE(first_.Active());
     EXPECT_FALSE(connection_.Connected());
 }
@@ -73,7 +73,8 @@ TEST_F(ConnectionQuery, DestroyingAConnectedConnectionClosesLikeClose) {
     {
         vdb::Connection temporary;
         temporary.SetServer("sqlite:" + db_.path());
-        temporary.SetAfterDisconnect([this](vdb::Connection&) { log_.push_back("temporary after-disconnect"); });
+        temporary.SetAfterDisconnect(
+            [this](vdb::Connection&) { log_.push_back("temporary after-disconnect"); });
         first_.SetConnection(&temporary);
         temporary.Open();
         first_.Open();

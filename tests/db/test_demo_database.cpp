@@ -84,8 +84,9 @@ TEST_F(DemoDatabase, TheSalesTemplateRunsOnGeneratedDataWithItsAwkwardValues) {
     query.Open();
     // Every line of every numbered invoice, counted another way.
     EXPECT_EQ(std::to_string(query.RecordCount()),
-              Scalar(db, "SELECT COUNT(*) FROM fjual_d1 d, fjual_h h WHERE h.orderno = d.orderno "
-                         "AND h.slsno = d.slsno AND h.transtype = d.transtype AND h.invno IS NOT NULL"));
+              Scalar(db,
+                     "SELECT COUNT(*) FROM fjual_d1 d, fjual_h h WHERE h.orderno = d.orderno "
+                     "AND h.slsno = d.slsno AND h.transtype = d.transtype AND h.invno IS NOT NULL"));
     bool quote = false, negative = false, null_text = false;
     for (query.First(); !query.Eof(); query.Next()) {
         for (int i = 0; i < query.FieldCount(); ++i) {

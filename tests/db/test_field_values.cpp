@@ -46,9 +46,18 @@ protected:
 
 TEST_F(FieldValues, NumbersUseTheShortestGeneralFormWithFifteenDigits) {
     Open("SELECT x, q FROM nums ORDER BY k");
-    const std::vector<std::string> expected = {
-        "1234.5", "100", "0.1", "-0.25", "1E15", "0.0001", "1E-5", "-1.5E-7",
-        "123456789.123457", "0.3", "99999999999999.9", ""};
+    const std::vector<std::string> expected = {"1234.5",
+                                               "100",
+                                               "0.1",
+                                               "-0.25",
+                                               "1E15",
+                                               "0.0001",
+                                               "1E-5",
+                                               "-1.5E-7",
+                                               "123456789.123457",
+                                               "0.3",
+                                               "99999999999999.9",
+                                               ""};
     std::vector<std::string> texts;
     for (query_.First(); !query_.Eof(); query_.Next()) texts.push_back(query_.FieldByIndex(0).AsText());
     EXPECT_EQ(texts, expected);

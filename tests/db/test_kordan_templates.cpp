@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,8 +108,7 @@ using Row = std::map<std::string, std::string>;
 
 class KordanTemplates : public ::testing::Test {
 protected:
-    KordanTemplates()
-        : db_(std::string(vdb::KordanSchemaSql()) + kFixtureRows), query_(&connection_) {
+    KordanTemplates() : db_(std::string(vdb::KordanSchemaSql()) + kFixtureRows), query_(&connection_) {
         connection_.SetServer("sqlite:" + db_.path());
         connection_.SetClock(dbtest::FixedNow);
         connection_.Open();
@@ -146,26 +145,46 @@ protected:
 TEST_F(KordanTemplates, SalesQueryGivesTheFieldNamesAndKindsOracleReports) {
     Run(Substitute(kordan_templates::kSqlPenjualanDetail, "1-Mar-17", "31-Mar-17"));
     const std::vector<std::pair<std::string, vdb::FieldKind>> expected = {
-        {"DISTID", vdb::FieldKind::kString},       {"DISTNAME", vdb::FieldKind::kString},
-        {"TIPE", vdb::FieldKind::kString},         {"SALESMAN", vdb::FieldKind::kString},
-        {"SALESMANNAMA", vdb::FieldKind::kString}, {"KETERANGAN", vdb::FieldKind::kString},
-        {"NOORDER", vdb::FieldKind::kString},      {"NOPOOUTLET", vdb::FieldKind::kString},
-        {"INVNUMBER", vdb::FieldKind::kString},    {"INVDATE", vdb::FieldKind::kString},
-        {"OUTLET", vdb::FieldKind::kString},       {"OUTLETNAME", vdb::FieldKind::kString},
-        {"OUTLETADDRESS", vdb::FieldKind::kString}, {"NOMOR", vdb::FieldKind::kSmallInt},
-        {"SKUCODE", vdb::FieldKind::kString},      {"PRODUCTNAME", vdb::FieldKind::kString},
-        {"QTYORDER", vdb::FieldKind::kInteger},    {"QTYDELIVER", vdb::FieldKind::kInteger},
-        {"QTYINVOICE", vdb::FieldKind::kInteger},  {"HARGABESAR", vdb::FieldKind::kFloat},
-        {"HARGATENGAH", vdb::FieldKind::kFloat},   {"HARGAKECIL", vdb::FieldKind::kFloat},
-        {"GROSS", vdb::FieldKind::kFloat},         {"DISCOUNT1", vdb::FieldKind::kFloat},
-        {"DISCOUNT2", vdb::FieldKind::kFloat},     {"DISCOUNT3", vdb::FieldKind::kFloat},
-        {"PROMO", vdb::FieldKind::kFloat},         {"NETT", vdb::FieldKind::kFloat},
-        {"TAX", vdb::FieldKind::kFloat},           {"NETTPPN", vdb::FieldKind::kFloat},
-        {"GROSS_H", vdb::FieldKind::kFloat},       {"DISCOUNT1_H", vdb::FieldKind::kFloat},
-        {"DISCOUNT2_H", vdb::FieldKind::kFloat},   {"DISCOUNT3_H", vdb::FieldKind::kFloat},
-        {"PROMO_H", vdb::FieldKind::kFloat},       {"NETT_H", vdb::FieldKind::kFloat},
-        {"TAX_H", vdb::FieldKind::kFloat},         {"NETTPPN_H", vdb::FieldKind::kFloat},
-        {"IS_PROMO", vdb::FieldKind::kString},     {"TOPDAY", vdb::FieldKind::kFloat},
+        {"DISTID", vdb::FieldKind::kString},
+        {"DISTNAME", vdb::FieldKind::kString},
+        {"TIPE", vdb::FieldKind::kString},
+        {"SALESMAN", vdb::FieldKind::kString},
+        {"SALESMANNAMA", vdb::FieldKind::kString},
+        {"KETERANGAN", vdb::FieldKind::kString},
+        {"NOORDER", vdb::FieldKind::kString},
+        {"NOPOOUTLET", vdb::FieldKind::kString},
+        {"INVNUMBER", vdb::FieldKind::kString},
+        {"INVDATE", vdb::FieldKind::kString},
+        {"OUTLET", vdb::FieldKind::kString},
+        {"OUTLETNAME", vdb::FieldKind::kString},
+        {"OUTLETADDRESS", vdb::FieldKind::kString},
+        {"NOMOR", vdb::FieldKind::kSmallInt},
+        {"SKUCODE", vdb::FieldKind::kString},
+        {"PRODUCTNAME", vdb::FieldKind::kString},
+        {"QTYORDER", vdb::FieldKind::kInteger},
+        {"QTYDELIVER", vdb::FieldKind::kInteger},
+        {"QTYINVOICE", vdb::FieldKind::kInteger},
+        {"HARGABESAR", vdb::FieldKind::kFloat},
+        {"HARGATENGAH", vdb::FieldKind::kFloat},
+        {"HARGAKECIL", vdb::FieldKind::kFloat},
+        {"GROSS", vdb::FieldKind::kFloat},
+        {"DISCOUNT1", vdb::FieldKind::kFloat},
+        {"DISCOUNT2", vdb::FieldKind::kFloat},
+        {"DISCOUNT3", vdb::FieldKind::kFloat},
+        {"PROMO", vdb::FieldKind::kFloat},
+        {"NETT", vdb::FieldKind::kFloat},
+        {"TAX", vdb::FieldKind::kFloat},
+        {"NETTPPN", vdb::FieldKind::kFloat},
+        {"GROSS_H", vdb::FieldKind::kFloat},
+        {"DISCOUNT1_H", vdb::FieldKind::kFloat},
+        {"DISCOUNT2_H", vdb::FieldKind::kFloat},
+        {"DISCOUNT3_H", vdb::FieldKind::kFloat},
+        {"PROMO_H", vdb::FieldKind::kFloat},
+        {"NETT_H", vdb::FieldKind::kFloat},
+        {"TAX_H", vdb::FieldKind::kFloat},
+        {"NETTPPN_H", vdb::FieldKind::kFloat},
+        {"IS_PROMO", vdb::FieldKind::kString},
+        {"TOPDAY", vdb::FieldKind::kFloat},
     };
     ASSERT_EQ(query_.FieldCount(), 40);
     for (int i = 0; i < 40; ++i) {
@@ -191,19 +210,46 @@ TEST_F(KordanTemplates, SalesQueryIncludesBothEndsOfThePeriodAndComputesLikeOrac
     ASSERT_EQ(rows.size(), 4u);
 
     const Row& a = rows.at("INV7000/1");
-    const Row expected_a = {
-        {"DISTID", "D01"}, {"DISTNAME", "PT Maju Jaya"}, {"TIPE", "J"}, {"SALESMAN", "D01-S01"},
-        {"SALESMANNAMA", "Budi Santoso"}, {"KETERANGAN", "kirim pagi"}, {"NOORDER", "O1"},
-        {"NOPOOUTLET", "PO-1"}, {"INVNUMBER", "INV7000"}, {"INVDATE", "2017/03/01"},
-        {"OUTLET", "D01-C001"}, {"OUTLETNAME", "TOKO MAMA'S"}, {"OUTLETADDRESS", "Jl. Merdeka 1"},
-        {"NOMOR", "1"}, {"SKUCODE", "D01-P001"}, {"PRODUCTNAME", "Kopi Bubuk 200g"},
-        {"QTYORDER", "2"}, {"QTYDELIVER", "2"}, {"QTYINVOICE", "2"},
-        {"HARGABESAR", "100000"}, {"HARGATENGAH", "50000"}, {"HARGAKECIL", "10000"},
-        {"GROSS", "200000"}, {"DISCOUNT1", "11000"}, {"DISCOUNT2", "0"}, {"DISCOUNT3", "0"},
-        {"PROMO", "5000"}, {"NETT", "185000"}, {"TAX", "18500"}, {"NETTPPN", "203500"},
-        {"GROSS_H", "200000"}, {"DISCOUNT1_H", "10000"}, {"DISCOUNT2_H", "0"},
-        {"DISCOUNT3_H", "0"}, {"PROMO_H", "5000"}, {"NETT_H", "185000"}, {"TAX_H", "18500"},
-        {"NETTPPN_H", "203500"}, {"IS_PROMO", "T"}, {"TOPDAY", "30"}};
+    const Row expected_a = {{"DISTID", "D01"},
+                            {"DISTNAME", "PT Maju Jaya"},
+                            {"TIPE", "J"},
+                            {"SALESMAN", "D01-S01"},
+                            {"SALESMANNAMA", "Budi Santoso"},
+                            {"KETERANGAN", "kirim pagi"},
+                            {"NOORDER", "O1"},
+                            {"NOPOOUTLET", "PO-1"},
+                            {"INVNUMBER", "INV7000"},
+                            {"INVDATE", "2017/03/01"},
+                            {"OUTLET", "D01-C001"},
+                            {"OUTLETNAME", "TOKO MAMA'S"},
+                            {"OUTLETADDRESS", "Jl. Merdeka 1"},
+                            {"NOMOR", "1"},
+                            {"SKUCODE", "D01-P001"},
+                            {"PRODUCTNAME", "Kopi Bubuk 200g"},
+                            {"QTYORDER", "2"},
+                            {"QTYDELIVER", "2"},
+                            {"QTYINVOICE", "2"},
+                            {"HARGABESAR", "100000"},
+                            {"HARGATENGAH", "50000"},
+                            {"HARGAKECIL", "10000"},
+                            {"GROSS", "200000"},
+                            {"DISCOUNT1", "11000"},
+                            {"DISCOUNT2", "0"},
+                            {"DISCOUNT3", "0"},
+                            {"PROMO", "5000"},
+                            {"NETT", "185000"},
+                            {"TAX", "18500"},
+                            {"NETTPPN", "203500"},
+                            {"GROSS_H", "200000"},
+                            {"DISCOUNT1_H", "10000"},
+                            {"DISCOUNT2_H", "0"},
+                            {"DISCOUNT3_H", "0"},
+                            {"PROMO_H", "5000"},
+                            {"NETT_H", "185000"},
+                            {"TAX_H", "18500"},
+                            {"NETTPPN_H", "203500"},
+                            {"IS_PROMO", "T"},
+                            {"TOPDAY", "30"}};
     EXPECT_EQ(a, expected_a);
 
     // No tax detail row: PPN, discounts and promotion count as 0; 2000.25

@@ -70,8 +70,10 @@ protected:
             const std::string short_copy = e.short_text;  // the caller's buffer goes away
             rows_.AddText(short_copy);
             rows_.AddText(std::string(e.long_text));
-            if (e.null) rows_.AddNull();
-            else rows_.AddDateTime(40000.5);
+            if (e.null)
+                rows_.AddNull();
+            else
+                rows_.AddDateTime(40000.5);
         }
     }
 
@@ -101,7 +103,8 @@ TEST_F(RowSetTest, ReadsBackByJumpsAcrossCheckpoints) {
 }
 
 TEST(RowSet, RepeatedValuesTakeNoRoomAndLongTextsAreStoredOnce) {
-    std::vector<vdb::ColumnDescription> columns = {{"A", vdb::OracleType::Varchar2(100), vdb::FieldKind::kString}};
+    std::vector<vdb::ColumnDescription> columns = {
+        {"A", vdb::OracleType::Varchar2(100), vdb::FieldKind::kString}};
     RowSet same(columns), distinct(columns);
     const std::string text(60, 'n');
     for (int r = 0; r < 10000; ++r) {

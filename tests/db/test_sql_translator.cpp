@@ -84,7 +84,8 @@ TEST(SqlTranslator, TranslatesTheSubsetToExactSqliteText) {
          R"~(ora_trunc("T"."N", (-1)) AS "TRUNC(N,-1)" FROM "T")~"},
         {"SELECT COUNT(*) c, MAX(d) m FROM t GROUP BY s HAVING COUNT(DISTINCT i) > 1",
          R"~(SELECT COUNT(*) AS "C", MAX("T"."D") AS "M" FROM "T" GROUP BY "T"."S" HAVING (COUNT(DISTINCT "T"."I") > 1))~"},
-        {"SELECT s FROM t a WHERE NOT EXISTS (SELECT 1 FROM t b WHERE b.i = a.i AND b.s LIKE 'x!%' ESCAPE '!')",
+        {"SELECT s FROM t a WHERE NOT EXISTS (SELECT 1 FROM t b WHERE b.i = a.i AND b.s LIKE 'x!%' ESCAPE "
+         "'!')",
          R"~(SELECT "A"."S" AS "S" FROM "T" AS "A" WHERE (NOT (EXISTS (SELECT 1 AS "1" FROM "T" AS "B" )~"
          R"~(WHERE (("B"."I" = "A"."I") AND ("B"."S" LIKE 'x!%' ESCAPE '!'))))))~"},
         {"SELECT s FROM t UNION ALL SELECT s FROM t MINUS SELECT 'z' FROM dual ORDER BY 1",
@@ -105,9 +106,10 @@ TEST(SqlTranslator, ReportsColumnNamesAndTypesAsOracleWould) {
         "SELECT s, s AS \"lower\", n + 1, d, TO_CHAR(d, 'YYYY/MM/DD') f, '' e, 'T' c, d - d g, "
         "TRUNC(d) h, s || '-' || i k FROM t");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"S", "VARCHAR2(20)"}, {"lower", "VARCHAR2(20)"}, {"N+1", "NUMBER"}, {"D", "DATE"},
-        {"F", "VARCHAR2(10)"}, {"E", "CHAR"},            {"C", "CHAR(1)"},  {"G", "NUMBER"},
-        {"H", "DATE"},         {"K", "VARCHAR2(61)"}};
+        {"S", "VARCHAR2(20)"}, {"lower", "VARCHAR2(20)"}, {"N+1", "NUMBER"},
+        {"D", "DATE"},         {"F", "VARCHAR2(10)"},     {"E", "CHAR"},
+        {"C", "CHAR(1)"},      {"G", "NUMBER"},           {"H", "DATE"},
+        {"K", "VARCHAR2(61)"}};
     ASSERT_EQ(t.columns.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(t.columns[i].name, expected[i].first);
@@ -195,13 +197,26 @@ protected:
 
 TEST_F(OracleSemantics, RoundsHalvesAwayFromZeroInDecimal) {
     const std::map<std::string, std::string> cases = {
-        {"ROUND(2.5)", "3"},           {"ROUND(-2.5)", "-3"},       {"ROUND(1.15, 1)", "1.2"},
-        {"ROUND(1.005, 2)", "1.01"},   {"ROUND(-0.45, 1)", "-0.5"}, {"ROUND(1234.5678, -2)", "1200"},
-        {"ROUND(1250, -2)", "1300"},   {"ROUND(-1250, -2)", "-1300"}, {"ROUND(0.0000049, 5)", "0"},
-        {"ROUND(2.675, 2)", "2.68"},   {"TRUNC(-1.99)", "-1"},      {"TRUNC(1.999, 2)", "1.99"},
-        {"ROUND(10 / 4)", "3"},        {"ROUND(NULL)", "NULL"},     {"ROUND(7, 2)", "7"},
-        {"1 / 3", "0.333333333333333"}, {"2 / 3", "0.666666666666667"}, {"0.1 + 0.2", "0.3"},
-        {"7 / 2", "3.5"},              {"6 / 3", "2"},
+        {"ROUND(2.5)", "3"},
+        {"ROUND(-2.5)", "-3"},
+        {"ROUND(1.15, 1)", "1.2"},
+        {"ROUND(1.005, 2)", "1.01"},
+        {"ROUND(-0.45, 1)", "-0.5"},
+        {"ROUND(1234.5678, -2)", "1200"},
+        {"ROUND(1250, -2)", "1300"},
+        {"ROUND(-1250, -2)", "-1300"},
+        {"ROUND(0.0000049, 5)", "0"},
+        {"ROUND(2.675, 2)", "2.68"},
+        {"TRUNC(-1.99)", "-1"},
+        {"TRUNC(1.999, 2)", "1.99"},
+        {"ROUND(10 / 4)", "3"},
+        {"ROUND(NULL)", "NULL"},
+        {"ROUND(7, 2)", "7"},
+        {"1 / 3", "0.333333333333333"},
+        {"2 / 3", "0.666666666666667"},
+        {"0.1 + 0.2", "0.3"},
+        {"7 / 2", "3.5"},
+        {"6 / 3", "2"},
     };
     for (const auto& [expression, expected] : cases) EXPECT_EQ(Value(expression), expected) << expression;
 }

@@ -21,10 +21,22 @@ using Bytes = std::vector<std::uint8_t>;
 // TTC message bytes.
 class Ttc {
 public:
-    Ttc& U8(std::uint8_t v) { b_.push_back(v); return *this; }
-    Ttc& Raw(std::initializer_list<std::uint8_t> v) { b_.insert(b_.end(), v); return *this; }
-    Ttc& Raw(const Bytes& v) { b_.insert(b_.end(), v.begin(), v.end()); return *this; }
-    Ttc& Text(std::string_view s) { b_.insert(b_.end(), s.begin(), s.end()); return *this; }
+    Ttc& U8(std::uint8_t v) {
+        b_.push_back(v);
+        return *this;
+    }
+    Ttc& Raw(std::initializer_list<std::uint8_t> v) {
+        b_.insert(b_.end(), v);
+        return *this;
+    }
+    Ttc& Raw(const Bytes& v) {
+        b_.insert(b_.end(), v.begin(), v.end());
+        return *this;
+    }
+    Ttc& Text(std::string_view s) {
+        b_.insert(b_.end(), s.begin(), s.end());
+        return *this;
+    }
     Ttc& U16LE(std::uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
     Ttc& U16BE(std::uint16_t v) { return U8(v >> 8).U8(v & 0xFF); }
     // Compressed unsigned integer: byte count, then the big-endian bytes.
@@ -44,7 +56,9 @@ public:
         }
         return UB(0);
     }
-    Ttc& Bwl(const Bytes& v) { return Bwl(std::string_view(reinterpret_cast<const char*>(v.data()), v.size())); }
+    Ttc& Bwl(const Bytes& v) {
+        return Bwl(std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+    }
     // Key/value pair of an auth PARAMETER message.
     Ttc& Pair(std::string_view key, std::string_view value, std::uint32_t flags = 0) {
         UB(key.size()).Bwl(key).UB(value.size());
@@ -67,9 +81,9 @@ public:
 
     // ACCEPT of version 317 with network options switched off, SDU 8192.
     Server& Accept(std::uint8_t flags0 = 0x05, std::uint8_t flags1 = 0x09) {
-        Bytes body = {0x01, 0x3D, 0x00, 0x01, 0x20, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2D,
-                      flags0, flags1, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00,
-                      0x00, 0x00, 0x00, 0x00, 0x00};
+        Bytes body = {0x01, 0x3D,   0x00,   0x01, 0x20, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00, 0x00,
+                      0x2D, flags0, flags1, 0,    0,    0,    0,    0,    0,    0,    0,    0x00, 0x00,
+                      0x20, 0x00,   0x00,   0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
         Small(kAccept, 0, body);
         large_ = true;
         return *this;
@@ -114,17 +128,28 @@ public:
 private:
     void Small(int type, std::uint8_t flags, const Bytes& body) {
         const std::size_t n = body.size() + 8;
-        Bytes h = {static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n & 0xFF), 0, 0,
-                   static_cast<std::uint8_t>(type), flags, 0, 0};
+        Bytes h = {static_cast<std::uint8_t>(n >> 8),
+                   static_cast<std::uint8_t>(n & 0xFF),
+                   0,
+                   0,
+                   static_cast<std::uint8_t>(type),
+                   flags,
+                   0,
+                   0};
         out_.insert(out_.end(), h.begin(), h.end());
         out_.insert(out_.end(), body.begin(), body.end());
     }
     void Packet(int type, const Bytes& body) {
         if (!large_) return Small(type, 0, body);
         const std::size_t n = body.size() + 8;
-        Bytes h = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                   static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(type),
-                   0, 0, 0};
+        Bytes h = {static_cast<std::uint8_t>(n >> 24),
+                   static_cast<std::uint8_t>(n >> 16),
+                   static_cast<std::uint8_t>(n >> 8),
+                   static_cast<std::uint8_t>(n),
+                   static_cast<std::uint8_t>(type),
+                   0,
+                   0,
+                   0};
         out_.insert(out_.end(), h.begin(), h.end());
         out_.insert(out_.end(), body.begin(), body.end());
     }
@@ -165,7 +190,8 @@ inline constexpr char kSalt12c[] = "000102030405060708090A0B0C0D0E0F";
 inline constexpr char kCskSalt[] = "303132333435363738393A3B3C3D3E3F";
 inline constexpr char kServerResponse12c[] =
     "1D6836C009A0F2DD20C2FE8153F9E495D787A2643B84EABA63B8CEED46F6271AA56BF653B09E6B1CD1C6585E116E92D1";
-inline constexpr char kClientSessionKey12c[] = "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308";
+inline constexpr char kClientSessionKey12c[] =
+    "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308";
 inline constexpr char kPassword12c[] = "53ED3B394182EDEE0359D372710DD1A7228764AA6DF4658872C872CB1BA31834";
 // 11g: salt 00..09, server part 10..3F (48 bytes).
 inline constexpr char kSessionKey11g[] =
@@ -250,14 +276,15 @@ inline Ttc Describe(const std::vector<Column>& columns, std::uint8_t field_versi
 }
 
 // The end-of-call record: error 0 (more rows), 1403 (no more) or a failure.
-inline Ttc EndOfCall(std::uint16_t cursor, std::uint64_t rows, std::uint32_t error = 0, std::string_view message = {},
-                     std::uint8_t field_version = 13, std::uint32_t call_status = 0) {
+inline Ttc EndOfCall(std::uint16_t cursor, std::uint64_t rows, std::uint32_t error = 0,
+                     std::string_view message = {}, std::uint8_t field_version = 13,
+                     std::uint32_t call_status = 0) {
     Ttc t;
     t.U8(4).UB(call_status).UB(0).UB(rows).UB(error).UB(0).UB(0).UB(cursor).UB(0);
-    t.Raw({0, 0, 0, 0, 0, 0});                 // SQL type .. warning flags
-    t.UB(0).UB(0).U8(0).UB(0).UB(0);           // rowid
-    t.UB(0).U8(0).U8(0).UB(0).UB(0).UB(0);     // OS error .. logical rowid
-    t.UB(0).UB(0).UB(0);                       // batch errors, offsets, messages
+    t.Raw({0, 0, 0, 0, 0, 0});              // SQL type .. warning flags
+    t.UB(0).UB(0).U8(0).UB(0).UB(0);        // rowid
+    t.UB(0).U8(0).U8(0).UB(0).UB(0).UB(0);  // OS error .. logical rowid
+    t.UB(0).UB(0).UB(0);                    // batch errors, offsets, messages
     t.UB(error).UB(rows);
     if (field_version >= 14) t.UB(0).UB(0);
     if (error != 0) t.Bwl(std::string(message) + "\n");

@@ -22,7 +22,9 @@ const std::string kBad = "\xEF\xBF\xBD";  // U+FFFD
 
 TEST(ToUtf8, ServerCharacterSets) {
     const Case cases[] = {
-        {"AL32UTF8 valid", kAl32Utf8, {0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80},
+        {"AL32UTF8 valid",
+         kAl32Utf8,
+         {0x61, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80},
          "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"AL32UTF8 overlong", kAl32Utf8, {0xC0, 0xAF, 0x41}, kBad + kBad + "A"},
         {"AL32UTF8 overlong three bytes", kAl32Utf8, {0xE0, 0x80, 0xAF}, kBad + kBad + kBad},
@@ -33,11 +35,15 @@ TEST(ToUtf8, ServerCharacterSets) {
         {"UTF8 surrogate pair", kUtf8, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, "\xF0\x9F\x98\x80"},
         {"UTF8 lone surrogate", kUtf8, {0xED, 0xA0, 0xBD, 0x41}, kBad + kBad + kBad + "A"},
         {"UTF8 plain", kUtf8, {0xC3, 0xA9}, "\xC3\xA9"},
-        {"WE8MSWIN1252 euro and specials", kWe8MsWin1252, {0x80, 0x9F, 0x8A, 0x99},
+        {"WE8MSWIN1252 euro and specials",
+         kWe8MsWin1252,
+         {0x80, 0x9F, 0x8A, 0x99},
          "\xE2\x82\xAC\xC5\xB8\xC5\xA0\xE2\x84\xA2"},
         {"WE8MSWIN1252 unassigned kept as C1", kWe8MsWin1252, {0x81, 0x9D}, "\xC2\x81\xC2\x9D"},
         {"WE8MSWIN1252 Latin-1 range", kWe8MsWin1252, {0x41, 0xA0, 0xE9, 0xFF}, "A\xC2\xA0\xC3\xA9\xC3\xBF"},
-        {"AL16UTF16", kAl16Utf16, {0x00, 0x61, 0x00, 0xE9, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00},
+        {"AL16UTF16",
+         kAl16Utf16,
+         {0x00, 0x61, 0x00, 0xE9, 0x20, 0xAC, 0xD8, 0x3D, 0xDE, 0x00},
          "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
         {"AL16UTF16 unpaired high surrogate", kAl16Utf16, {0xD8, 0x3D, 0x00, 0x61}, kBad + "a"},
         {"AL16UTF16 lone low surrogate", kAl16Utf16, {0xDE, 0x00}, kBad},

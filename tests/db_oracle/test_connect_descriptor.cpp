@@ -45,10 +45,13 @@ TEST(ConnectDescriptor, BadServerTextsSayWhatIsWrong) {
         {"h:65536:s", "Server \"h:65536:s\": port \"65536\" is not a number from 1 to 65535"},
         {"h:15x:s", "Server \"h:15x:s\": port \"15x\" is not a number from 1 to 65535"},
         // Text that would rewrite the descriptor never reaches it.
-        {"h:1521:s)(SID=other", "Server \"h:1521:s)(SID=other\": the service name contains a character that is "
-                                "not allowed there (')')"},
-        {"h(x=1):1521:s", "Server \"h(x=1):1521:s\": the host contains a character that is not allowed there ('(')"},
-        {"h:1521:a b", "Server \"h:1521:a b\": the service name contains a character that is not allowed there (' ')"},
+        {"h:1521:s)(SID=other",
+         "Server \"h:1521:s)(SID=other\": the service name contains a character that is "
+         "not allowed there (')')"},
+        {"h(x=1):1521:s",
+         "Server \"h(x=1):1521:s\": the host contains a character that is not allowed there ('(')"},
+        {"h:1521:a b",
+         "Server \"h:1521:a b\": the service name contains a character that is not allowed there (' ')"},
     };
     for (const Case& c : cases) {
         try {
@@ -63,9 +66,10 @@ TEST(ConnectDescriptor, BadServerTextsSayWhatIsWrong) {
 TEST(ConnectDescriptor, DescriptorForServiceNameAndSid) {
     const ServerAddress address{"dbhost", 1521, "dbqtl"};
     const ClientIdentity client{"velora", "pc7", "anna"};
-    EXPECT_EQ(BuildDescriptor(address, ServiceForm::kServiceName, client),
-              "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=dbqtl)"
-              "(CID=(PROGRAM=velora)(HOST=pc7)(USER=anna))))");
+    EXPECT_EQ(
+        BuildDescriptor(address, ServiceForm::kServiceName, client),
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=dbqtl)"
+        "(CID=(PROGRAM=velora)(HOST=pc7)(USER=anna))))");
     EXPECT_EQ(BuildDescriptor(address, ServiceForm::kSid, client),
               "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=dbqtl)"
               "(CID=(PROGRAM=velora)(HOST=pc7)(USER=anna))))");
@@ -101,14 +105,17 @@ TEST(ConnectDescriptor, NvValues) {
 
 TEST(ConnectDescriptor, RefuseMessages) {
     const ServerAddress address{"dbhost", 1521, "dbqtl"};
-    EXPECT_EQ(RefuseMessage(12514, address),
-              "ORA-12514: Cannot connect to database. Service dbqtl is not registered with the listener at host "
-              "dbhost port 1521.");
-    EXPECT_EQ(RefuseMessage(12505, address),
-              "ORA-12505: Cannot connect to database. SID dbqtl is not registered with the listener at host dbhost "
-              "port 1521.");
+    EXPECT_EQ(
+        RefuseMessage(12514, address),
+        "ORA-12514: Cannot connect to database. Service dbqtl is not registered with the listener at host "
+        "dbhost port 1521.");
+    EXPECT_EQ(
+        RefuseMessage(12505, address),
+        "ORA-12505: Cannot connect to database. SID dbqtl is not registered with the listener at host dbhost "
+        "port 1521.");
     EXPECT_EQ(RefuseMessage(12519, address),
-              "ORA-12519: Cannot connect to database. The listener at host dbhost port 1521 refused the connection.");
+              "ORA-12519: Cannot connect to database. The listener at host dbhost port 1521 refused the "
+              "connection.");
 }
 
 }  // namespace

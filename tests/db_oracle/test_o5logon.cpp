@@ -68,20 +68,23 @@ TEST(O5Logon, KnownAnswer12c) {
     AuthProof proof = ComputeAuthProof(Challenge12c(), "tiger", random);
     EXPECT_EQ(proof.session_key_hex, "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308");
     EXPECT_EQ(Hex(proof.combo_key), "E3A544860242864152736F217A1425403F0A77B203613B0FB19D72B97EF4469D");
-    EXPECT_EQ(proof.speedy_key_hex,
-              "65956E02D1A1EC548B36D9CAB807022D445513B227AEC5335FB07284B5FBE1C2131908496D8FB12ECF0C74DC02AA1C3F"
-              "17332FCFCBD014CFE0C513AEE0EEF19043C349EE9D0C293AF3C89C4942E3372B");
+    EXPECT_EQ(
+        proof.speedy_key_hex,
+        "65956E02D1A1EC548B36D9CAB807022D445513B227AEC5335FB07284B5FBE1C2131908496D8FB12ECF0C74DC02AA1C3F"
+        "17332FCFCBD014CFE0C513AEE0EEF19043C349EE9D0C293AF3C89C4942E3372B");
     EXPECT_EQ(proof.password_hex, "53ED3B394182EDEE0359D372710DD1A7228764AA6DF4658872C872CB1BA31834");
-    EXPECT_TRUE(CheckServerResponse(proof.combo_key,
-                                    "1D6836C009A0F2DD20C2FE8153F9E495D787A2643B84EABA63B8CEED46F6271AA56BF653B09E6B1C"
-                                    "D1C6585E116E92D1"));
+    EXPECT_TRUE(
+        CheckServerResponse(proof.combo_key,
+                            "1D6836C009A0F2DD20C2FE8153F9E495D787A2643B84EABA63B8CEED46F6271AA56BF653B09E6B1C"
+                            "D1C6585E116E92D1"));
 }
 
 TEST(O5Logon, KnownAnswer11gWith48ByteSessionKey) {
     CounterRandom random(0x40);
     AuthProof proof = ComputeAuthProof(Challenge11g(), "tiger", random);
-    EXPECT_EQ(proof.session_key_hex,
-              "C97FE874C2365BC448B95B22D4A9BC25DE04AAAD860C524006071EA4B51F86F9546C16C0D825F767750FF80221708913");
+    EXPECT_EQ(
+        proof.session_key_hex,
+        "C97FE874C2365BC448B95B22D4A9BC25DE04AAAD860C524006071EA4B51F86F9546C16C0D825F767750FF80221708913");
     EXPECT_EQ(Hex(proof.combo_key), "5BE3971B6EA34A76DD15DAF44FBBCF1F6312B1C445CB0FCC");
     EXPECT_EQ(proof.speedy_key_hex, "");
     EXPECT_EQ(proof.password_hex, "76504D77885F9B83EC8A9BEC7737B636589BE310B5076B47E033749D65B2F1B5");
@@ -110,9 +113,10 @@ TEST(O5Logon, Verifier11gWith32ByteSessionKeyDerivesA24ByteKey) {
     EXPECT_EQ(Hex(proof.combo_key), "B7F3C755AC6C948AA682C864F06EC1ED6A0DF93F857FDFC2");
     EXPECT_EQ(proof.speedy_key_hex, "");
     EXPECT_EQ(proof.password_hex, "828D4A109B61926C8FA81F957019FED263654BAA5455AD6ED280D5DA98DE0980");
-    EXPECT_TRUE(CheckServerResponse(proof.combo_key,
-                                    "89EF49438B026AE86E9D7F7819FCE8F6879E8E2F7A2B7E9138A4F327C0E6ABD635E8644F3BDE8F2A"
-                                    "EF03723F683D392A"));
+    EXPECT_TRUE(
+        CheckServerResponse(proof.combo_key,
+                            "89EF49438B026AE86E9D7F7819FCE8F6879E8E2F7A2B7E9138A4F327C0E6ABD635E8644F3BDE8F2A"
+                            "EF03723F683D392A"));
 }
 
 TEST(O5Logon, PasswordPaddingAlwaysAddsABlockPart) {
@@ -130,14 +134,12 @@ TEST(O5Logon, ServerResponseChecks) {
     std::string flipped = good;
     flipped[40] = flipped[40] == '0' ? '1' : '0';
     const std::pair<const char*, std::string> bad[] = {
-        {"changed byte in the marker block", flipped},
-        {"missing", ""},
-        {"one block only", good.substr(0, 32)},
-        {"not whole blocks", good.substr(0, 70)},
-        {"not hexadecimal", "ZZ" + good.substr(2)},
-        {"odd length", good.substr(0, 63)},
+        {"changed byte in the marker block", flipped}, {"missing", ""},
+        {"one block only", good.substr(0, 32)},        {"not whole blocks", good.substr(0, 70)},
+        {"not hexadecimal", "ZZ" + good.substr(2)},    {"odd length", good.substr(0, 63)},
     };
-    for (const auto& [name, response] : bad) EXPECT_FALSE(CheckServerResponse(proof.combo_key, response)) << name;
+    for (const auto& [name, response] : bad)
+        EXPECT_FALSE(CheckServerResponse(proof.combo_key, response)) << name;
 
     CounterRandom other(0x41);
     AuthProof wrong_password = ComputeAuthProof(Challenge12c(), "tigre", other);

@@ -22,7 +22,8 @@ TEST(OracleDriver, ColumnKindsFollowTheOracleTypes) {
         std::string type;
         FieldKind kind;
     };
-    auto col = [](std::uint8_t type, int precision, int scale, std::uint32_t size = 22, std::uint8_t form = 0) {
+    auto col = [](std::uint8_t type, int precision, int scale, std::uint32_t size = 22,
+                  std::uint8_t form = 0) {
         OracleColumn c;
         c.type = type;
         c.precision = static_cast<std::int8_t>(precision);
@@ -64,17 +65,22 @@ std::unique_ptr<vdb::DriverSession> SessionOver(const Server& server, std::uint3
     o.password = "tiger";
     o.prefetch_rows = prefetch;
     CounterRandom random;
-    return vdb::oracle::MakeOracleSession(vdb::oracle::OracleConnection::Connect(o, server.Transport(), &random));
+    return vdb::oracle::MakeOracleSession(
+        vdb::oracle::OracleConnection::Connect(o, server.Transport(), &random));
 }
 
 TEST(OracleDriver, QueryFillsARowSetByKind) {
     Server s;
     Logon(s);
-    Ttc reply = Describe({{"ID", 2, 9, 0}, {"NAME", 1, 0, 0, 80, 1}, {"CREATED", 12, 0, 0, 7}, {"AMOUNT", 2, 12, 2},
+    Ttc reply = Describe({{"ID", 2, 9, 0},
+                          {"NAME", 1, 0, 0, 80, 1},
+                          {"CREATED", 12, 0, 0, 7},
+                          {"AMOUNT", 2, 12, 2},
                           {"BIG", 2, 18, 0}});
     // 1, 'Ann', 2024-01-01 13:45:30, -12.5, 123456789012345678
     reply.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl("Ann").Raw({0x07, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F});
-    reply.Raw({0x04, 0x3E, 0x59, 0x33, 0x66}).Raw({0x0A, 0xC9, 0x0D, 0x23, 0x39, 0x4F, 0x5B, 0x0D, 0x23, 0x39, 0x4F});
+    reply.Raw({0x04, 0x3E, 0x59, 0x33, 0x66})
+        .Raw({0x0A, 0xC9, 0x0D, 0x23, 0x39, 0x4F, 0x5B, 0x0D, 0x23, 0x39, 0x4F});
     // NULLs everywhere
     reply.U8(7).U8(0).U8(0).U8(0).U8(0).U8(0);
     reply.Raw(EndOfCall(1, 2, 1403, "ORA-01403: no data found").bytes());
@@ -129,7 +135,8 @@ TEST(OracleDriver, ServerTextErrorsComeBeforeAnyNetworkUse) {
         vdb::ConnectOracle(params);
         ADD_FAILURE() << "connected";
     } catch (const vdb::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Server \"dbhost:99999:ORCL\": port \"99999\" is not a number from 1 to 65535");
+        EXPECT_EQ(std::string(e.what()),
+                  "Server \"dbhost:99999:ORCL\": port \"99999\" is not a number from 1 to 65535");
     }
 }
 

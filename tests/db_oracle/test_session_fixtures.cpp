@@ -61,14 +61,15 @@ struct Listener {
         for (const Server* s : servers) pending.push_back(s->Transport());
     }
     vdb::oracle::TransportFactory Factory() {
-        return [this](const std::string& host, std::uint16_t port) -> std::unique_ptr<vdb::oracle::Transport> {
-            if (pending.empty()) throw vdb::Error("no more connections");
-            addresses.push_back(host + ":" + std::to_string(port));
-            used.push_back(std::make_shared<std::string>());
-            auto t = std::make_unique<Recorder>(std::move(pending.front()), used.back());
-            pending.pop_front();
-            return t;
-        };
+        return
+            [this](const std::string& host, std::uint16_t port) -> std::unique_ptr<vdb::oracle::Transport> {
+                if (pending.empty()) throw vdb::Error("no more connections");
+                addresses.push_back(host + ":" + std::to_string(port));
+                used.push_back(std::make_shared<std::string>());
+                auto t = std::make_unique<Recorder>(std::move(pending.front()), used.back());
+                pending.pop_front();
+                return t;
+            };
     }
     std::string Sent(std::size_t i) const { return *used.at(i); }
 };
@@ -92,13 +93,18 @@ std::vector<std::vector<OracleValue>> FetchAll(OracleConnection& c) {
 }
 
 const std::vector<Column> kOrderColumns = {
-    {"ID", 2, 9, 0}, {"NAME", 1, 0, 0, 80, 1}, {"CODE", 96, 0, 0, 3, 1}, {"CREATED", 12, 0, 0, 7}, {"AMOUNT", 2, 12, 2},
+    {"ID", 2, 9, 0},          {"NAME", 1, 0, 0, 80, 1}, {"CODE", 96, 0, 0, 3, 1},
+    {"CREATED", 12, 0, 0, 7}, {"AMOUNT", 2, 12, 2},
 };
 
 // 1, 'Ann', 'AB ', 2024-01-01 13:45:30, -12.5
 Ttc FirstOrderRow() {
     Ttc t;
-    t.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl("Ann").Bwl("AB ").Raw({0x07, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F});
+    t.U8(7)
+        .Raw({0x02, 0xC1, 0x02})
+        .Bwl("Ann")
+        .Bwl("AB ")
+        .Raw({0x07, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F});
     t.Raw({0x04, 0x3E, 0x59, 0x33, 0x66});
     return t;
 }
@@ -116,7 +122,8 @@ TEST(OracleSession, LogonThenQueryAtEachNegotiatedFieldVersion) {
         Server s;
         Logon(s, c.server, c.is12c);
         Ttc reply = Describe(kOrderColumns, c.spoken);
-        reply.Raw(FirstOrderRow().bytes()).Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found", c.spoken).bytes());
+        reply.Raw(FirstOrderRow().bytes())
+            .Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found", c.spoken).bytes());
         s.Data(reply).Data(Status());
         Listener listener({&s});
         auto connection = ConnectTo(listener);
@@ -190,11 +197,11 @@ TEST(OracleSession, ExecuteRequestBytes) {
     // client sends it at field version 13; below 8 and 9 the SQL-id and
     // chunk-id fields are left out.
     const std::string sql = "SELECT id, name, created, ts, amount, code FROM t";
-    const std::string head = Bin({0x02, 0x80, 0x61, 0x00, 0x01, 0x01, 0x31, 0x01, 0x01, 0x0D, 0x00, 0x00, 0x00, 0x01,
-                                  0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}) +
+    const std::string head = Bin({0x02, 0x80, 0x61, 0x00, 0x01, 0x01, 0x31, 0x01, 0x01, 0x0D,
+                                  0x00, 0x00, 0x00, 0x01, 0x02, 0x04, 0x7F, 0xFF, 0xFF, 0xFF}) +
                              std::string(11, '\0') + "\x01";
-    const std::string tail = Bin({0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x02, 0x80, 0x00,
-                                  0x00, 0x00, 0x00});
+    const std::string tail = Bin({0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x02,
+                                  0x80, 0x00, 0x00, 0x00, 0x00});
     struct Case {
         std::uint8_t field_version;
         std::size_t zeros;
@@ -211,7 +218,7 @@ TEST(OracleSession, RepeatedColumnsNullsAndServerExtras) {
     Server s;
     Logon(s);
     Ttc reply = Describe(kOrderColumns);
-    reply.Raw({23, 1});                          // server piggyback: query cache invalidation
+    reply.Raw({23, 1});  // server piggyback: query cache invalidation
     reply.Raw(FirstOrderRow().bytes());
     // Row 2: CODE and CREATED repeat row 1; NAME is NULL.
     reply.U8(21).UB(3).U8(0x13);
@@ -270,7 +277,7 @@ TEST(OracleSession, BatchesSpanPacketsAndRepeatAcrossFetches) {
     first.Raw(EndOfCall(5, 2).bytes());
     s.Data(first);
     Ttc second;
-    second.U8(21).UB(1).U8(0x02);                 // ID repeats the last row of the first batch
+    second.U8(21).UB(1).U8(0x02);  // ID repeats the last row of the first batch
     second.U8(7).Bwl("c");
     second.Raw(EndOfCall(5, 3, 1403, "ORA-01403: no data found").bytes());
     s.Data(second);
@@ -314,7 +321,8 @@ TEST(OracleSession, ServerErrorsLeaveTheSessionUsable) {
         EXPECT_EQ(Contains(listener.Sent(0), reset), with_break);
         // The failed execute left no cursor to close; the second one's rides with the logoff.
         EXPECT_FALSE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04})));
-        EXPECT_TRUE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x05, 0x01, 0x01, 0x01, 0x01, 0x02, 0x03, 0x09, 0x06})));
+        EXPECT_TRUE(Contains(listener.Sent(0),
+                             Bin({0x11, 0x69, 0x05, 0x01, 0x01, 0x01, 0x01, 0x02, 0x03, 0x09, 0x06})));
     }
 }
 
@@ -370,7 +378,8 @@ TEST(OracleSession, LogonFailures) {
 
 TEST(OracleSession, RefusedServiceIsRetriedAsSid) {
     const std::string service_msg =
-        "ORA-12514: Cannot connect to database. Service ORCL is not registered with the listener at host dbhost "
+        "ORA-12514: Cannot connect to database. Service ORCL is not registered with the listener at host "
+        "dbhost "
         "port 1521.";
     struct Case {
         const char* what;
@@ -383,9 +392,13 @@ TEST(OracleSession, RefusedServiceIsRetriedAsSid) {
         {"SID accepted", 12514, 0, "", 2},
         {"neither", 12514, 12505, service_msg, 2},
         {"SID attempt refused otherwise", 12514, 12516,
-         "ORA-12516: Cannot connect to database. The listener at host dbhost port 1521 refused the connection.", 2},
+         "ORA-12516: Cannot connect to database. The listener at host dbhost port 1521 refused the "
+         "connection.",
+         2},
         {"no retry for other errors", 12519, 0,
-         "ORA-12519: Cannot connect to database. The listener at host dbhost port 1521 refused the connection.", 1},
+         "ORA-12519: Cannot connect to database. The listener at host dbhost port 1521 refused the "
+         "connection.",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,22 +454,30 @@ TEST(OracleSession, ResendAndRedirect) {
 TEST(OracleSession, ValueFormsOfEachType) {
     Server s;
     Logon(s);
-    Ttc reply = Describe({{"R", 23, 0, 0, 4},      {"BD", 101, 0, 0, 8},   {"BD2", 101, 0, 0, 8},
-                          {"BF", 100, 0, 0, 4},    {"NV", 1, 0, 0, 40, 2}, {"L", 8, 0, 0, 0, 1},
-                          {"TS", 180, 0, 6, 11},   {"TZ", 181, 0, 6, 13},  {"RID", 11, 0, 0, 10},
-                          {"NOTHING", 1, 0, 0, 0, 1}, {"AFTER", 2, 0, -127}});
+    Ttc reply = Describe({{"R", 23, 0, 0, 4},
+                          {"BD", 101, 0, 0, 8},
+                          {"BD2", 101, 0, 0, 8},
+                          {"BF", 100, 0, 0, 4},
+                          {"NV", 1, 0, 0, 40, 2},
+                          {"L", 8, 0, 0, 0, 1},
+                          {"TS", 180, 0, 6, 11},
+                          {"TZ", 181, 0, 6, 13},
+                          {"RID", 11, 0, 0, 10},
+                          {"NOTHING", 1, 0, 0, 0, 1},
+                          {"AFTER", 2, 0, -127}});
     reply.U8(7);
-    reply.Raw({0x04, 0xDE, 0xAD, 0xBE, 0xEF});                                      // RAW
-    reply.Raw({0x08, 0xBF, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});              // 1.5
-    reply.Raw({0x08, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});              // -2.0
-    reply.Raw({0x04, 0xBE, 0x80, 0x00, 0x00});                                      // 0.25f
-    reply.Raw({0x06, 0x00, 0x5A, 0x00, 0x6F, 0x00, 0xEB});                          // "Zoë" in UTF-16
-    reply.Bwl("long text").U8(0).U8(0);                                              // LONG + indicator, return code
+    reply.Raw({0x04, 0xDE, 0xAD, 0xBE, 0xEF});                          // RAW
+    reply.Raw({0x08, 0xBF, 0xF8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});  // 1.5
+    reply.Raw({0x08, 0x3F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // -2.0
+    reply.Raw({0x04, 0xBE, 0x80, 0x00, 0x00});                          // 0.25f
+    reply.Raw({0x06, 0x00, 0x5A, 0x00, 0x6F, 0x00, 0xEB});              // "Zoë" in UTF-16
+    reply.Bwl("long text").U8(0).U8(0);                                 // LONG + indicator, return code
     reply.Raw({0x0B, 0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x07, 0x5B, 0xCA, 0x00});  // .123456
-    reply.Raw({0x0D, 0x78, 0x7C, 0x06, 0x1E, 0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x16, 0x3C});  // +02:00
-    reply.Raw({0x0D, 0x03, 0x01, 0x1F, 0x87, 0x01, 0x04, 0x00, 0x02, 0x08, 0xCB, 0x00});  // ROWID
+    reply.Raw(
+        {0x0D, 0x78, 0x7C, 0x06, 0x1E, 0x17, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x16, 0x3C});  // +02:00
+    reply.Raw({0x0D, 0x03, 0x01, 0x1F, 0x87, 0x01, 0x04, 0x00, 0x02, 0x08, 0xCB, 0x00});        // ROWID
     // NOTHING (max size 0) carries no bytes at all.
-    reply.Raw({0x02, 0xC1, 0x02});                                                   // AFTER = 1
+    reply.Raw({0x02, 0xC1, 0x02});  // AFTER = 1
     reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
     s.Data(reply);
     Listener listener({&s});
@@ -493,7 +514,8 @@ TEST(OracleSession, StatementsThatChangeDataAreRolledBack) {
         connection->Execute("UPDATE t SET x = 1");
         ADD_FAILURE() << "no error";
     } catch (const vdb::oracle::OracleServerError& e) {
-        EXPECT_EQ(std::string(e.what()), "The statement is not a query; only SELECT statements can be run here");
+        EXPECT_EQ(std::string(e.what()),
+                  "The statement is not a query; only SELECT statements can be run here");
     }
     connection->Close();
     // ROLLBACK right after the execute; cursor 3 closed with the logoff.
@@ -509,7 +531,7 @@ TEST(OracleSession, ConnectionLostMidFetch) {
     first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1).bytes());
     s.Data(first);
     Ttc cut;
-    cut.U8(7).Raw({0x02});                      // half a value, then the socket closes
+    cut.U8(7).Raw({0x02});  // half a value, then the socket closes
     s.Data(cut);
     Listener listener({&s});
     auto connection = ConnectTo(listener, 1);
@@ -531,7 +553,7 @@ TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
     Logon(s);
     Ttc reply = Describe({{"ID", 2, 9, 0}, {"NOTES", 112, 0, 0, 4000, 1}});
     reply.U8(7).Raw({0x02, 0xC1, 0x02}).UB(1).UB(5).UB(8132).Bwl(Bytes(40, 0xAB));  // a CLOB locator
-    reply.U8(7).Raw({0x02, 0xC1, 0x03}).UB(0);                                     // a NULL CLOB
+    reply.U8(7).Raw({0x02, 0xC1, 0x03}).UB(0);                                      // a NULL CLOB
     reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
     s.Data(reply).Data(Status());
     Listener listener({&s});
@@ -540,12 +562,14 @@ TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
         connection->Execute("SELECT id, notes FROM t");
         ADD_FAILURE() << "no error";
     } catch (const vdb::Error& e) {
-        EXPECT_TRUE(Contains(e.what(), "Column NOTES is of type CLOB, which this driver cannot read")) << e.what();
+        EXPECT_TRUE(Contains(e.what(), "Column NOTES is of type CLOB, which this driver cannot read"))
+            << e.what();
     }
     EXPECT_TRUE(connection->open());
     connection->Close();
     // Cursor 7 is closed in front of the logoff.
-    EXPECT_TRUE(Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x07, 0x03, 0x09, 0x05})));
+    EXPECT_TRUE(
+        Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x07, 0x03, 0x09, 0x05})));
 }
 
 TEST(OracleSession, HostileRepliesAreProtocolErrors) {
@@ -561,7 +585,7 @@ TEST(OracleSession, HostileRepliesAreProtocolErrors) {
     }
     {
         Ttc t = Describe({{"ID", 2, 9, 0}});
-        t.U8(21).UB(0).U8(0x00).U8(7);                                    // repeats a row that never came
+        t.U8(21).UB(0).U8(0x00).U8(7);  // repeats a row that never came
         cases.push_back({"repeat without a row", t});
     }
     {
@@ -571,7 +595,7 @@ TEST(OracleSession, HostileRepliesAreProtocolErrors) {
     }
     {
         Ttc t = Describe({{"ID", 2, 9, 0}});
-        t.U8(7).Raw({0x03, 0xFF, 0xFF, 0xFF});                            // not a NUMBER
+        t.U8(7).Raw({0x03, 0xFF, 0xFF, 0xFF});  // not a NUMBER
         cases.push_back({"bad number", t});
     }
     for (const Case& c : cases) {

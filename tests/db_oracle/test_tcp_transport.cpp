@@ -28,7 +28,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd_, 1) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::listen(fd_, 1) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             ADD_FAILURE() << "cannot listen on loopback";
         }
         port_ = ntohs(address.sin_port);
@@ -117,8 +118,8 @@ TEST(TcpTransport, SilentServerEndsInAnIoTimeOut) {
         transport->Receive(buf, sizeof buf);
         FAIL() << "no time-out";
     } catch (const vdb::Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Oracle server 127.0.0.1:" + std::to_string(listener.port()) + " did not answer within 0.2 s");
+        EXPECT_EQ(std::string(e.what()), "Oracle server 127.0.0.1:" + std::to_string(listener.port()) +
+                                             " did not answer within 0.2 s");
     }
 }
 

@@ -38,12 +38,12 @@ TEST(PacketChannel, SendsTwoByteLengthsUntilSwitched) {
     channel.UseLargeLengths(true);
     channel.Send(PacketType::kMarker, 0x20, Bytes{1, 0, 2});
     EXPECT_EQ(t.sent(), (Bytes{0x00, 0x0B, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02,  //
-                                0x00, 0x00, 0x00, 0x0B, 0x0C, 0x20, 0x00, 0x00, 0x01, 0x00, 0x02}));
+                               0x00, 0x00, 0x00, 0x0B, 0x0C, 0x20, 0x00, 0x00, 0x01, 0x00, 0x02}));
 }
 
 TEST(PacketChannel, ReceivesBothLengthFormsFromShortReads) {
-    Bytes wire = {0x00, 0x0B, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02,
-                  0x00, 0x00, 0x00, 0x0C, 0x06, 0x00, 0x00, 0x00, 0x08, 0x00, 0xAA, 0xBB};
+    Bytes wire = {0x00, 0x0B, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00,
+                  0x00, 0x00, 0x0C, 0x06, 0x00, 0x00, 0x00, 0x08, 0x00, 0xAA, 0xBB};
     MemoryTransport t(wire, 1);  // one byte per read
     PacketChannel channel(t);
     Packet marker = channel.Receive();
@@ -129,10 +129,11 @@ TEST(PacketChannel, SplitsRequestsBySduWithEndOfRequestOnlyOnTheLast) {
     };
     const Piece pieces[] = {{0, 512, 0x0000, 0}, {512, 512, 0x0000, 502}, {1024, 106, 0x0800, 1004}};
     for (const Piece& p : pieces) {
-        EXPECT_EQ(Bytes(sent.begin() + p.offset, sent.begin() + p.offset + 10),
-                  (Bytes{static_cast<std::uint8_t>(p.length >> 24), static_cast<std::uint8_t>(p.length >> 16),
-                         static_cast<std::uint8_t>(p.length >> 8), static_cast<std::uint8_t>(p.length), 0x06, 0x00,
-                         0x00, 0x00, static_cast<std::uint8_t>(p.flags >> 8), static_cast<std::uint8_t>(p.flags)}))
+        EXPECT_EQ(
+            Bytes(sent.begin() + p.offset, sent.begin() + p.offset + 10),
+            (Bytes{static_cast<std::uint8_t>(p.length >> 24), static_cast<std::uint8_t>(p.length >> 16),
+                   static_cast<std::uint8_t>(p.length >> 8), static_cast<std::uint8_t>(p.length), 0x06, 0x00,
+                   0x00, 0x00, static_cast<std::uint8_t>(p.flags >> 8), static_cast<std::uint8_t>(p.flags)}))
             << p.offset;
         EXPECT_EQ(sent[p.offset + 10], static_cast<std::uint8_t>(p.first_byte));
     }
@@ -166,12 +167,43 @@ TEST(PacketChannel, SmallFormNeverExceeds65535EvenWithALargerSdu) {
 // ---- CONNECT -----------------------------------------------------------------
 
 Bytes CapturedConnectHeader(std::uint16_t total, std::uint16_t descriptor_length) {
-    Bytes h = {static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total), 0x00, 0x00, 0x01, 0x00, 0x00,
-               0x00, 0x01, 0x3f, 0x01, 0x2c, 0x00, 0x01, 0x20, 0x00, 0xff, 0xff, 0x13, 0x0e, 0x00, 0x00, 0x00, 0x01,
-               static_cast<std::uint8_t>(descriptor_length >> 8), static_cast<std::uint8_t>(descriptor_length), 0x00,
-               0x4a, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08};
+    Bytes h = {static_cast<std::uint8_t>(total >> 8),
+               static_cast<std::uint8_t>(total),
+               0x00,
+               0x00,
+               0x01,
+               0x00,
+               0x00,
+               0x00,
+               0x01,
+               0x3f,
+               0x01,
+               0x2c,
+               0x00,
+               0x01,
+               0x20,
+               0x00,
+               0xff,
+               0xff,
+               0x13,
+               0x0e,
+               0x00,
+               0x00,
+               0x00,
+               0x01,
+               static_cast<std::uint8_t>(descriptor_length >> 8),
+               static_cast<std::uint8_t>(descriptor_length),
+               0x00,
+               0x4a,
+               0x00,
+               0x00,
+               0x00,
+               0x00,
+               0x08,
+               0x08};
     h.insert(h.end(), 16 + 8, 0x00);
-    h.insert(h.end(), {0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+    h.insert(h.end(), {0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                       0x00, 0x00});
     return h;
 }
 
@@ -212,9 +244,10 @@ TEST(Connect, SixteenBitFieldsAreCappedButThirtyTwoBitFieldsKeepTheValue) {
 
 // ---- replies to CONNECT -----------------------------------------------------
 
-const Bytes kCapturedAccept = {0x00, 0x2D, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x3D, 0x00, 0x01, 0x20, 0x00, 0xFF,
-                               0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2D, 0x05, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                               0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const Bytes kCapturedAccept = {0x00, 0x2D, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x3D, 0x00, 0x01,
+                               0x20, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00, 0x00, 0x2D, 0x05, 0x09,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00,
+                               0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 TEST(Accept, CapturedAcceptFromTheTestServer) {
     MemoryTransport t(kCapturedAccept);
@@ -268,16 +301,17 @@ TEST(Accept, BadAcceptsAreProtocolErrors) {
 
 TEST(Refuse, ErrorNumberAndTextFromTheNvString) {
     std::string nv = "(DESCRIPTION=(TMP=)(VSNNUM=0)(ERR=12514)(ERROR_STACK=(ERROR=(CODE=12514)(EMFI=4))))";
-    Bytes wire = Concat({{0, 0, 0, 0, 0x04, 0, 0, 0, 0x22, 0x00, 0x00, static_cast<std::uint8_t>(nv.size())},
-                         Text(nv)});
+    Bytes wire = Concat(
+        {{0, 0, 0, 0, 0x04, 0, 0, 0, 0x22, 0x00, 0x00, static_cast<std::uint8_t>(nv.size())}, Text(nv)});
     RefuseInfo info = ParseRefuse(MakePacket(PacketType::kRefuse, wire));
     EXPECT_EQ(info.error, 12514);
     EXPECT_EQ(info.text, nv);
 
     // The text may come in the next packet; a length beyond the data is cut.
-    EXPECT_EQ(ParseRefuse(MakePacket(PacketType::kRefuse, {0, 0, 0, 0, 4, 0, 0, 0, 0x22, 0, 0x00, 0x40})).text, "");
-    RefuseInfo cut = ParseRefuse(MakePacket(PacketType::kRefuse, Concat({{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x01, 0x00},
-                                                                         Text("(ERR=12505)")})));
+    EXPECT_EQ(
+        ParseRefuse(MakePacket(PacketType::kRefuse, {0, 0, 0, 0, 4, 0, 0, 0, 0x22, 0, 0x00, 0x40})).text, "");
+    RefuseInfo cut = ParseRefuse(MakePacket(
+        PacketType::kRefuse, Concat({{0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0x01, 0x00}, Text("(ERR=12505)")})));
     EXPECT_EQ(cut.error, 12505);
     EXPECT_EQ(cut.text, "(ERR=12505)");
 }
@@ -291,35 +325,40 @@ TEST(Refuse, NvErrorNumbers) {
 
 TEST(Redirect, AddressAloneOrWithNewConnectData) {
     std::string address = "(ADDRESS=(PROTOCOL=tcp)(HOST=h2)(PORT=1522))";
-    Bytes alone = Concat({{0, 0, 0, 0, 5, 0x00, 0, 0, 0x00, static_cast<std::uint8_t>(address.size())}, Text(address)});
+    Bytes alone =
+        Concat({{0, 0, 0, 0, 5, 0x00, 0, 0, 0x00, static_cast<std::uint8_t>(address.size())}, Text(address)});
     RedirectInfo a = ParseRedirect(MakePacket(PacketType::kRedirect, alone));
     EXPECT_EQ(a.address, address);
     EXPECT_EQ(a.connect_data, "");
     EXPECT_FALSE(a.data_in_next_packet);
 
     std::string both = address + std::string(1, '\0') + "(DESCRIPTION=(NEW))";
-    Bytes with_data = Concat({{0, 0, 0, 0, 5, 0x02, 0, 0, 0x00, static_cast<std::uint8_t>(both.size())}, Text(both)});
+    Bytes with_data =
+        Concat({{0, 0, 0, 0, 5, 0x02, 0, 0, 0x00, static_cast<std::uint8_t>(both.size())}, Text(both)});
     RedirectInfo b = ParseRedirect(MakePacket(PacketType::kRedirect, with_data));
     EXPECT_EQ(b.address, address);
     EXPECT_EQ(b.connect_data, "(DESCRIPTION=(NEW))");
 
-    RedirectInfo later = ParseRedirect(MakePacket(PacketType::kRedirect, {0, 0, 0, 0, 5, 0x02, 0, 0, 0x00, 0x40}));
+    RedirectInfo later =
+        ParseRedirect(MakePacket(PacketType::kRedirect, {0, 0, 0, 0, 5, 0x02, 0, 0, 0x00, 0x40}));
     EXPECT_TRUE(later.data_in_next_packet);
     RedirectInfo next = ParseRedirectData(both, 0x02);
     EXPECT_EQ(next.connect_data, "(DESCRIPTION=(NEW))");
 
-    EXPECT_THROW(ParseRedirect(MakePacket(PacketType::kRedirect, {0, 0, 0, 0, 5, 0, 0, 0, 0x00})), ProtocolError);
+    EXPECT_THROW(ParseRedirect(MakePacket(PacketType::kRedirect, {0, 0, 0, 0, 5, 0, 0, 0, 0x00})),
+                 ProtocolError);
 }
 
 TEST(Control, ErrorCommandFields) {
-    Bytes wire = {0, 0, 0, 0, 14, 0, 0, 0, 0x00, 0x08, 0x00, 0x00, 0x00, 0x16,
-                  0x00, 0x00, 0x31, 0x1C, 0x00, 0x00, 0x00, 0x07};
+    Bytes wire = {0,    0,    0,    0,    14,   0,    0,    0,    0x00, 0x08, 0x00,
+                  0x00, 0x00, 0x16, 0x00, 0x00, 0x31, 0x1C, 0x00, 0x00, 0x00, 0x07};
     ControlInfo info = ParseControl(MakePacket(PacketType::kControl, wire));
     EXPECT_EQ(info.command, 8);
     EXPECT_EQ(info.emfi, 22u);
     EXPECT_EQ(info.error1, 12572u);
     EXPECT_EQ(info.error2, 7u);
-    EXPECT_THROW(ParseControl(MakePacket(PacketType::kControl, {0, 0, 0, 0, 14, 0, 0, 0, 0x00})), ProtocolError);
+    EXPECT_THROW(ParseControl(MakePacket(PacketType::kControl, {0, 0, 0, 0, 14, 0, 0, 0, 0x00})),
+                 ProtocolError);
 }
 
 TEST(Marker, BodiesAndShortPackets) {

@@ -189,18 +189,28 @@ TEST(TtcReader, IntegersWiderThanTheirTypeOrNegativeUnsignedAreErrors) {
         Payloads p({c.wire});
         TtcReader r(p);
         switch (c.kind) {
-            case 2: EXPECT_THROW(r.UB2(), ProtocolError) << c.name; break;
-            case 4: EXPECT_THROW(r.UB4(), ProtocolError) << c.name; break;
-            case 8: EXPECT_THROW(r.UB8(), ProtocolError) << c.name; break;
-            case -2: EXPECT_THROW(r.SB2(), ProtocolError) << c.name; break;
-            default: EXPECT_THROW(r.SB4(), ProtocolError) << c.name; break;
+            case 2:
+                EXPECT_THROW(r.UB2(), ProtocolError) << c.name;
+                break;
+            case 4:
+                EXPECT_THROW(r.UB4(), ProtocolError) << c.name;
+                break;
+            case 8:
+                EXPECT_THROW(r.UB8(), ProtocolError) << c.name;
+                break;
+            case -2:
+                EXPECT_THROW(r.SB2(), ProtocolError) << c.name;
+                break;
+            default:
+                EXPECT_THROW(r.SB4(), ProtocolError) << c.name;
+                break;
         }
     }
 }
 
 TEST(TtcReader, SignedIntegers) {
-    Payloads p({{0x81, 0x0E, 0x01, 0x0E, 0x00, 0x82, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00, 0x00, 0x88, 0x80, 0, 0, 0, 0,
-                 0, 0, 0, 0x81, 0x01}});
+    Payloads p({{0x81, 0x0E, 0x01, 0x0E, 0x00, 0x82, 0x80, 0x00, 0x84, 0x80, 0x00, 0x00,
+                 0x00, 0x88, 0x80, 0,    0,    0,    0,    0,    0,    0,    0x81, 0x01}});
     TtcReader r(p);
     EXPECT_EQ(r.SB4(), -14);
     EXPECT_EQ(r.SB4(), 14);
@@ -314,16 +324,16 @@ TEST(TtcReader, EmptyPayloadsAreSkipped) {
 // One stream holding every kind of field; read back after cutting it into
 // payloads at every offset and into single bytes.
 Bytes MixedStream() {
-    Bytes s = {0xAB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,  // U8, U16BE, U32BE
-               0x04, 0x00, 0x01, 0x11, 0x70,              // UB4 70000
-               0x82, 0x01, 0x2C,                          // SB4 -300
-               0x08, 1, 2, 3, 4, 5, 6, 7, 8,              // UB8
-               0x03, 'a', 'b', 'c',                       // short BWL
-               0xFE, 0x01, 0x02, 'd', 'e', 0x01, 0x01, 'f', 0x00,  // chunked BWL
-               0xFF,                                      // NULL
-               'n', 'u', 'l', 0x00,                       // null-terminated text
-               0x02, 'z', 'z',                            // skipped BWL
-               0x11, 0x22, 0x33};                         // Raw 3
+    Bytes s = {0xAB, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,             // U8, U16BE, U32BE
+               0x04, 0x00, 0x01, 0x11, 0x70,                         // UB4 70000
+               0x82, 0x01, 0x2C,                                     // SB4 -300
+               0x08, 1,    2,    3,    4,    5,    6,    7,   8,     // UB8
+               0x03, 'a',  'b',  'c',                                // short BWL
+               0xFE, 0x01, 0x02, 'd',  'e',  0x01, 0x01, 'f', 0x00,  // chunked BWL
+               0xFF,                                                 // NULL
+               'n',  'u',  'l',  0x00,                               // null-terminated text
+               0x02, 'z',  'z',                                      // skipped BWL
+               0x11, 0x22, 0x33};                                    // Raw 3
     return s;
 }
 

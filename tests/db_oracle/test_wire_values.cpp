@@ -109,11 +109,18 @@ TEST(DecodeDate, DatesAndTimestampsAcrossCenturies) {
         {"1899 last second", {0x76, 0xC7, 0x0C, 0x1E, 0x18, 0x3C, 0x3C}, {1899, 12, 30, 23, 59, 59, 0}, 0},
         {"2000 leap day", {0x78, 0x64, 0x02, 0x1D, 0x01, 0x01, 0x01}, {2000, 2, 29, 0, 0, 0, 0}, 0},
         {"2099 noon", {0x78, 0xC7, 0x0C, 0x1F, 0x0D, 0x01, 0x01}, {2099, 12, 31, 12, 0, 0, 0}, 0},
-        {"timestamp micro", {0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x07, 0x5B, 0xCA, 0x00},
-         {2024, 1, 1, 13, 45, 30, 123}, 123456000},
-        {"timestamp last nanosecond", {0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x3B, 0x9A, 0xC9, 0xFF},
-         {2024, 1, 1, 13, 45, 30, 999}, 999999999},
-        {"timestamp zero fraction", {0x77, 0x65, 0x01, 0x01, 0x01, 0x01, 0x01, 0, 0, 0, 0}, {1901, 1, 1, 0, 0, 0, 0}, 0},
+        {"timestamp micro",
+         {0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x07, 0x5B, 0xCA, 0x00},
+         {2024, 1, 1, 13, 45, 30, 123},
+         123456000},
+        {"timestamp last nanosecond",
+         {0x78, 0x7C, 0x01, 0x01, 0x0E, 0x2E, 0x1F, 0x3B, 0x9A, 0xC9, 0xFF},
+         {2024, 1, 1, 13, 45, 30, 999},
+         999999999},
+        {"timestamp zero fraction",
+         {0x77, 0x65, 0x01, 0x01, 0x01, 0x01, 0x01, 0, 0, 0, 0},
+         {1901, 1, 1, 0, 0, 0, 0},
+         0},
     };
     for (const DateCase& c : cases) {
         vdb::CivilDateTime out;
@@ -138,9 +145,9 @@ TEST(DecodeDate, BadBytesAreRejected) {
         std::uint8_t value;
     };
     const Case cases[] = {
-        {"month 0", 2, 0x00},   {"month 13", 2, 0x0D},  {"day 0", 3, 0x00},      {"day 32", 3, 0x20},
-        {"hour byte 0", 4, 0x00}, {"hour 24", 4, 0x19}, {"minute 60", 5, 0x3D}, {"second 60", 6, 0x3D},
-        {"year 0", 1, 0x64},
+        {"month 0", 2, 0x00},   {"month 13", 2, 0x0D},    {"day 0", 3, 0x00},
+        {"day 32", 3, 0x20},    {"hour byte 0", 4, 0x00}, {"hour 24", 4, 0x19},
+        {"minute 60", 5, 0x3D}, {"second 60", 6, 0x3D},   {"year 0", 1, 0x64},
     };
     for (const Case& c : cases) {
         Bytes wire = good;

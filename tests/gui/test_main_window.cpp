@@ -1,6 +1,7 @@
 // The main window on the offscreen platform against a small demo database:
 // button states, settings, preview grid, export, closing, the developer
 // marker, and the error box text.
+#include <sqlite3.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sqlite3.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,9 +42,15 @@ namespace {
 // Every message the window would have shown, in order, as "kind: text".
 class RecordingDialogs : public velora::gui::TWindowDialogs {
 public:
-    void ShowError(QWidget*, const QString& message) override { shown << QStringLiteral("error: ") + message; }
-    void ShowMessage(QWidget*, const QString& message) override { shown << QStringLiteral("message: ") + message; }
-    void ShowInformation(QWidget*, const QString& message) override { shown << QStringLiteral("info: ") + message; }
+    void ShowError(QWidget*, const QString& message) override {
+        shown << QStringLiteral("error: ") + message;
+    }
+    void ShowMessage(QWidget*, const QString& message) override {
+        shown << QStringLiteral("message: ") + message;
+    }
+    void ShowInformation(QWidget*, const QString& message) override {
+        shown << QStringLiteral("info: ") + message;
+    }
     QStringList shown;
 };
 
@@ -118,7 +124,9 @@ private:
     QList<QWidget*> release_owners_;
     QStringList revealed_;
 
-    std::filesystem::path Path(const char* name) const { return std::filesystem::path(folder_.path().toStdString()) / name; }
+    std::filesystem::path Path(const char* name) const {
+        return std::filesystem::path(folder_.path().toStdString()) / name;
+    }
     std::filesystem::path SettingsPath() const { return Path("velora-exporter.ini"); }
     std::filesystem::path MarkerPath() const { return Path("developer.marker"); }
 
@@ -148,7 +156,8 @@ private:
         Control<QLineEdit>(*window, "lblserver")->setText(QString::fromStdString("sqlite:" + demo_.string()));
         Control<QDateEdit>(*window, "lbltgl1")->setDate(QDate(2017, 3, 1));
         Control<QDateEdit>(*window, "lbltgl2")->setDate(QDate(2017, 3, 31));
-        Control<QLineEdit>(*window, "lbldirektori")->setText(QString::fromStdString(Path("out/sub").string()));
+        Control<QLineEdit>(*window, "lbldirektori")
+            ->setText(QString::fromStdString(Path("out/sub").string()));
         QTest::mouseClick(Control<QPushButton>(*window, "btnConnect"), Qt::LeftButton);
         return window;
     }
@@ -179,7 +188,8 @@ private Q_SLOTS:
         auto window = MakeWindow();
         QCOMPARE(window->windowTitle(), QStringLiteral("Export KORDAN VELORA - RELEASE 21.04.2017"));
         QCOMPARE(window->size(), QSize(928, 596));
-        QCOMPARE(Control<QLabel>(*window, "Label14")->text(), QStringLiteral("KORDAN menggunakan database ORACLE10"));
+        QCOMPARE(Control<QLabel>(*window, "Label14")->text(),
+                 QStringLiteral("KORDAN menggunakan database ORACLE10"));
         QCOMPARE(Control<QWidget>(*window, "Panel3")->height(), 284);
         auto* pages = Control<QTabWidget>(*window, "PageControl1");
         QCOMPARE(pages->count(), 1);
@@ -191,9 +201,10 @@ private Q_SLOTS:
             const char* text;
             bool enabled;
         };
-        for (const Button& b : {Button{"btnCekRelease", "Cek Release", true}, Button{"btnConnect", "Connect", true},
-                                Button{"btnDisconnect", "Disconnect", true}, Button{"btnPreview", "Preview", false},
-                                Button{"btnExport", "Export to .csv", false}}) {
+        for (const Button& b :
+             {Button{"btnCekRelease", "Cek Release", true}, Button{"btnConnect", "Connect", true},
+              Button{"btnDisconnect", "Disconnect", true}, Button{"btnPreview", "Preview", false},
+              Button{"btnExport", "Export to .csv", false}}) {
             auto* button = Control<QPushButton>(*window, b.name);
             QCOMPARE(button->text(), QString::fromLatin1(b.text));
             QCOMPARE(button->isEnabled(), b.enabled);
@@ -206,17 +217,16 @@ private Q_SLOTS:
         };
         const QString server = QString::fromStdString(velora::DefaultSettings().server);
         QVERIFY(server.endsWith(QStringLiteral(":1521:dbqtl")));
-        for (const Box& b : {Box{"lblserver", server, true, "Server"},
-                             Box{"lbluser", QStringLiteral("USERQTL0"), true, "User"},
-                             Box{"lblport", QString(), false, "Port"},
-                             Box{"lblpassw", QString(), true, "Password"},
-                             Box{"lbldb", QString(), false, "Database / Alias"},
-                             Box{"lbldll", QString(), false, ".DLL"},
-                             Box{"lblseparate", QStringLiteral("|"), true, "Separate"},
-                             Box{"lblnoinv", QString(), true, "Nomor Faktur/ret %"},
-                             Box{"lblsls", QString(), true, "Kode Salesman"},
-                             Box{"lbldirektori", QString::fromStdString(velora::DefaultSettings().direktori), true,
-                                 "Direktori"}}) {
+        for (const Box& b :
+             {Box{"lblserver", server, true, "Server"},
+              Box{"lbluser", QStringLiteral("USERQTL0"), true, "User"},
+              Box{"lblport", QString(), false, "Port"}, Box{"lblpassw", QString(), true, "Password"},
+              Box{"lbldb", QString(), false, "Database / Alias"}, Box{"lbldll", QString(), false, ".DLL"},
+              Box{"lblseparate", QStringLiteral("|"), true, "Separate"},
+              Box{"lblnoinv", QString(), true, "Nomor Faktur/ret %"},
+              Box{"lblsls", QString(), true, "Kode Salesman"},
+              Box{"lbldirektori", QString::fromStdString(velora::DefaultSettings().direktori), true,
+                  "Direktori"}}) {
             auto* box = Control<QLineEdit>(*window, b.name);
             QCOMPARE(box->text(), b.text);
             QCOMPARE(box->isEnabled(), b.enabled);
@@ -290,7 +300,8 @@ private Q_SLOTS:
     }
 
     void releaseCheckErrorGoesToTheErrorBox() {
-        auto window = MakeWindowWithReleaseCheck([](QWidget*) { throw std::runtime_error("Host tidak ditemukan"); });
+        auto window =
+            MakeWindowWithReleaseCheck([](QWidget*) { throw std::runtime_error("Host tidak ditemukan"); });
         window->show();
         QTRY_COMPARE(dialogs_->shown, QStringList{QStringLiteral("error: Host tidak ditemukan")});
         QVERIFY(!Control<QTimer>(*window, "timerCekRelease")->isActive());
@@ -316,7 +327,8 @@ private Q_SLOTS:
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("DISTID"));
         QCOMPARE(model->headerData(39, Qt::Horizontal).toString(), QStringLiteral("TOPDAY"));
         QCOMPARE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
-        QCOMPARE(model->headerData(static_cast<int>(records) - 1, Qt::Vertical).toString(), QString::number(records));
+        QCOMPARE(model->headerData(static_cast<int>(records) - 1, Qt::Vertical).toString(),
+                 QString::number(records));
         QVERIFY(!model->headerData(0, Qt::Vertical, Qt::DecorationRole).isNull());
         QVERIFY(model->headerData(1, Qt::Vertical, Qt::DecorationRole).isNull());
         QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("J"));
@@ -372,7 +384,8 @@ private Q_SLOTS:
         QVERIFY(!window->Run().Connected());
         QCOMPARE(dialogs_->shown.size(), 1);
         // A plain message, not the error box.
-        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("message: ")), qPrintable(dialogs_->shown.first()));
+        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("message: ")),
+                 qPrintable(dialogs_->shown.first()));
         QCOMPARE(Control<QTableView>(*window, "gridExport")->model()->rowCount(), 0);
     }
 
@@ -406,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(Buttons(*window), QStringLiteral("0110"));
         QTest::mouseClick(Control<QPushButton>(*window, "btnPreview"), Qt::LeftButton);
         QCOMPARE(dialogs_->shown.size(), 1);
-        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("error: ")), qPrintable(dialogs_->shown.first()));
+        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("error: ")),
+                 qPrintable(dialogs_->shown.first()));
         QVERIFY(!window->Run().PreviewQuery().Active());
         QCOMPARE(Buttons(*window), QStringLiteral("0110"));
         QCOMPARE(Control<QTableView>(*window, "gridExport")->model()->rowCount(), 0);
@@ -486,8 +500,10 @@ private Q_SLOTS:
         QVERIFY(window->close());
         QVERIFY(window->Closing());
         QCOMPARE(dialogs_->shown.size(), 1);
-        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("error: ")), qPrintable(dialogs_->shown.first()));
-        QVERIFY2(dialogs_->shown.first().contains(QStringLiteral("blocked.ini")), qPrintable(dialogs_->shown.first()));
+        QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("error: ")),
+                 qPrintable(dialogs_->shown.first()));
+        QVERIFY2(dialogs_->shown.first().contains(QStringLiteral("blocked.ini")),
+                 qPrintable(dialogs_->shown.first()));
     }
 
     void closingWhileConnected() {
@@ -578,7 +594,8 @@ private Q_SLOTS:
         QTest::newRow("digit") << QStringLiteral("ORA-12541") << QStringLiteral("ORA-12541.");
         QTest::newRow("space") << QStringLiteral("a ") << QStringLiteral("a ");
         QTest::newRow("accent") << QStringLiteral("Caf\u00e9") << QStringLiteral("Caf\u00e9.");
-        QTest::newRow("outside the basic plane") << QStringLiteral("a\U0001F600") << QStringLiteral("a\U0001F600.");
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("a\U0001F600") << QStringLiteral("a\U0001F600.");
         QTest::newRow("empty") << QString() << QString();
     }
 
@@ -589,7 +606,8 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TfrmExport_KORDAN_VELORA> MakeWindowWithReleaseCheck(std::function<void(QWidget*)> check) {
+    std::unique_ptr<TfrmExport_KORDAN_VELORA> MakeWindowWithReleaseCheck(
+        std::function<void(QWidget*)> check) {
         velora::gui::TMainWindowServices services;
         services.dialogs = dialogs_;
         services.open_release_check = std::move(check);

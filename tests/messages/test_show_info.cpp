@@ -39,7 +39,8 @@ public:
         bool toneStartedMeanwhile;
     };
 
-    explicit RecordingPresenter(std::shared_ptr<ToneRecording> recording) : recording_(std::move(recording)) {}
+    explicit RecordingPresenter(std::shared_ptr<ToneRecording> recording)
+        : recording_(std::move(recording)) {}
 
     void Show(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text) override {
         // An operator takes far longer than a tone's start to close a message.

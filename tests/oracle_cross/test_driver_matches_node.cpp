@@ -33,14 +33,16 @@ constexpr int kDemoLines = 3000;
 std::optional<std::string> OurCell(const vdb::oracle::OracleValue& value) {
     using Kind = vdb::oracle::OracleValue::Kind;
     switch (value.kind) {
-        case Kind::kNull: return std::nullopt;
+        case Kind::kNull:
+            return std::nullopt;
         case Kind::kNumber:
-        case Kind::kText: return value.text;
+        case Kind::kText:
+            return value.text;
         case Kind::kDateTime: {
             char buf[40];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03uZ", value.date.year, value.date.month,
-                          value.date.day, value.date.hour, value.date.minute, value.date.second,
-                          value.nanos / 1'000'000u);
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03uZ", value.date.year,
+                          value.date.month, value.date.day, value.date.hour, value.date.minute,
+                          value.date.second, value.nanos / 1'000'000u);
             return std::string(buf);
         }
         case Kind::kDouble: {
@@ -68,10 +70,11 @@ protected:
 
     // Runs every statement through node and through our driver and compares
     // column names and every cell.
-    static void ExpectSameAnswers(const TestServer& server, const std::string& user, const std::string& password,
-                                  const std::vector<std::string>& statements, std::uint32_t our_prefetch) {
-        const Json node = RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN", user, password,
-                                       statements, 100, 100);
+    static void ExpectSameAnswers(const TestServer& server, const std::string& user,
+                                  const std::string& password, const std::vector<std::string>& statements,
+                                  std::uint32_t our_prefetch) {
+        const Json node = RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN", user,
+                                       password, statements, 100, 100);
         ASSERT_TRUE(node["connected"].boolean) << node["error"].text;
         auto ours = vdb::oracle::OracleConnection::Connect(Ours(server, user, password, our_prefetch));
         for (std::size_t s = 0; s < statements.size(); ++s) {
@@ -92,7 +95,8 @@ protected:
                     const std::optional<std::string> got = OurCell(row[c]);
                     const Json& want = rows[r][c];
                     if (want.IsNull()) {
-                        ASSERT_FALSE(got.has_value()) << "row " << r << " column " << columns[c].name << ": " << *got;
+                        ASSERT_FALSE(got.has_value())
+                            << "row " << r << " column " << columns[c].name << ": " << *got;
                     } else {
                         ASSERT_TRUE(got.has_value()) << "row " << r << " column " << columns[c].name;
                         ASSERT_EQ(*got, want.text) << "row " << r << " column " << columns[c].name;
@@ -111,7 +115,8 @@ protected:
         return {
             "SELECT C.CUSTNO, C.CUSTNAME, C.CUSTADD1 FROM FCUSTMST C ORDER BY C.CUSTNO",
             "SELECT -12.5 AS NEG, 0.001 AS SMALL, -123456789012.25 AS BIG, 0 AS ZERO, -1 AS MINUS_ONE, "
-            "NULL AS NOTHING, 'ËÑ€ – 東京' AS WORLD, '" + long_text + "' AS LONG_TEXT FROM DUAL",
+            "NULL AS NOTHING, 'ËÑ€ – 東京' AS WORLD, '" +
+                long_text + "' AS LONG_TEXT FROM DUAL",
             "SELECT H.INVNO, H.INVDATE, H.INVDATE - 150000 AS OLD_DATE, H.INVDATE - 40000 AS LAST_CENTURY, "
             "H.INVDATE + 30000 AS FAR_FUTURE, -D1.QTY AS NEG_QTY, D1.SELLPRICE1 / 7 AS FRACTION "
             "FROM FJUAL_H H, FJUAL_D1 D1 WHERE H.ORDERNO = D1.ORDERNO AND H.TRANSTYPE = D1.TRANSTYPE "

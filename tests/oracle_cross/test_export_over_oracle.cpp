@@ -53,14 +53,15 @@ protected:
 
     int Export(const std::string& server, const fs::path& target) {
         int code = -1;
-        oracle_node::RunChild({VELORA_EXPORT_PROGRAM, "--server", server, "--user", "scott", "--from", "2017-01-01",
-                               "--to", "2018-12-31", "--dir", target.string()},
+        oracle_node::RunChild({VELORA_EXPORT_PROGRAM, "--server", server, "--user", "scott", "--from",
+                               "2017-01-01", "--to", "2018-12-31", "--dir", target.string()},
                               "", std::chrono::seconds(300), &code);
         return code;
     }
 
     std::vector<std::string> ServerOptions(std::vector<std::string> extra = {}) const {
-        std::vector<std::string> options = {"--db", db_.string(), "--user", "scott:tiger:12c", "--idle-exit", "120"};
+        std::vector<std::string> options = {"--db",        db_.string(), "--user", "scott:tiger:12c",
+                                            "--idle-exit", "120"};
         options.insert(options.end(), extra.begin(), extra.end());
         return options;
     }

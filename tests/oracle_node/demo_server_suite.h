@@ -54,8 +54,9 @@ protected:
 
     // The server's options for the demo database and both users, then `extra`.
     static std::vector<std::string> Options(std::vector<std::string> extra = {}) {
-        std::vector<std::string> options = {"--db", db_->string(), "--user", "scott:tiger:12c", "--user",
-                                            "legacy:Old-Pass1:11g", "--idle-exit", "120"};
+        std::vector<std::string> options = {
+            "--db",   db_->string(),          "--user",      "scott:tiger:12c",
+            "--user", "legacy:Old-Pass1:11g", "--idle-exit", "120"};
         options.insert(options.end(), extra.begin(), extra.end());
         return options;
     }

@@ -50,7 +50,8 @@ struct Json {
 
     bool IsNull() const { return type == Type::kNull; }
     const Json& operator[](std::size_t i) const {
-        if (type != Type::kArray || i >= items.size()) throw std::runtime_error("JSON: no item " + std::to_string(i));
+        if (type != Type::kArray || i >= items.size())
+            throw std::runtime_error("JSON: no item " + std::to_string(i));
         return items[i];
     }
     const Json& operator[](const std::string& key) const {
@@ -126,21 +127,34 @@ private:
             if (i_ >= s_.size()) Fail("bad escape");
             c = s_[i_++];
             switch (c) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u': {
                     unsigned cp = Hex4();
-                    if (cp >= 0xD800 && cp < 0xDC00 && i_ + 6 <= s_.size() && s_[i_] == '\\' && s_[i_ + 1] == 'u') {
+                    if (cp >= 0xD800 && cp < 0xDC00 && i_ + 6 <= s_.size() && s_[i_] == '\\' &&
+                        s_[i_ + 1] == 'u') {
                         i_ += 2;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (Hex4() - 0xDC00);
                     }
                     AppendUtf8(cp, out);
                     break;
                 }
-                default: out += c; break;
+                default:
+                    out += c;
+                    break;
             }
         }
         if (i_ >= s_.size()) Fail("unterminated string");
@@ -252,7 +266,8 @@ inline std::string RunChild(const std::vector<std::string>& argv, const std::str
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             kill(pid, SIGKILL);
             break;
@@ -276,7 +291,8 @@ class TestServer {
 public:
     explicit TestServer(std::vector<std::string> options) {
         int in_pipe[2], out_pipe[2];
-        if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
         options.insert(options.begin(), ServerProgram());
         pid_ = fork();
         if (pid_ == 0) {
@@ -345,18 +361,19 @@ inline fs::path MakeDemoDatabase(const fs::path& dir, int lines) {
     const fs::path db = dir / ("demo" + std::to_string(lines) + ".db");
     if (fs::exists(db)) return db;
     int code = 0;
-    RunChild({DemoProgram(), "--out", db.string(), "--lines", std::to_string(lines)}, "", std::chrono::seconds(300),
-             &code);
+    RunChild({DemoProgram(), "--out", db.string(), "--lines", std::to_string(lines)}, "",
+             std::chrono::seconds(300), &code);
     if (code != 0) throw std::runtime_error("kordan-demo-db failed");
     return db;
 }
 
 // Runs query.js: one logon, the statements in order.
-inline Json RunNodeQuery(const std::string& connect_string, const std::string& user, const std::string& password,
-                         const std::vector<std::string>& statements, int prefetch_rows = 2,
-                         int fetch_array_size = 100) {
+inline Json RunNodeQuery(const std::string& connect_string, const std::string& user,
+                         const std::string& password, const std::vector<std::string>& statements,
+                         int prefetch_rows = 2, int fetch_array_size = 100) {
     std::string input = "{\"connectString\":" + JsonQuote(connect_string) + ",\"user\":" + JsonQuote(user) +
-                        ",\"password\":" + JsonQuote(password) + ",\"prefetchRows\":" + std::to_string(prefetch_rows) +
+                        ",\"password\":" + JsonQuote(password) +
+                        ",\"prefetchRows\":" + std::to_string(prefetch_rows) +
                         ",\"fetchArraySize\":" + std::to_string(fetch_array_size) + ",\"statements\":[";
     for (std::size_t i = 0; i < statements.size(); ++i) input += (i ? "," : "") + JsonQuote(statements[i]);
     input += "]}";

@@ -54,12 +54,19 @@ protected:
 std::string ExpectedTypeName(const vdb::OracleType& type, vdb::FieldKind kind) {
     using Base = vdb::OracleType::Base;
     switch (type.base) {
-        case Base::kVarchar2: return "VARCHAR2";
-        case Base::kChar: return "CHAR";
-        case Base::kNumber: case Base::kFloat: return "NUMBER";
-        case Base::kDate: return "DATE";
-        case Base::kTimestamp: return "TIMESTAMP";
-        default: break;
+        case Base::kVarchar2:
+            return "VARCHAR2";
+        case Base::kChar:
+            return "CHAR";
+        case Base::kNumber:
+        case Base::kFloat:
+            return "NUMBER";
+        case Base::kDate:
+            return "DATE";
+        case Base::kTimestamp:
+            return "TIMESTAMP";
+        default:
+            break;
     }
     if (vdb::IsNumericKind(kind)) return "NUMBER";
     if (kind == vdb::FieldKind::kDateTime) return "DATE";
@@ -88,7 +95,9 @@ void ExpectCell(const vdb::ColumnDescription& column, const vdb::RowSet::Cell& c
     }
     ASSERT_EQ(got.type, Json::Type::kString);
     switch (cell.tag) {
-        case Tag::kInteger: EXPECT_EQ(got.text, std::to_string(cell.integer)); break;
+        case Tag::kInteger:
+            EXPECT_EQ(got.text, std::to_string(cell.integer));
+            break;
         case Tag::kDouble: {
             // Exact: the decimal text node shows reads back as the very double.
             char* end = nullptr;
@@ -100,8 +109,11 @@ void ExpectCell(const vdb::ColumnDescription& column, const vdb::RowSet::Cell& c
         case Tag::kDateTime:
             EXPECT_EQ(FromIso(got.text), vdb::FormatIsoDateTime(vdb::SerialToTimeline(cell.real)));
             break;
-        case Tag::kText: EXPECT_EQ(got.text, std::string(cell.text)); break;
-        default: break;
+        case Tag::kText:
+            EXPECT_EQ(got.text, std::string(cell.text));
+            break;
+        default:
+            break;
     }
 }
 
@@ -139,8 +151,8 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
     ASSERT_GT(server.port(), 0);
     const std::string port = std::to_string(server.port());
     auto descriptor = [&](const std::string& connect_data) {
-        return "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=" + port + "))(CONNECT_DATA=" +
-               connect_data + "))";
+        return "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=127.0.0.1)(PORT=" + port +
+               "))(CONNECT_DATA=" + connect_data + "))";
     };
     struct Case {
         std::string name, connect, user, password, error;  // error empty: logs on
@@ -149,7 +161,8 @@ TEST_F(NodePeer, LogsOnWithBothVerifiersAndRefusesAsOracleDoes) {
         {"11g verifier", Easy(server), "legacy", "Old-Pass1", ""},
         {"user name in capitals", Easy(server), "SCOTT", "tiger", ""},
         {"password from the server's environment", Easy(server), "envuser", "From-Env9", ""},
-        {"the variable's name is no password", Easy(server), "envuser", "ORA_NODE_PEER_PASSWORD", "ORA-01017"},
+        {"the variable's name is no password", Easy(server), "envuser", "ORA_NODE_PEER_PASSWORD",
+         "ORA-01017"},
         {"service name in small letters", Easy(server, "kordan"), "scott", "tiger", ""},
         {"SID in a full descriptor", descriptor("(SID=KORDAN)"), "legacy", "Old-Pass1", ""},
         {"wrong 12c password", Easy(server), "scott", "tigre", "ORA-01017"},
@@ -223,7 +236,8 @@ TEST_F(NodePeer, AwkwardValuesArriveExactly) {
         "TO_DATE('1900-02-28 23:59:59', 'YYYY-MM-DD HH24:MI:SS') AS old_day, "
         "TO_DATE('0101-01-01', 'YYYY-MM-DD') AS first_century, "
         "TO_DATE('2099-12-31 12:00:00', 'YYYY-MM-DD HH24:MI:SS') AS late_day, "
-        "'" + std::string(400, 'y') + "' AS long_text FROM DUAL";
+        "'" +
+        std::string(400, 'y') + "' AS long_text FROM DUAL";
     const auto expected = Engine(sql);
     TestServer server(Options());
     const Json out = RunNodeQuery(Easy(server), "scott", "tiger", {sql});
@@ -286,14 +300,16 @@ TEST_F(NodePeer, DeclaredTypesAreDescribedAndTheirValuesArrive) {
 TEST_F(NodePeer, SqlErrorsAreOraErrorsAndTheSessionGoesOn) {
     for (const bool markers : {false, true}) {
         SCOPED_TRACE(markers ? "after a break/reset exchange" : "plain error record");
-        TestServer server(Options(markers ? std::vector<std::string>{"--break-on-error"} : std::vector<std::string>{}));
+        TestServer server(
+            Options(markers ? std::vector<std::string>{"--break-on-error"} : std::vector<std::string>{}));
         const Json out = RunNodeQuery(Easy(server), "scott", "tiger",
                                       {"SELECT * FROM no_such_table", "SELECT no_such_column FROM fmaster",
                                        "SELECT COUNT(*) AS n FROM fjual_d1"});
         ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
         EXPECT_EQ(out["results"][0]["error"].text.rfind("ORA-00942: table or view does not exist", 0), 0u)
             << out["results"][0]["error"].text;
-        EXPECT_EQ(out["results"][1]["error"].text.rfind("ORA-00904: \"NO_SUCH_COLUMN\": invalid identifier", 0), 0u)
+        EXPECT_EQ(
+            out["results"][1]["error"].text.rfind("ORA-00904: \"NO_SUCH_COLUMN\": invalid identifier", 0), 0u)
             << out["results"][1]["error"].text;
         EXPECT_EQ(out["results"][2]["rows"][0][0].text, std::to_string(kDemoLines));
         EXPECT_FALSE(out.Has("closeError"));

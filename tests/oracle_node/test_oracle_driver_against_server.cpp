@@ -28,7 +28,8 @@ protected:
     static std::string Server(const TestServer& server, const std::string& service = "KORDAN") {
         return "127.0.0.1:" + std::to_string(server.port()) + ":" + service;
     }
-    static std::unique_ptr<vdb::DriverSession> Connect(const TestServer& server, const std::string& user = "scott",
+    static std::unique_ptr<vdb::DriverSession> Connect(const TestServer& server,
+                                                       const std::string& user = "scott",
                                                        const std::string& password = "tiger",
                                                        const std::string& service = "KORDAN") {
         vdb::ConnectParams params;
@@ -45,7 +46,9 @@ protected:
     }
 };
 
-bool IsNumber(vdb::RowSet::Tag tag) { return tag == vdb::RowSet::Tag::kInteger || tag == vdb::RowSet::Tag::kDouble; }
+bool IsNumber(vdb::RowSet::Tag tag) {
+    return tag == vdb::RowSet::Tag::kInteger || tag == vdb::RowSet::Tag::kDouble;
+}
 double NumberOf(const vdb::RowSet::Cell& cell) {
     return cell.tag == vdb::RowSet::Tag::kInteger ? static_cast<double>(cell.integer) : cell.real;
 }
@@ -97,8 +100,10 @@ TEST_F(DriverAgainstServer, LogonsAndRefusals) {
         {"wrong password", "scott", "lion", "KORDAN", "ORA-01017: invalid username/password; logon denied"},
         {"unknown user", "nobody", "tiger", "KORDAN", "ORA-01017: invalid username/password; logon denied"},
         {"unknown service", "scott", "tiger", "NOPE",
-         "ORA-12514: Cannot connect to database. Service NOPE is not registered with the listener at host 127.0.0.1 "
-         "port " + std::to_string(server.port()) + "."},
+         "ORA-12514: Cannot connect to database. Service NOPE is not registered with the listener at host "
+         "127.0.0.1 "
+         "port " +
+             std::to_string(server.port()) + "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,7 +143,8 @@ const std::string kAwkward =
     "TO_DATE('1900-02-28 23:59:59', 'YYYY-MM-DD HH24:MI:SS') AS old_day, "
     "TO_DATE('0101-01-01', 'YYYY-MM-DD') AS first_century, "
     "TO_DATE('2099-12-31 12:00:00', 'YYYY-MM-DD HH24:MI:SS') AS late_day, "
-    "'" + std::string(400, 'y') + "' AS long_text FROM DUAL";
+    "'" +
+    std::string(400, 'y') + "' AS long_text FROM DUAL";
 
 TEST_F(DriverAgainstServer, AwkwardValuesAsTheEngineSeesThem) {
     TestServer server(Options());
@@ -175,8 +181,8 @@ TEST_F(DriverAgainstServer, AwkwardValuesAsNodeSeesThem) {
     if (!missing.empty()) GTEST_SKIP() << missing;
     TestServer server(Options());
     const auto ours = Connect(server)->Execute(kAwkward);
-    const Json out = oracle_node::RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN", "scott",
-                                               "tiger", {kAwkward});
+    const Json out = oracle_node::RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN",
+                                               "scott", "tiger", {kAwkward});
     ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
     const Json& node_row = out["results"][0]["rows"][0];
     vdb::RowCursor cursor(*ours);
@@ -214,13 +220,15 @@ TEST_F(DriverAgainstServer, ServerExtrasResendAndRedirect) {
 TEST_F(DriverAgainstServer, SqlErrorsAreOraErrorsAndTheSessionGoesOn) {
     for (const bool markers : {false, true}) {
         SCOPED_TRACE(markers ? "after a break/reset exchange" : "plain error record");
-        TestServer server(Options(markers ? std::vector<std::string>{"--break-on-error"} : std::vector<std::string>{}));
+        TestServer server(
+            Options(markers ? std::vector<std::string>{"--break-on-error"} : std::vector<std::string>{}));
         auto session = Connect(server);
         try {
             session->Execute("SELECT * FROM no_such_table");
             ADD_FAILURE() << "no error";
         } catch (const vdb::Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("ORA-00942: table or view does not exist", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("ORA-00942: table or view does not exist", 0), 0u)
+                << e.what();
         }
         auto rows = session->Execute("SELECT COUNT(*) AS n FROM fjual_d1");
         vdb::RowCursor cursor(*rows);

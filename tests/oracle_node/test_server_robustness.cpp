@@ -37,7 +37,8 @@ void Put16(Bytes& b, std::size_t at, unsigned v) {
 }
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 // A CONNECT as a thin client writes it: version 319 (lowest 300), the SDU
@@ -114,7 +115,8 @@ public:
     Bytes ReadLargePacket() {
         Bytes p = ReadN(8);
         if (p.size() < 8) return {};
-        const std::size_t length = std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
+        const std::size_t length =
+            std::size_t{p[0]} << 24 | std::size_t{p[1]} << 16 | std::size_t{p[2]} << 8 | p[3];
         const Bytes rest = ReadN(length > 8 ? length - 8 : 0);
         p.insert(p.end(), rest.begin(), rest.end());
         return p;
@@ -196,7 +198,8 @@ TEST_F(ServerBytes, AsksForTheConnectAgainOrRedirectsWhenTold) {
         EXPECT_EQ(client.ReadSmallPacket().at(4), 2);
     }
     TestServer redirect(Options({"--redirect-connect"}));
-    const std::string address = "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(redirect.port()) + "))";
+    const std::string address =
+        "(ADDRESS=(PROTOCOL=tcp)(HOST=127.0.0.1)(PORT=" + std::to_string(redirect.port()) + "))";
     {
         RawClient client(redirect.port());
         for (const Bytes& p : Connect(Descriptor(redirect.port(), "(SERVICE_NAME=KORDAN)"))) client.Send(p);
@@ -265,7 +268,7 @@ TEST_F(ServerBytes, RefusesUnknownServicesAndSidsWithTheListenerErrors) {
 TEST_F(ServerBytes, NegotiatesItsCharacterSetFieldVersionAndTimeZone) {
     struct Case {
         std::vector<std::string> options;
-        const char* charset;        // little-endian id
+        const char* charset;  // little-endian id
         const char* field_version;
     } cases[] = {
         {{}, "6903", "0D"},
@@ -280,24 +283,27 @@ TEST_F(ServerBytes, NegotiatesItsCharacterSetFieldVersionAndTimeZone) {
         const Bytes protocol = client.ReadLargePacket();
         ASSERT_GT(protocol.size(), 10u);
         const std::string body = Hex(Bytes(protocol.begin() + 10, protocol.end()));
-        const std::string banner = Hex(Bytes{'x', '8', '6', '_', '6', '4', '/', 'L', 'i', 'n', 'u', 'x', ' ', '2',
-                                             '.', '4', '.', 'x', 'x', 0});
-        EXPECT_EQ(body,
-                  "010600" + banner + c.charset + "00" + "0000" + "000B" + "00000000000000000007D0" + "35" +
-                      "060000" + "00EA1800" + c.field_version +
-                      "0101000000000029900307030001" + "00CF000004010000001000000C2000B8000804000500"
-                      "3E0000000000000003" +
-                      "07" + "02010000000005");
+        const std::string banner = Hex(Bytes{'x', '8', '6', '_', '6', '4', '/', 'L', 'i', 'n',
+                                             'u', 'x', ' ', '2', '.', '4', '.', 'x', 'x', 0});
+        EXPECT_EQ(body, "010600" + banner + c.charset + "00" + "0000" + "000B" + "00000000000000000007D0" +
+                            "35" + "060000" + "00EA1800" + c.field_version + "0101000000000029900307030001" +
+                            "00CF000004010000001000000C2000B8000804000500"
+                            "3E0000000000000003" +
+                            "07" + "02010000000005");
         // Data types: charset 873 twice, flags, empty caps but the time-zone
         // flag, the client's time zone, two types, the end.
-        client.Send(Data({0x02, 0x69, 0x03, 0x69, 0x03, 0x03, 0x00, 0x02, 0x02, 0x01,
-                          0x80, 0x00, 0x00, 0x00, 0x3C, 0x3C, 0x80, 0x00, 0x00, 0x00, 0x00,
-                          0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-                          0x00, 0x02, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+        client.Send(Data({0x02, 0x69, 0x03, 0x69, 0x03, 0x03, 0x00, 0x02, 0x02, 0x01, 0x80, 0x00, 0x00,
+                          0x00, 0x3C, 0x3C, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                          0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
         const Bytes types = client.ReadLargePacket();
         ASSERT_GT(types.size(), 10u);
         EXPECT_EQ(Hex(Bytes(types.begin() + 10, types.end())),
-                  "02" "800000003C3C8000000000" "0001000100010000" "0002000200" "0A0000" "0000");
+                  "02"
+                  "800000003C3C8000000000"
+                  "0001000100010000"
+                  "0002000200"
+                  "0A0000"
+                  "0000");
     }
 }
 
@@ -305,30 +311,37 @@ TEST_F(ServerBytes, HostileClientsLoseOnlyTheirOwnConnection) {
     TestServer server(Options());
     struct Case {
         const char* name;
-        bool handshake;         // ACCEPT first, then 4-byte lengths
+        bool handshake;  // ACCEPT first, then 4-byte lengths
         std::vector<Bytes> packets;
         bool half_close = false;  // the client stops sending midway
     } cases[] = {
         {"length below the header", false, {{0x00, 0x03, 0, 0, 1, 0, 0, 0}}},
         {"DATA before any CONNECT", false, {{0x00, 0x0B, 0, 0, 6, 0, 0, 0, 0, 0, 0x01}}},
         {"CONNECT too short to read", false, {{0x00, 0x0C, 0, 0, 1, 0, 0, 0, 0x01, 0x3F, 0, 0}}},
-        {"old protocol version", false, [] {
+        {"old protocol version", false,
+         [] {
              auto p = Connect("(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=KORDAN)))");
              Put16(p[0], 8, 300);
              return p;
          }()},
-        {"connect data promised, never sent", false, [] {
+        {"connect data promised, never sent", false,
+         [] {
              auto p = Connect("(DESCRIPTION=(CONNECT_DATA=(SERVICE_NAME=KORDAN)))");
              Put16(p[0], 0, 74);
              p[0].resize(74);
              return p;
-         }(), true},
+         }(),
+         true},
         {"packet over 2 MiB", true, {{0x00, 0x40, 0x00, 0x00, 6, 0, 0, 0, 0, 0}}},
         {"unknown message type", true, {Data({0x7F})}},
         {"integer nine bytes wide", true, {Data({0x03, 0x76, 0x01, 0x01, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9})}},
-        {"logon with a billion values", true,
-         {Data({0x03, 0x76, 0x01, 0x01, 0x01, 0x05, 0x02, 0x01, 0x01, 0x01, 0x04, 0x3B, 0x9A, 0xCA, 0x00, 0x00, 0x01})}},
-        {"user name of 100000 bytes", true, {Data({0x03, 0x76, 0x01, 0x01, 0x03, 0x01, 0x86, 0xA0, 0x02, 0x01, 0x01})}},
+        {"logon with a billion values",
+         true,
+         {Data({0x03, 0x76, 0x01, 0x01, 0x01, 0x05, 0x02, 0x01, 0x01, 0x01, 0x04, 0x3B, 0x9A, 0xCA, 0x00,
+                0x00, 0x01})}},
+        {"user name of 100000 bytes",
+         true,
+         {Data({0x03, 0x76, 0x01, 0x01, 0x03, 0x01, 0x86, 0xA0, 0x02, 0x01, 0x01})}},
         {"closing a billion cursors", true, {Data({0x11, 0x69, 0x01, 0x01, 0x04, 0x3B, 0x9A, 0xCA, 0x00})}},
         {"unsupported piggyback", true, {Data({0x11, 0x7B, 0x01, 0x00})}},
         {"driver name without its end", true, {Data([] {
@@ -339,7 +352,8 @@ TEST_F(ServerBytes, HostileClientsLoseOnlyTheirOwnConnection) {
         {"execute cut short", true, {Data({0x03, 0x5E, 0x01, 0x02, 0x80})}, true},
         {"type list without its end", true, {Data([] {
              Bytes p = {0x02, 0x69, 0x03, 0x69, 0x03, 0x03, 0x00, 0x00};
-             for (int i = 0; i < 5000; ++i) p.insert(p.end(), {0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
+             for (int i = 0; i < 5000; ++i)
+                 p.insert(p.end(), {0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00});
              return p;
          }())}},
     };

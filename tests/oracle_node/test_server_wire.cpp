@@ -60,8 +60,10 @@ TEST(ServerNumber, DecimalTextsBecomeOracleNumberBytes) {
         {"1e-130", "80 02"},
         {"1e-131", "80"},
         // 40 digits fill the 20 base-100 digits; a negative then has no 102.
-        {"1234567890123456789012345678901234567890", "D4 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B"},
-        {"-1234567890123456789012345678901234567890", "2B 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0B"},
+        {"1234567890123456789012345678901234567890",
+         "D4 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B 0D 23 39 4F 5B"},
+        {"-1234567890123456789012345678901234567890",
+         "2B 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0B 59 43 2D 17 0B"},
         // 41 nines at an odd power of ten: 39 kept, rounding carries to 1E41.
         {"99999999999999999999999999999999999999999", "D5 0B"},
     };
@@ -97,7 +99,7 @@ TEST(ServerDate, DaySerialsBecomeDateAndTimestampBytes) {
     } cases[] = {
         {{2024, 1, 1, 13, 45, 30, 0}, false, "78 7C 01 01 0E 2E 1F"},
         {{2024, 1, 1, 13, 45, 30, 123}, true, "78 7C 01 01 0E 2E 1F 07 54 D4 C0"},
-        {{2024, 1, 1, 13, 45, 30, 0}, true, "78 7C 01 01 0E 2E 1F"},  // no fraction: 7 bytes
+        {{2024, 1, 1, 13, 45, 30, 0}, true, "78 7C 01 01 0E 2E 1F"},     // no fraction: 7 bytes
         {{2024, 1, 1, 13, 45, 30, 999}, false, "78 7C 01 01 0E 2E 1F"},  // DATE drops it
         {{1899, 12, 30, 0, 0, 0, 0}, false, "76 C7 0C 1E 01 01 01"},
         {{1, 1, 1, 0, 0, 0, 0}, false, "64 65 01 01 01 01 01"},
@@ -129,7 +131,14 @@ TEST(ServerWire, WriterUsesOracleIntegerAndLengthForms) {
     w.SB(-14);
     w.WithLength(std::string_view("abc"));
     w.WithLength(std::string_view());
-    EXPECT_EQ(ots::HexUpper(w.bytes()), "00" "0105" "028061" "03011170" "810E" "03616263" "00");
+    EXPECT_EQ(ots::HexUpper(w.bytes()),
+              "00"
+              "0105"
+              "028061"
+              "03011170"
+              "810E"
+              "03616263"
+              "00");
     ots::ByteWriter chunked;
     chunked.WithLength(std::string(300, 'x'));
     ASSERT_EQ(chunked.size(), 1u + 3u + 300u + 1u);
@@ -148,7 +157,8 @@ ots::RequestReader Trickle(const std::string& hex, std::size_t* served) {
 
 TEST(ServerWire, ReaderFollowsFieldsAcrossPackets) {
     std::size_t served = 0;
-    ots::RequestReader r = Trickle("02 80 61  81 0E  FE 01 03 61 62 63 01 02 64 65 00  03 61 62 63  68 69 00  01 02", &served);
+    ots::RequestReader r =
+        Trickle("02 80 61  81 0E  FE 01 03 61 62 63 01 02 64 65 00  03 61 62 63  68 69 00  01 02", &served);
     EXPECT_EQ(r.UB4(), 0x8061u);
     EXPECT_EQ(r.SB(2), -14);
     Bytes value;
@@ -174,7 +184,8 @@ TEST(ServerWire, ReaderRefusesWhatBreaksItsBounds) {
         {"chunks adding up over the bound", "FE 06 61 61 61 61 61 61 06 61 61 61 61 61 61 00",
          [](ots::RequestReader& r) { r.Text(10); }},
         {"chunk length itself huge", "FE 04 FF FF FF FF", [](ots::RequestReader& r) { r.Text(10); }},
-        {"text without its terminator", "61 62 63 64 65 66", [](ots::RequestReader& r) { r.NullTerminated(4); }},
+        {"text without its terminator", "61 62 63 64 65 66",
+         [](ots::RequestReader& r) { r.NullTerminated(4); }},
     };
     for (const Case& c : cases) {
         std::size_t served = 0;
@@ -188,7 +199,8 @@ TEST(ServerWire, ReaderRefusesWhatBreaksItsBounds) {
 TEST(ServerLogon, TwelveCVerifierKnownAnswers) {
     const ots::StoredVerifier v = ots::MakeVerifier(ots::VerifierKind::k12c, "tiger", Counting(0x00, 0x0F));
     EXPECT_EQ(ots::HexUpper(v.speedy_key),
-              "1742245FD3B95193051DCB26B3ED24214EA5E7907CC96EE0B6B1DB92D90945411A9AC20D6ABA716C861500711BFBB826DF4B4"
+              "1742245FD3B95193051DCB26B3ED24214EA5E7907CC96EE0B6B1DB92D90945411A9AC20D6ABA716C861500711BFBB8"
+              "26DF4B4"
               "BF77405D1061EB28F228AF03373");
     EXPECT_EQ(ots::HexUpper(v.key), "14EA3F411C70C9A3E7AA9026B8D71B205A99B5EFB1E5F739B6C13191E5935AB3");
     const Bytes server_part = Counting(0x10, 0x2F);
@@ -198,14 +210,16 @@ TEST(ServerLogon, TwelveCVerifierKnownAnswers) {
                                      "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308");
     ASSERT_TRUE(combo.has_value());
     EXPECT_EQ(ots::HexUpper(*combo), "E3A544860242864152736F217A1425403F0A77B203613B0FB19D72B97EF4469D");
-    EXPECT_EQ(ots::DecryptPassword(*combo, "53ED3B394182EDEE0359D372710DD1A7228764AA6DF4658872C872CB1BA31834"),
-              std::optional<std::string>("tiger"));
-    EXPECT_TRUE(ots::SpeedyKeyMatches(
-        v, *combo,
-        "65956E02D1A1EC548B36D9CAB807022D445513B227AEC5335FB07284B5FBE1C2131908496D8FB12ECF0C74DC02AA1C3F17332FCF"
-        "CBD014CFE0C513AEE0EEF19043C349EE9D0C293AF3C89C4942E3372B"));
-    EXPECT_EQ(ots::ServerResponse(*combo, Counting(0x80, 0x8F)),
-              "1D6836C009A0F2DD20C2FE8153F9E495D787A2643B84EABA63B8CEED46F6271AA56BF653B09E6B1CD1C6585E116E92D1");
+    EXPECT_EQ(
+        ots::DecryptPassword(*combo, "53ED3B394182EDEE0359D372710DD1A7228764AA6DF4658872C872CB1BA31834"),
+        std::optional<std::string>("tiger"));
+    EXPECT_TRUE(ots::SpeedyKeyMatches(v, *combo,
+                                      "65956E02D1A1EC548B36D9CAB807022D445513B227AEC5335FB07284B5FBE1C2131908"
+                                      "496D8FB12ECF0C74DC02AA1C3F17332FCF"
+                                      "CBD014CFE0C513AEE0EEF19043C349EE9D0C293AF3C89C4942E3372B"));
+    EXPECT_EQ(
+        ots::ServerResponse(*combo, Counting(0x80, 0x8F)),
+        "1D6836C009A0F2DD20C2FE8153F9E495D787A2643B84EABA63B8CEED46F6271AA56BF653B09E6B1CD1C6585E116E92D1");
     EXPECT_TRUE(ots::PasswordMatches(v, "tiger"));
     EXPECT_FALSE(ots::PasswordMatches(v, "Tiger"));
 }
@@ -214,22 +228,25 @@ TEST(ServerLogon, ElevenGVerifierKnownAnswers) {
     const ots::StoredVerifier v = ots::MakeVerifier(ots::VerifierKind::k11g, "tiger", Counting(0x00, 0x09));
     EXPECT_EQ(ots::HexUpper(v.key), "15597ABE90E7A4FF4E897831AD7EAB681374006A00000000");
     const Bytes server_part = Counting(0x10, 0x3F);
-    EXPECT_EQ(ots::EncryptServerPart(v, server_part),
-              "541CDD5D723AD704CBD589AC1FDE44154204DFBD2E4ED64AA4E082B33D07ED84F60D123DE0697B91AD9AF5B5BD181BEF");
+    EXPECT_EQ(
+        ots::EncryptServerPart(v, server_part),
+        "541CDD5D723AD704CBD589AC1FDE44154204DFBD2E4ED64AA4E082B33D07ED84F60D123DE0697B91AD9AF5B5BD181BEF");
     const auto combo = ots::ComboKey(
         v, server_part, {},
         "C97FE874C2365BC448B95B22D4A9BC25DE04AAAD860C524006071EA4B51F86F9546C16C0D825F767750FF80221708913");
     ASSERT_TRUE(combo.has_value());
     EXPECT_EQ(ots::HexUpper(*combo), "5BE3971B6EA34A76DD15DAF44FBBCF1F6312B1C445CB0FCC");
-    EXPECT_EQ(ots::DecryptPassword(*combo, "76504D77885F9B83EC8A9BEC7737B636589BE310B5076B47E033749D65B2F1B5"),
-              std::optional<std::string>("tiger"));
+    EXPECT_EQ(
+        ots::DecryptPassword(*combo, "76504D77885F9B83EC8A9BEC7737B636589BE310B5076B47E033749D65B2F1B5"),
+        std::optional<std::string>("tiger"));
 }
 
 TEST(ServerLogon, MalformedClientValuesAreRefusedNotTrusted) {
     const ots::StoredVerifier v = ots::MakeVerifier(ots::VerifierKind::k12c, "tiger", Counting(0x00, 0x0F));
     const Bytes server_part = Counting(0x10, 0x2F);
-    for (const char* sesskey : {"", "4376F43F", "ZZ76F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308",
-                                "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F9630"})
+    for (const char* sesskey :
+         {"", "4376F43F", "ZZ76F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F96308",
+          "4376F43FE9FD95FF400D332264C4514AB18C3495E68ED1F4A6A461CE02F9630"})
         EXPECT_FALSE(ots::ComboKey(v, server_part, Counting(0x30, 0x3F), sesskey).has_value()) << sesskey;
     const Bytes combo = FromHex("E3A544860242864152736F217A1425403F0A77B203613B0FB19D72B97EF4469D");
     // One block only, odd hex, and a last byte that is no padding length.

@@ -77,9 +77,8 @@ private slots:
         WhenModal<TfrmPassword>([](TfrmPassword* shown) {
             WhenModal<QMessageBox>([](QMessageBox* box) {
                 QCOMPARE(box->text(), QStringLiteral("Password tidak sama"));
-                WhenModal<TfrmPassword>([](TfrmPassword* again) {
-                    QTest::keyClick(again->lblPassword, Qt::Key_Escape);
-                });
+                WhenModal<TfrmPassword>(
+                    [](TfrmPassword* again) { QTest::keyClick(again->lblPassword, Qt::Key_Escape); });
                 QTest::keyClick(box, Qt::Key_Return);
             });
             Enter(shown, QStringLiteral("Gudang-02"));

@@ -58,12 +58,14 @@ private slots:
         QCOMPARE(form.lblTextPassword->text(), QStringLiteral("Mohon password anda :"));
         QVERIFY(form.lblTextPassword->font().bold());
         QVERIFY(!form.Image1->pixmap().isNull());
-        QCOMPARE(form.lblPassword->toolTip(), QStringLiteral("Mohon masukkan password. HURUF BESAR & KECIL SAMA"));
+        QCOMPARE(form.lblPassword->toolTip(),
+                 QStringLiteral("Mohon masukkan password. HURUF BESAR & KECIL SAMA"));
         QCOMPARE(form.lblPassword->echoMode(), QLineEdit::Password);
         QCOMPARE(form.btnOK->text(), QStringLiteral("&OK"));
         QVERIFY(form.btnOK->isDefault());
         QCOMPARE(form.btnBatal->text(), QStringLiteral("&Batal"));
-        for (const char* name : {"pnlUtama", "lblTextPassword", "Image1", "lblPassword", "btnOK", "btnBatal"}) {
+        for (const char* name :
+             {"pnlUtama", "lblTextPassword", "Image1", "lblPassword", "btnOK", "btnBatal"}) {
             QVERIFY2(form.findChild<QWidget*>(QString::fromLatin1(name)), name);
         }
         form.lblPassword->setText(QStringLiteral("abc"));
@@ -74,14 +76,21 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("entered");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("letter case of a-z") << "Rahasia9" << "rAHASIA9" << true;
-        QTest::newRow("other character differs") << "Rahasia9" << "Rahasia8" << false;
-        QTest::newRow("accented letter case counts") << QStringLiteral("caf\u00e9") << QStringLiteral("CAF\u00c9") << false;
-        QTest::newRow("accented letter kept") << QStringLiteral("caf\u00e9") << QStringLiteral("CAF\u00e9") << true;
+        QTest::newRow("letter case of a-z") << "Rahasia9"
+                                            << "rAHASIA9" << true;
+        QTest::newRow("other character differs") << "Rahasia9"
+                                                 << "Rahasia8" << false;
+        QTest::newRow("accented letter case counts")
+            << QStringLiteral("caf\u00e9") << QStringLiteral("CAF\u00c9") << false;
+        QTest::newRow("accented letter kept")
+            << QStringLiteral("caf\u00e9") << QStringLiteral("CAF\u00e9") << true;
         QTest::newRow("dotless i is no i") << "kunci" << QStringLiteral("kunc\u0131") << false;
-        QTest::newRow("both empty") << "" << "" << true;
-        QTest::newRow("empty expected, text entered") << "" << "x" << false;
-        QTest::newRow("trailing space counts") << "abc" << "abc " << false;
+        QTest::newRow("both empty") << ""
+                                    << "" << true;
+        QTest::newRow("empty expected, text entered") << ""
+                                                      << "x" << false;
+        QTest::newRow("trailing space counts") << "abc"
+                                               << "abc " << false;
     }
     void caseFoldingTouchesOnlyAToZ() {
         QFETCH(QString, expected);
@@ -93,8 +102,10 @@ private slots:
     void normalModeAcceptsAMatchingEntry_data() {
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("entered");
-        QTest::newRow("letter case") << "Rahasia9" << "rAHASIA9";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter case") << "Rahasia9"
+                                     << "rAHASIA9";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void normalModeAcceptsAMatchingEntry() {
         QFETCH(QString, expected);
@@ -118,10 +129,13 @@ private slots:
         TfrmPassword form(&owner, false);
         int mismatches = 0;
         WhenModal<TfrmPassword>([&](TfrmPassword* shown) {
-            AfterMismatch([&](TfrmPassword* again) {
-                AfterMismatch([](TfrmPassword* third) { Enter(third, QStringLiteral("KUNCI")); }, &mismatches);
-                Enter(again, QStringLiteral("kunci "));
-            }, &mismatches);
+            AfterMismatch(
+                [&](TfrmPassword* again) {
+                    AfterMismatch([](TfrmPassword* third) { Enter(third, QStringLiteral("KUNCI")); },
+                                  &mismatches);
+                    Enter(again, QStringLiteral("kunci "));
+                },
+                &mismatches);
             Enter(shown, QStringLiteral("salah"));
         });
         QVERIFY(form.AskPassword(QStringLiteral("Kunci"), QString()));
@@ -176,10 +190,18 @@ private slots:
             WhenModal<TfrmPassword>([&](TfrmPassword* shown) {
                 QTest::keyClicks(shown->lblPassword, QStringLiteral("Kunci"));
                 switch (way) {
-                case 0: QTest::mouseClick(shown->btnBatal, Qt::LeftButton); break;
-                case 1: QTest::keyClick(shown->lblPassword, Qt::Key_Escape); break;
-                case 2: QTest::mouseClick(shown->pnlUtama->closeButton(), Qt::LeftButton); break;
-                default: shown->close(); break;
+                    case 0:
+                        QTest::mouseClick(shown->btnBatal, Qt::LeftButton);
+                        break;
+                    case 1:
+                        QTest::keyClick(shown->lblPassword, Qt::Key_Escape);
+                        break;
+                    case 2:
+                        QTest::mouseClick(shown->pnlUtama->closeButton(), Qt::LeftButton);
+                        break;
+                    default:
+                        shown->close();
+                        break;
                 }
             });
             QVERIFY(!form.AskPassword(QStringLiteral("Kunci"), QString()));
@@ -212,9 +234,8 @@ private slots:
     void windowIsHiddenNotDestroyedAndReopensWithThePanel() {
         QWidget owner;
         QPointer<TfrmPassword> form = new TfrmPassword(&owner, false);
-        WhenModal<TfrmPassword>([](TfrmPassword* shown) {
-            QTest::mouseClick(shown->pnlUtama->closeButton(), Qt::LeftButton);
-        });
+        WhenModal<TfrmPassword>(
+            [](TfrmPassword* shown) { QTest::mouseClick(shown->pnlUtama->closeButton(), Qt::LeftButton); });
         QVERIFY(!form->AskPassword(QStringLiteral("a"), QString()));
         QVERIFY(form);
         WhenModal<TfrmPassword>([](TfrmPassword* shown) {

@@ -57,7 +57,9 @@ public:
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int Port() const { return port_; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
     // "HEAD /x", "GET /x", in the order they came.
     std::vector<std::string> Requests() const {
@@ -130,7 +132,8 @@ private:
 // An answer to `request` that serves `body`: the headers alone for HEAD,
 // with a Content-Length unless `announce_length` is false (the body then
 // ends with the connection).
-inline std::string ServeBody(const HttpRequest& request, const std::string& body, bool announce_length = true) {
+inline std::string ServeBody(const HttpRequest& request, const std::string& body,
+                             bool announce_length = true) {
     std::string answer = "HTTP/1.1 200 OK\r\n";
     if (announce_length) answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     answer += "Connection: close\r\n\r\n";

@@ -19,7 +19,8 @@ TEST(SelfDeleteBatch, TemplateHasTheThirteenLines) {
               "SETLOCAL ENABLEDELAYEDEXPANSION\n"
               "SET title=%~n0\n"
               "echo.Wait for auto install in 2 seconds\n"
-              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 127.0.0.1>NUL)\n"
+              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 "
+              "127.0.0.1>NUL)\n"
               "set mydir=%~dp0\n"
               "taskkill /f /im \"EXEONLY\"\n"
               "REM rename .new to .exe\n"
@@ -30,15 +31,16 @@ TEST(SelfDeleteBatch, TemplateHasTheThirteenLines) {
 }
 
 TEST(SelfDeleteBatch, FilledForAProgram) {
-    const std::string text =
-        FillSelfDeleteBatch(SelfDeleteBatchTemplate("VELORA"), "Tool.exe", "C:\\Apps\\Tool.new", "C:\\Apps\\Tool.exe");
+    const std::string text = FillSelfDeleteBatch(SelfDeleteBatchTemplate("VELORA"), "Tool.exe",
+                                                 "C:\\Apps\\Tool.new", "C:\\Apps\\Tool.exe");
     EXPECT_EQ(text,
               "@echo off\n"
               "SETLOCAL ENABLEEXTENSIONS\n"
               "SETLOCAL ENABLEDELAYEDEXPANSION\n"
               "SET title=%~n0\n"
               "echo.Wait for auto install in 2 seconds\n"
-              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 127.0.0.1>NUL)\n"
+              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 "
+              "127.0.0.1>NUL)\n"
               "set mydir=%~dp0\n"
               "taskkill /f /im \"Tool.exe\"\n"
               "REM rename .new to .exe\n"
@@ -53,15 +55,16 @@ TEST(SelfDeleteBatch, LaterMarkersAreReplacedInWhatEarlierOnesBroughtIn) {
     // second step replaces inside the first one's text, the third inside
     // both.
     const std::string text = FillSelfDeleteBatch(SelfDeleteBatchTemplate("VELORA"), "zzzzzz.exe",
-                                                  "C:\\Xxxxxx\\zzzzzz.new", "C:\\Xxxxxx\\zzzzzz.exe");
+                                                 "C:\\Xxxxxx\\zzzzzz.new", "C:\\Xxxxxx\\zzzzzz.exe");
     const std::string tail = text.substr(text.find("taskkill"));
-    EXPECT_EQ(tail,
-              "taskkill /f /im \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\"\n"
-              "REM rename .new to .exe\n"
-              "del /F \"C:\\Xxxxxx\\zzzzzz.exe\"\n"
-              "rename \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new\" \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\"\n"
-              "start C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\n"
-              "del /F %0");
+    EXPECT_EQ(
+        tail,
+        "taskkill /f /im \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\"\n"
+        "REM rename .new to .exe\n"
+        "del /F \"C:\\Xxxxxx\\zzzzzz.exe\"\n"
+        "rename \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new\" \"C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\"\n"
+        "start C:\\C:\\Xxxxxx\\zzzzzz.exe\\zzzzzz.new.exe\n"
+        "del /F %0");
 }
 
 TEST(ReplaceIgnoringCase, ReplacesEveryOccurrenceOnce) {
@@ -86,7 +89,8 @@ TEST(SelfDeleteBatch, FileIsCrLfLinesInTheAnsiCodePage) {
               "SETLOCAL ENABLEDELAYEDEXPANSION\r\n"
               "SET title=%~n0\r\n"
               "echo.Wait for auto install in 2 seconds\r\n"
-              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 127.0.0.1>NUL)\r\n"
+              "FOR /l %%a in (2,-1,1) do (TITLE AUTO UPDATE - VELORA - Auto install in %%as&ping -n 2 -w 1 "
+              "127.0.0.1>NUL)\r\n"
               "set mydir=%~dp0\r\n"
               "taskkill /f /im \"Tool.exe\"\r\n"
               "REM rename .new to .exe\r\n"

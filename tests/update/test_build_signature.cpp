@@ -24,16 +24,23 @@ protected:
         other_ = MakeKey(scratch_.Path(), "other");
     }
 
-    int SignTool(const std::string& arguments) { return RunShell(Quoted(kSign) + " " + arguments + " >/dev/null 2>&1"); }
+    int SignTool(const std::string& arguments) {
+        return RunShell(Quoted(kSign) + " " + arguments + " >/dev/null 2>&1");
+    }
 
     int VerifyTool(const fs::path& build, const TestKey& key) {
-        return SignTool("--verify --pubkey " + Quoted(key.public_pem.string()) + " " + Quoted(build.string()));
+        return SignTool("--verify --pubkey " + Quoted(key.public_pem.string()) + " " +
+                        Quoted(build.string()));
     }
 
     ScratchFolder scratch_;
     TestKey key_;
     TestKey other_;
-    std::string content_ = std::string("\x7f" "ELF build bytes\n", 17) + std::string(3000, '\0') + "end";
+    std::string content_ = std::string(
+                               "\x7f"
+                               "ELF build bytes\n",
+                               17) +
+                           std::string(3000, '\0') + "end";
 };
 
 TEST_F(BuildSignatureTest, SignToolAppendsTheBlockOpensslAccepts) {
@@ -108,8 +115,8 @@ TEST_F(BuildSignatureTest, SignToolRefusesWrongArgumentsAndKeys) {
     WriteBytes(build, content_);
     const std::string quoted_build = Quoted(build.string());
     const fs::path rsa = scratch_.Path() / "rsa.pem";
-    ASSERT_EQ(RunShell("openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 -out " + Quoted(rsa.string()) +
-                       " 2>/dev/null"),
+    ASSERT_EQ(RunShell("openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 -out " +
+                       Quoted(rsa.string()) + " 2>/dev/null"),
               0);
     struct Case {
         std::string arguments;
@@ -121,7 +128,9 @@ TEST_F(BuildSignatureTest, SignToolRefusesWrongArgumentsAndKeys) {
         {"--key", 2},
         {"--verify " + quoted_build, 2},
         {"--verify --key " + Quoted(key_.private_pem.string()) + " " + quoted_build, 2},
-        {"--key " + Quoted(key_.private_pem.string()) + " --pubkey " + Quoted(key_.public_pem.string()) + " " + quoted_build, 2},
+        {"--key " + Quoted(key_.private_pem.string()) + " --pubkey " + Quoted(key_.public_pem.string()) +
+             " " + quoted_build,
+         2},
         {"--key " + Quoted((scratch_.Path() / "none.pem").string()) + " " + quoted_build, 2},
         {"--key " + Quoted(key_.public_pem.string()) + " " + quoted_build, 2},
         {"--key " + Quoted(rsa.string()) + " " + quoted_build, 2},

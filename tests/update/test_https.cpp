@@ -33,7 +33,8 @@ public:
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
-            ::execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            ::execl("/usr/bin/python3", "python3", script.c_str(), cert.c_str(), key.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -74,12 +75,13 @@ protected:
     Lines RunCheck(const std::string& url, const std::string& ca_file) {
         HttpLimits limits;
         limits.ca_file = ca_file;
-        TReleaseCheck check(ReleaseCheckSetup{.program_path = program_,
-                                              .old_instance_pid = 4711,
-                                              .publisher_key = PublisherPublicKey::FromPemFile(key_.public_pem),
-                                              .publisher_label = "VELORA",
-                                              .http = limits},
-                            window_, clock_, starter_, [] {});
+        TReleaseCheck check(
+            ReleaseCheckSetup{.program_path = program_,
+                              .old_instance_pid = 4711,
+                              .publisher_key = PublisherPublicKey::FromPemFile(key_.public_pem),
+                              .publisher_label = "VELORA",
+                              .http = limits},
+            window_, clock_, starter_, [] {});
         window_ = RecordingWindow{};
         check.Check(url);
         return window_.lines;

@@ -29,7 +29,8 @@ protected:
     void SetUp() override {
         fs::create_directory(folder_);
         // The running program: 1234 bytes.
-        WriteBytes(program_, std::string(1234, 'p'), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+        WriteBytes(program_, std::string(1234, 'p'),
+                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
         key_ = MakeKey(scratch_.Path(), "publisher");
     }
 
@@ -39,13 +40,15 @@ protected:
                                 .publisher_key = PublisherPublicKey::FromPemFile(key_.public_pem),
                                 .publisher_label = "VELORA",
                                 .http = limits};
-        return std::make_unique<TReleaseCheck>(std::move(setup), window_, clock_, starter_, [this] { ++ended_; });
+        return std::make_unique<TReleaseCheck>(std::move(setup), window_, clock_, starter_,
+                                               [this] { ++ended_; });
     }
 
     // Everything in the program's folder, by name.
     std::vector<std::string> FolderContents() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder_))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -74,18 +77,19 @@ TEST_F(ReleaseCheckTest, NewFileNameIsTheProgramWithTheExtensionNew) {
 }
 
 TEST_F(ReleaseCheckTest, BuildOfTheProgramsSizeCountsAsInstalled) {
-    LoopbackHttpServer server([](const HttpRequest& request) { return ServeBody(request, std::string(1234, 'n')); });
+    LoopbackHttpServer server(
+        [](const HttpRequest& request) { return ServeBody(request, std::string(1234, 'n')); });
     const std::string url = server.Url(kPath);
     auto check = MakeCheck();
 
     EXPECT_EQ(check->Check(url), CheckOutcome::kAutoExit);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url),
-                                    Stamped(" => New Size  : 1234 bytes, 1.21 KB"),
-                                    Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
-                                    Stamped(" => Ukuran file sama, sudah pernah didownload"),
-                                    "Auto Exit"}));
+    EXPECT_EQ(window_.lines,
+              (Lines{Stamped(" => HEAD " + url), Stamped(" => New Size  : 1234 bytes, 1.21 KB"),
+                     Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
+                     Stamped(" => Ukuran file sama, sudah pernah didownload"), "Auto Exit"}));
     EXPECT_EQ(server.Requests(), Lines{"HEAD " + kPath});
-    EXPECT_NE(server.Heads()[0].find("\r\nUser-Agent: Mozilla/5.0 (Windows NT 5.1; rv:31.0) Gecko/20100101 Firefox/31.0\r\n"),
+    EXPECT_NE(server.Heads()[0].find(
+                  "\r\nUser-Agent: Mozilla/5.0 (Windows NT 5.1; rv:31.0) Gecko/20100101 Firefox/31.0\r\n"),
               std::string::npos);
     EXPECT_EQ(window_.enabled_states, (std::vector<bool>{false, true}));
     EXPECT_EQ(check->OldSize(), 1234);
@@ -100,7 +104,8 @@ TEST_F(ReleaseCheckTest, HeadAnswerOtherThan200IsLoggedWithItsReasonAndNotFollow
     };
     const std::vector<Case> cases = {
         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", " => 404 - Not Found"},
-        {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n", " => 302 - Found"},
+        {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 0\r\n\r\n",
+         " => 302 - Found"},
         {"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n", " => 503 - Service Unavailable"},
     };
     for (const Case& c : cases) {
@@ -117,28 +122,30 @@ TEST_F(ReleaseCheckTest, HeadAnswerOtherThan200IsLoggedWithItsReasonAndNotFollow
 TEST_F(ReleaseCheckTest, UnreachableServerIsAFailedHead) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ClosedLoopbackPort()) + kPath;
     EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kAutoExit);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url), Stamped(" => HTTPMethod HEAD failed"), "Auto Exit"}));
+    EXPECT_EQ(window_.lines,
+              (Lines{Stamped(" => HEAD " + url), Stamped(" => HTTPMethod HEAD failed"), "Auto Exit"}));
 }
 
 TEST_F(ReleaseCheckTest, AddressOfAnotherSchemeIsAFailedHead) {
     const std::string url = "file://" + program_.string();
     EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kAutoExit);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url), Stamped(" => HTTPMethod HEAD failed"), "Auto Exit"}));
+    EXPECT_EQ(window_.lines,
+              (Lines{Stamped(" => HEAD " + url), Stamped(" => HTTPMethod HEAD failed"), "Auto Exit"}));
 }
 
 TEST_F(ReleaseCheckTest, UnsignedBuildWithoutLengthIsDownloadedThenDeleted) {
-    LoopbackHttpServer server([](const HttpRequest& request) { return ServeBody(request, std::string(700, 'u'), false); });
+    LoopbackHttpServer server(
+        [](const HttpRequest& request) { return ServeBody(request, std::string(700, 'u'), false); });
     const std::string url = server.Url(kPath);
     auto check = MakeCheck();
 
     EXPECT_EQ(check->Check(url), CheckOutcome::kStayOpen);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url),
-                                    Stamped(" => GET " + url),
-                                    Stamped(" => Size : 700 bytes, 700 bytes"),
-                                    Stamped(" => " + new_file_.string() + " success download"),
-                                    "Cek Release Done....",
-                                    Stamped(" => " + new_file_.string() +
-                                            " signature check failed (no signature), file deleted")}));
+    EXPECT_EQ(
+        window_.lines,
+        (Lines{
+            Stamped(" => HEAD " + url), Stamped(" => GET " + url), Stamped(" => Size : 700 bytes, 700 bytes"),
+            Stamped(" => " + new_file_.string() + " success download"), "Cek Release Done....",
+            Stamped(" => " + new_file_.string() + " signature check failed (no signature), file deleted")}));
     EXPECT_EQ(server.Requests(), (Lines{"HEAD " + kPath, "GET " + kPath}));
     // Without a known size the bar stays where the check put it.
     EXPECT_EQ(window_.progress, std::vector<int>{0});
@@ -175,9 +182,10 @@ TEST_F(ReleaseCheckTest, BuildFailingItsSignatureCheckIsDeletedWithOneLine) {
         window_ = RecordingWindow{};
         LoopbackHttpServer server([&c](const HttpRequest& request) { return ServeBody(request, c.build); });
         EXPECT_EQ(MakeCheck()->Check(server.Url(kPath)), CheckOutcome::kStayOpen);
-        EXPECT_EQ(LinesFrom("Cek Release Done...."),
-                  (Lines{"Cek Release Done....",
-                         Stamped(" => " + new_file_.string() + " signature check failed (" + c.reason + "), file deleted")}));
+        EXPECT_EQ(
+            LinesFrom("Cek Release Done...."),
+            (Lines{"Cek Release Done....", Stamped(" => " + new_file_.string() + " signature check failed (" +
+                                                   c.reason + "), file deleted")}));
         EXPECT_EQ(FolderContents(), Lines{"velora-exporter"});
         EXPECT_TRUE(window_.script_text.empty());
     }
@@ -191,14 +199,12 @@ TEST_F(ReleaseCheckTest, SignedBuildIsHandedToTheReplacementScript) {
     const std::string url = server.Url(kPath);
 
     EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kInstalling);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url),
-                                    Stamped(" => New Size  : 105 bytes, 105 bytes"),
-                                    Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
-                                    Stamped(" => New release update found....... downloading...."),
-                                    Stamped(" => GET " + url),
-                                    Stamped(" => Size : 105 bytes, 105 bytes"),
-                                    Stamped(" => " + new_file_.string() + " success download"),
-                                    "Cek Release Done...."}));
+    EXPECT_EQ(window_.lines,
+              (Lines{Stamped(" => HEAD " + url), Stamped(" => New Size  : 105 bytes, 105 bytes"),
+                     Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
+                     Stamped(" => New release update found....... downloading...."),
+                     Stamped(" => GET " + url), Stamped(" => Size : 105 bytes, 105 bytes"),
+                     Stamped(" => " + new_file_.string() + " success download"), "Cek Release Done...."}));
     const fs::path script = folder_ / "SelfDelete.sh";
     ASSERT_EQ(starter_.started.size(), 1u);
     EXPECT_EQ(starter_.started[0], (Lines{"/bin/sh", script.string()}));
@@ -223,8 +229,9 @@ TEST_F(ReleaseCheckTest, ScriptThatCannotBeWrittenIsAnErrorAndStartsNothing) {
         check->Check(server.Url(kPath));
         ADD_FAILURE() << "no error";
     } catch (const ReleaseError& error) {
-        EXPECT_STREQ(error.what(),
-                     ("Cannot create file \"" + (folder_ / "SelfDelete.sh").string() + "\". Is a directory").c_str());
+        EXPECT_STREQ(
+            error.what(),
+            ("Cannot create file \"" + (folder_ / "SelfDelete.sh").string() + "\". Is a directory").c_str());
     }
     EXPECT_EQ(window_.lines.back(), "Cek Release Done....");
     EXPECT_TRUE(starter_.started.empty());
@@ -238,10 +245,12 @@ TEST_F(ReleaseCheckTest, ProgressCountsEveryByteReadAgainstTheAnnouncedSize) {
     bool announce = true;
     LoopbackHttpServer server([&announce](const HttpRequest& request) {
         if (request.method == "HEAD") {
-            return std::string(announce ? "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n"
-                                        : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            return std::string(announce
+                                   ? "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n"
+                                   : "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
         }
-        return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + std::string(1000, 'b');
+        return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+               std::string(1000, 'b');
     });
     const std::string url = server.Url(kPath);
     auto check = MakeCheck();
@@ -249,7 +258,8 @@ TEST_F(ReleaseCheckTest, ProgressCountsEveryByteReadAgainstTheAnnouncedSize) {
     EXPECT_EQ(check->Check(url), CheckOutcome::kStayOpen);
     // 0 from the check; then after each header line 17, 39, 58 and 60 bytes.
     ASSERT_GE(window_.progress.size(), 6u);
-    EXPECT_EQ(std::vector<int>(window_.progress.begin(), window_.progress.begin() + 5), (std::vector<int>{0, 1, 2, 3, 3}));
+    EXPECT_EQ(std::vector<int>(window_.progress.begin(), window_.progress.begin() + 5),
+              (std::vector<int>{0, 1, 2, 3, 3}));
     EXPECT_EQ(window_.progress.back(), 53);
     EXPECT_TRUE(std::is_sorted(window_.progress.begin(), window_.progress.end()));
     EXPECT_EQ(check->Received(), 1060);
@@ -276,12 +286,11 @@ TEST_F(ReleaseCheckTest, GetAnswerOtherThan200EndsWithoutALineOfItsOwn) {
     });
     const std::string url = server.Url(kPath);
     EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kAutoExit);
-    EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url),
-                                    Stamped(" => New Size  : 5000 bytes, 4.88 KB"),
-                                    Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
-                                    Stamped(" => New release update found....... downloading...."),
-                                    Stamped(" => GET " + url),
-                                    "Auto Exit"}));
+    EXPECT_EQ(window_.lines,
+              (Lines{Stamped(" => HEAD " + url), Stamped(" => New Size  : 5000 bytes, 4.88 KB"),
+                     Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
+                     Stamped(" => New release update found....... downloading...."),
+                     Stamped(" => GET " + url), "Auto Exit"}));
     EXPECT_EQ(FolderContents(), Lines{"velora-exporter"});
 }
 
@@ -297,9 +306,9 @@ TEST_F(ReleaseCheckTest, BodyLargerThanTheBoundIsRefused) {
         HttpLimits limits;
         limits.max_body_bytes = 100;
         EXPECT_EQ(MakeCheck(limits)->Check(url), CheckOutcome::kAutoExit);
-        EXPECT_EQ(window_.lines, (Lines{Stamped(" => HEAD " + url), Stamped(" => GET " + url),
-                                        Stamped(" => ERROR, the answer is larger than 100 bytes; refused"),
-                                        "Auto Exit"}));
+        EXPECT_EQ(window_.lines,
+                  (Lines{Stamped(" => HEAD " + url), Stamped(" => GET " + url),
+                         Stamped(" => ERROR, the answer is larger than 100 bytes; refused"), "Auto Exit"}));
         EXPECT_EQ(FolderContents(), Lines{"velora-exporter"});
     }
 }
@@ -318,8 +327,8 @@ TEST_F(ReleaseCheckTest, LeftoverNewThatCannotBeDeletedStopsTheCheck) {
     LoopbackHttpServer server([](const HttpRequest&) { return ServeStatus("404 Not Found"); });
 
     EXPECT_EQ(MakeCheck()->Check(server.Url(kPath)), CheckOutcome::kStayOpen);
-    EXPECT_EQ(window_.lines,
-              Lines{Stamped("gagal, file update sudah ada gagal dihapus, hapus manual " + new_file_.string())});
+    EXPECT_EQ(window_.lines, Lines{Stamped("gagal, file update sudah ada gagal dihapus, hapus manual " +
+                                           new_file_.string())});
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_TRUE(fs::exists(new_file_ / "inside"));
 }

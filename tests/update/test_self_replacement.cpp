@@ -94,12 +94,13 @@ TEST(ShellQuote, KeepsEveryCharacterLiteral) {
 
 TEST(SelfReplaceShellScript, QuotesEveryPath) {
     const fs::path folder = "/opt/it's $(touch x)";
-    const std::string text = SelfReplaceShellScript(ShellReplacement{.program = folder / "velora-exporter",
-                                                                     .new_build = folder / "velora-exporter.new",
-                                                                     .script = folder / "SelfDelete.sh",
-                                                                     .old_pid = 4711,
-                                                                     .old_start_time = "98765"},
-                                                    "VELORA");
+    const std::string text =
+        SelfReplaceShellScript(ShellReplacement{.program = folder / "velora-exporter",
+                                                .new_build = folder / "velora-exporter.new",
+                                                .script = folder / "SelfDelete.sh",
+                                                .old_pid = 4711,
+                                                .old_start_time = "98765"},
+                               "VELORA");
     EXPECT_EQ(text, R"SH(#!/bin/sh
 echo 'AUTO UPDATE - VELORA - Wait for auto install in 2 seconds'
 sleep 2
@@ -150,8 +151,9 @@ TEST_F(SelfReplacementRun, SignedBuildReplacesTheProgramAndStarts) {
                                           .http = {}},
                         window, clock, starter, [&ended] { ++ended; });
 
-    ASSERT_EQ(check.Check(server.Url("/download/velora_export_kordan_velora/Velora_Export_KORDAN_VELORA.exe")),
-              CheckOutcome::kInstalling);
+    ASSERT_EQ(
+        check.Check(server.Url("/download/velora_export_kordan_velora/Velora_Export_KORDAN_VELORA.exe")),
+        CheckOutcome::kInstalling);
     EXPECT_EQ(ended, 1);
     // The script waits about two seconds before it ends the old instance.
     EXPECT_TRUE(fs::exists(script_));
@@ -177,7 +179,9 @@ TEST_F(SelfReplacementRun, ProcessIdOfAnotherProcessIsLeftAlone) {
                                                     "VELORA");
     WriteBytes(script_, text);
 
-    EXPECT_EQ(RunShell("cd " + Quoted(folder_.string()) + " && /bin/sh " + Quoted(script_.string()) + " >/dev/null"), 0);
+    EXPECT_EQ(RunShell("cd " + Quoted(folder_.string()) + " && /bin/sh " + Quoted(script_.string()) +
+                       " >/dev/null"),
+              0);
     EXPECT_EQ(other.EndingSignal(0ms), 0);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(started_); }, 10s));
     EXPECT_EQ(ReadBytes(program_), new_content_);

@@ -37,9 +37,10 @@ public:
     ~ScratchFolder() {
         std::error_code ignored;
         // Folders made read-only by a test must be writable again to go.
-        for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-             it.increment(ignored)) {
-            if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(path_, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
         fs::remove_all(path_, ignored);
     }
@@ -57,7 +58,8 @@ inline std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const fs::path& path, const std::string& bytes, fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+inline void WriteBytes(const fs::path& path, const std::string& bytes,
+                       fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << bytes;
@@ -86,9 +88,10 @@ struct TestKey {
 
 inline TestKey MakeKey(const fs::path& folder, const std::string& name) {
     TestKey key{folder / (name + "-private.pem"), folder / (name + "-public.pem")};
-    if (RunShell("openssl genpkey -algorithm ed25519 -out " + Quoted(key.private_pem.string()) + " 2>/dev/null") != 0 ||
-        RunShell("openssl pkey -in " + Quoted(key.private_pem.string()) + " -pubout -out " + Quoted(key.public_pem.string()) +
-            " 2>/dev/null") != 0) {
+    if (RunShell("openssl genpkey -algorithm ed25519 -out " + Quoted(key.private_pem.string()) +
+                 " 2>/dev/null") != 0 ||
+        RunShell("openssl pkey -in " + Quoted(key.private_pem.string()) + " -pubout -out " +
+                 Quoted(key.public_pem.string()) + " 2>/dev/null") != 0) {
         throw std::runtime_error("openssl could not make a key");
     }
     return key;
@@ -97,10 +100,12 @@ inline TestKey MakeKey(const fs::path& folder, const std::string& name) {
 // The raw 32 bytes of a public key: the end of its DER form.
 inline std::array<unsigned char, 32> RawPublicKey(const TestKey& key, const fs::path& scratch) {
     const fs::path der = scratch / "public.der";
-    RunShell("openssl pkey -pubin -in " + Quoted(key.public_pem.string()) + " -outform DER -out " + Quoted(der.string()));
+    RunShell("openssl pkey -pubin -in " + Quoted(key.public_pem.string()) + " -outform DER -out " +
+             Quoted(der.string()));
     const std::string bytes = ReadBytes(der);
     std::array<unsigned char, 32> raw{};
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(bytes[bytes.size() - 32 + i]);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<unsigned char>(bytes[bytes.size() - 32 + i]);
     return raw;
 }
 
@@ -109,8 +114,8 @@ inline std::string OpensslSignature(const std::string& content, const TestKey& k
     const fs::path in = scratch / "to-sign.bin";
     const fs::path out = scratch / "signature.bin";
     WriteBytes(in, content);
-    if (RunShell("openssl pkeyutl -sign -rawin -inkey " + Quoted(key.private_pem.string()) + " -in " + Quoted(in.string()) +
-            " -out " + Quoted(out.string())) != 0) {
+    if (RunShell("openssl pkeyutl -sign -rawin -inkey " + Quoted(key.private_pem.string()) + " -in " +
+                 Quoted(in.string()) + " -out " + Quoted(out.string())) != 0) {
         throw std::runtime_error("openssl could not sign");
     }
     return ReadBytes(out);

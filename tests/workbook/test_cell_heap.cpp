@@ -76,8 +76,8 @@ TEST_F(CellHeapTest, CellsLiveInBlocksOf64Columns) {
     struct Case {
         std::int32_t row, column, key;
     };
-    const Case cases[] = {{0, 0, 0},     {0, 63, 0},      {0, 64, 1},
-                          {1, 0, 256},   {2, 200, 515},   {1048575, 16383, 268435455}};
+    const Case cases[] = {{0, 0, 0},   {0, 63, 0},    {0, 64, 1},
+                          {1, 0, 256}, {2, 200, 515}, {1048575, 16383, 268435455}};
     for (const Case& c : cases) {
         TXLSCellRef cell = heap.GetOrCreateCell(c.row, c.column);
         ASSERT_TRUE(cell);
@@ -94,8 +94,7 @@ TEST_F(CellHeapTest, CellsLiveInBlocksOf64Columns) {
 }
 
 TEST_F(CellHeapTest, PositionsOutsideTheLimitsHaveNoCell) {
-    const std::pair<std::int32_t, std::int32_t> outside[] = {
-        {-1, 0}, {0, -1}, {1048576, 0}, {0, 16384}};
+    const std::pair<std::int32_t, std::int32_t> outside[] = {{-1, 0}, {0, -1}, {1048576, 0}, {0, 16384}};
     for (auto [row, column] : outside) {
         EXPECT_FALSE(heap.GetOrCreateCell(row, column));
         EXPECT_FALSE(heap.GetCell(row, column));
@@ -133,8 +132,7 @@ TEST_F(CellHeapTest, NewCellTakesTheFormatOfItsPosition) {
         {1, 3, 20},  // the row's own format wins over the column's
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(heap.GetOrCreateCell(c.row, c.column)->FormatIndex(), c.format)
-            << c.row << "," << c.column;
+        EXPECT_EQ(heap.GetOrCreateCell(c.row, c.column)->FormatIndex(), c.format) << c.row << "," << c.column;
     }
     EXPECT_EQ(xfs.refs, (std::map<std::int32_t, int>{{15, 1}, {20, 2}, {30, 1}}));
 
@@ -357,8 +355,7 @@ protected:
         if (model.empty()) {
             ExpectEmptyRectangle();
         } else {
-            ExpectRectangle(model.begin()->first.first, model.rbegin()->first.first, low_column,
-                            high_column);
+            ExpectRectangle(model.begin()->first.first, model.rbegin()->first.first, low_column, high_column);
         }
         for (const auto& [row, columns_of_row] : by_row) {
             ASSERT_EQ(RowColumns(row), columns_of_row) << row;
@@ -485,14 +482,12 @@ TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     }
     const std::size_t KiB = 1024;
     EXPECT_EQ(reserved_per_chunk_count,
-              (std::vector<std::size_t>{16 * KiB, 48 * KiB, 112 * KiB, 240 * KiB, 496 * KiB,
-                                        1008 * KiB, 2032 * KiB, 4080 * KiB, 6128 * KiB,
-                                        8176 * KiB, 10224 * KiB}));
+              (std::vector<std::size_t>{16 * KiB, 48 * KiB, 112 * KiB, 240 * KiB, 496 * KiB, 1008 * KiB,
+                                        2032 * KiB, 4080 * KiB, 6128 * KiB, 8176 * KiB, 10224 * KiB}));
 #ifdef __linux__
     // The 2 MiB chunks can sit on huge pages only when aligned to 2 MiB.
     for (std::size_t chunk = 7; chunk < first_of_chunk.size(); ++chunk) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U)
-            << chunk;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U) << chunk;
     }
 #endif
 

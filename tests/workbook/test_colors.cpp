@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "workbook/color_manager.h"
@@ -22,8 +22,8 @@ constexpr std::uint32_t kRed = 0x0000FF;
 // Distinct system colours, so that each lookup shows which one it used.
 class TestSystemColors final : public SystemColors {
 public:
-    std::uint32_t Window() const override { return 0xFF0000; }          // pure blue
-    std::uint32_t WindowText() const override { return 0x00FF00; }      // pure green
+    std::uint32_t Window() const override { return 0xFF0000; }      // pure blue
+    std::uint32_t WindowText() const override { return 0x00FF00; }  // pure green
     std::uint32_t InfoBackground() const override { return 0x123456; }
 };
 
@@ -54,16 +54,14 @@ TEST(StyleColor, SetChecksKindBeforeTintAndKeepsOldContentOnFailure) {
         const char* message;
     };
     const Case cases[] = {
-        {3, 0.0, "Invalid ColorType value"},
-        {255, 0.0, "Invalid ColorType value"},
-        {3, 2.0, "Invalid ColorType value"},
-        {0, 1.0001, "Invalid TintAndShade value"},
-        {2, -1.0001, "Invalid TintAndShade value"},
-        {1, std::nan(""), "Invalid TintAndShade value"},
+        {3, 0.0, "Invalid ColorType value"},        {255, 0.0, "Invalid ColorType value"},
+        {3, 2.0, "Invalid ColorType value"},        {0, 1.0001, "Invalid TintAndShade value"},
+        {2, -1.0001, "Invalid TintAndShade value"}, {1, std::nan(""), "Invalid TintAndShade value"},
     };
     for (const Case& c : cases) {
         TXLSStyleColor color(kColorTypeRGB, 0x123456, 0.25);
-        EXPECT_EQ(MessageOf([&] { color.Set(c.kind, 99, c.tint); }), c.message) << int(c.kind) << " " << c.tint;
+        EXPECT_EQ(MessageOf([&] { color.Set(c.kind, 99, c.tint); }), c.message)
+            << int(c.kind) << " " << c.tint;
         EXPECT_EQ(color, TXLSStyleColor(kColorTypeRGB, 0x123456, 0.25));
     }
     TXLSStyleColor color;
@@ -98,9 +96,9 @@ TEST(ColorManager, DefaultPaletteSamples) {
         std::uint32_t bgr;
     };
     const Case cases[] = {
-        {0, kBlack}, {1, kWhite}, {2, kRed}, {8, kBlack}, {9, kWhite}, {10, kRed},
-        {16, 0x00007F}, {22, 0xC0C0C0}, {23, 0x7F7F7F}, {24, 0xFF9999}, {29, 0x7F7FFF},
-        {55, 0x969696}, {56, 0x663300}, {63, 0x333333}, {64, kBlack}, {-1, kBlack},
+        {0, kBlack},    {1, kWhite},    {2, kRed},      {8, kBlack},    {9, kWhite},    {10, kRed},
+        {16, 0x00007F}, {22, 0xC0C0C0}, {23, 0x7F7F7F}, {24, 0xFF9999}, {29, 0x7F7FFF}, {55, 0x969696},
+        {56, 0x663300}, {63, 0x333333}, {64, kBlack},   {-1, kBlack},
     };
     for (const Case& c : cases) EXPECT_EQ(m.PaletteColor(c.file_index), c.bgr) << c.file_index;
     EXPECT_FALSE(m.Modified());
@@ -113,13 +111,12 @@ TEST(ColorManager, NearestPaletteIndexPrefersTheFirstOfEqualEntries) {
         std::int32_t index;
     };
     const Case cases[] = {
-        {kBlack, 1},        // file 8, not file 0
-        {kRed, 3},          // file 10
-        {0x808080, 16},     // 7F7F7F, file 23
-        {0xC0C0C0, 15},     // file 22
-        {0x7F007F, 13},     // file 20 before its twin at 36
-        {0x800080, 13},
-        {0xFF0000, 5},      // blue, file 12
+        {kBlack, 1},                    // file 8, not file 0
+        {kRed, 3},                      // file 10
+        {0x808080, 16},                 // 7F7F7F, file 23
+        {0xC0C0C0, 15},                 // file 22
+        {0x7F007F, 13},                 // file 20 before its twin at 36
+        {0x800080, 13}, {0xFF0000, 5},  // blue, file 12
     };
     for (const Case& c : cases) EXPECT_EQ(m.NearestPaletteIndex(c.bgr), c.index) << std::hex << c.bgr;
 }
@@ -131,9 +128,8 @@ TEST(ColorManager, IndexToRGB) {
         std::uint32_t bgr;
     };
     const Case cases[] = {
-        {0, kBlack},       {1, kBlack},     {2, kWhite},       {3, kRed},
-        {56, 0x333333},    {57, kBlack},    {58, kBlack},      {-1, kBlack},
-        {-4105, 0x00FF00}, {-4112, 0x00FF00}, {80, 0x123456},  {-4142, kBlack},
+        {0, kBlack},  {1, kBlack},  {2, kWhite},       {3, kRed},         {56, 0x333333}, {57, kBlack},
+        {58, kBlack}, {-1, kBlack}, {-4105, 0x00FF00}, {-4112, 0x00FF00}, {80, 0x123456}, {-4142, kBlack},
     };
     for (const Case& c : cases) EXPECT_EQ(m.IndexToRGB(c.index), c.bgr) << c.index;
 }
@@ -182,9 +178,9 @@ TEST(ColorManager, SystemColoursComeFromTheInjectedSource) {
 TEST(ColorManager, ColorToRGB) {
     TXLSColorManager m(std::make_shared<TestSystemColors>());
     EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(10)), kRed);
-    EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(0)), kBlack);      // none
+    EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(0)), kBlack);  // none
     EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(0x7FFF)), kBlack);
-    EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(3)), kRed);        // 1-7 read as object-model 1-7
+    EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Palette(3)), kRed);  // 1-7 read as object-model 1-7
     EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::RGB(0x808080)), 0x808080u);
     EXPECT_EQ(m.ColorToRGB(TXLSStyleColor(kColorTypeRGB, kRed, -0.5)), 0x000080u);
     EXPECT_EQ(m.ColorToRGB(TXLSStyleColor::Theme(0)), 0xFF0000u);
@@ -227,19 +223,18 @@ TEST(ColorManager, ApplyTint) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0x808080, 0.0, 0x808080},
-        {0xAB123456, 0.0, 0xAB123456},  // tint 0 returns the value untouched
-        {0x808080, 0.5, 0xBFBFBF},      // grey: L 120 -> 180, S stays 0
-        {0x808080, -0.5, 0x3F3F3F},     // L 120 -> 60
-        {kBlack, 0.5, 0x7F7F7F},        // L 0 -> 120
-        {kWhite, -0.25, 0xBFBFBF},      // L 240 -> 180
-        {kWhite, 1.0, kWhite},
-        {kBlack, -1.0, kBlack},
-        {kRed, 0.5, 0x8080FF},          // H 0, S 240, L 120 -> 180
-        {kRed, -0.5, 0x000080},         // L 120 -> 60
+        {0x808080, 0.0, 0x808080},  {0xAB123456, 0.0, 0xAB123456},  // tint 0 returns the value untouched
+        {0x808080, 0.5, 0xBFBFBF},                                  // grey: L 120 -> 180, S stays 0
+        {0x808080, -0.5, 0x3F3F3F},                                 // L 120 -> 60
+        {kBlack, 0.5, 0x7F7F7F},                                    // L 0 -> 120
+        {kWhite, -0.25, 0xBFBFBF},                                  // L 240 -> 180
+        {kWhite, 1.0, kWhite},      {kBlack, -1.0, kBlack},
+        {kRed, 0.5, 0x8080FF},   // H 0, S 240, L 120 -> 180
+        {kRed, -0.5, 0x000080},  // L 120 -> 60
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TXLSColorManager::ApplyTint(c.bgr, c.tint), c.expected) << std::hex << c.bgr << " " << c.tint;
+        EXPECT_EQ(TXLSColorManager::ApplyTint(c.bgr, c.tint), c.expected)
+            << std::hex << c.bgr << " " << c.tint;
     }
 }
 
@@ -247,8 +242,8 @@ TEST(ColorManager, PaletteRecord) {
     TXLSColorManager m;
     const TXLSBlob record = m.PaletteRecord();
     ASSERT_EQ(record.Length(), 230u);
-    const std::vector<std::uint8_t> head = {0x92, 0x00, 0xE2, 0x00, 0x38, 0x00, 0x00, 0x00,
-                                            0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00};
+    const std::vector<std::uint8_t> head = {0x92, 0x00, 0xE2, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00,
+                                            0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::vector<std::uint8_t>(record.Data(), record.Data() + head.size()), head);
     const std::vector<std::uint8_t> tail = {0x33, 0x33, 0x33, 0x00};
     EXPECT_EQ(std::vector<std::uint8_t>(record.Data() + 226, record.Data() + 230), tail);

@@ -34,14 +34,14 @@ TEST(ColumnWidthConversion, CharactersToUnits) {
     const Case cases[] = {
         {8.43, 2340},
         {10.0, 2742},
-        {0.5, 230},               // round(128 * 1.8) = round(230.4)
-        {0.25, 115},              // round(64 * 1.8) = round(115.2)
+        {0.5, 230},   // round(128 * 1.8) = round(230.4)
+        {0.25, 115},  // round(64 * 1.8) = round(115.2)
         {0.0, 0},
-        {1.0, 438},               // 256 + 0 + 182
-        {255.0, 65462},           // 255 * 256 + 182
-        {2.0 + 0.5 / 256, 694},   // fraction 0.5 units rounds to even 0
-        {2.0 + 1.5 / 256, 696},   // 1.5 rounds to even 2
-        {300.0, 11446},           // 300 * 256 + 182 = 76982, kept to 16 bits
+        {1.0, 438},              // 256 + 0 + 182
+        {255.0, 65462},          // 255 * 256 + 182
+        {2.0 + 0.5 / 256, 694},  // fraction 0.5 units rounds to even 0
+        {2.0 + 1.5 / 256, 696},  // 1.5 rounds to even 2
+        {300.0, 11446},          // 300 * 256 + 182 = 76982, kept to 16 bits
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xls::ColumnWidthToUnits(c.characters), c.units) << c.characters;
@@ -54,9 +54,8 @@ TEST(ColumnWidthConversion, UnitsToCharacters) {
         double characters;
     };
     const Case cases[] = {
-        {2340, 8.43}, {2742, 10.0}, {230, 0.5}, {0, 0.0},
-        {437, 0.95},   // 437 / 460.8 = 0.9483...
-        {438, 1.0},    // (438 - 182) / 256
+        {2340, 8.43},   {2742, 10.0}, {230, 0.5}, {0, 0.0}, {437, 0.95},  // 437 / 460.8 = 0.9483...
+        {438, 1.0},                                                       // (438 - 182) / 256
         {65462, 255.0},
     };
     for (const Case& c : cases) {
@@ -120,8 +119,8 @@ TEST_F(ColumnInfoTest, SetFormatMovesOneReference) {
     columns.SetFormat(3, 41);
     columns.Remove(3);
     EXPECT_EQ(columns.Format(3), 15);
-    EXPECT_EQ(xfs.log, (std::vector<std::string>{"retarget 15->15", "retarget 15->40",
-                                                 "retarget 40->41", "release 41"}));
+    EXPECT_EQ(xfs.log, (std::vector<std::string>{"retarget 15->15", "retarget 15->40", "retarget 40->41",
+                                                 "release 41"}));
 }
 
 TEST_F(ColumnInfoTest, OutlineLevelRules) {
@@ -169,8 +168,7 @@ TEST_F(ColumnInfoTest, CopyFrom) {
     columns.CopyFrom(3, nullptr);  // back to the default settings, entry kept
     ASSERT_TRUE(columns.Exists(3));
     EXPECT_TRUE(columns.Find(3)->SameSettings(columns.Default()));
-    EXPECT_EQ(xfs.log, (std::vector<std::string>{"retarget 15->15", "retarget 15->60",
-                                                 "retarget 60->15"}));
+    EXPECT_EQ(xfs.log, (std::vector<std::string>{"retarget 15->15", "retarget 15->60", "retarget 60->15"}));
 }
 
 TEST_F(ColumnInfoTest, NextRunGroupsAdjacentEqualColumns) {
@@ -183,8 +181,7 @@ TEST_F(ColumnInfoTest, NextRunGroupsAdjacentEqualColumns) {
     struct Case {
         std::int32_t from, first, last;
     };
-    const Case cases[] = {{0, 2, 4}, {3, 3, 4}, {5, 5, 5}, {6, 7, 7},
-                          {8, 8, 8}, {9, 16383, 16383}};
+    const Case cases[] = {{0, 2, 4}, {3, 3, 4}, {5, 5, 5}, {6, 7, 7}, {8, 8, 8}, {9, 16383, 16383}};
     for (const Case& c : cases) {
         std::int32_t first = -1, last = -1;
         ASSERT_TRUE(columns.NextRun(c.from, first, last)) << c.from;

@@ -61,17 +61,15 @@ CommandResult RunCommand(const std::string& command) {
 // Reads the file back with olefile, xlrd and a table walk of our own.
 CommandResult CheckWithReaders(const fs::path& file, std::uint64_t size) {
     const std::string command = std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR +
-                                "/cfb_check.py' '" + file.string() + "' Workbook " +
-                                std::to_string(size);
+                                "/cfb_check.py' '" + file.string() + "' Workbook " + std::to_string(size);
     return RunCommand(command);
 }
 
 class CompoundFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velora-cfb-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("velora-cfb-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -79,8 +77,7 @@ protected:
 
     // Writes `size` pattern bytes in chunks of `chunk` bytes; true when every
     // write was accepted in full and the position followed.
-    static bool WritePattern(xls::XLSOutputStream& stream, std::uint64_t size,
-                             std::size_t chunk) {
+    static bool WritePattern(xls::XLSOutputStream& stream, std::uint64_t size, std::size_t chunk) {
         std::vector<std::uint8_t> buffer;
         for (std::uint64_t offset = 0; offset < size; offset += chunk) {
             buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, size - offset)));
@@ -113,24 +110,23 @@ const SizeCase kSizeCases[] = {
     {64, 1000, "mini", 1, 0, 1, 512 * 5},
     {65, 1000, "mini", 1, 0, 1, 512 * 5},
     {512, 1000, "mini", 1, 0, 1, 512 * 5},
-    {513, 1000, "mini", 1, 0, 1, 512 * 6},      // mini stream needs a second sector
-    {4095, 1, "mini", 1, 0, 1, 512 * 12},       // 64 mini sectors = 8 sectors
+    {513, 1000, "mini", 1, 0, 1, 512 * 6},  // mini stream needs a second sector
+    {4095, 1, "mini", 1, 0, 1, 512 * 12},   // 64 mini sectors = 8 sectors
     {4095, 4095, "mini", 1, 0, 1, 512 * 12},
-    {4096, 1, "regular", 1, 0, 0, 512 * 11},    // cutoff reached by the last byte
+    {4096, 1, "regular", 1, 0, 0, 512 * 11},  // cutoff reached by the last byte
     {4096, 4096, "regular", 1, 0, 0, 512 * 11},
     {4097, 1000, "regular", 1, 0, 0, 512 * 12},
-    {4097, 5000, "regular", 1, 0, 0, 512 * 12}, // one write across the cutoff
+    {4097, 5000, "regular", 1, 0, 0, 512 * 12},  // one write across the cutoff
     {4608, 1000, "regular", 1, 0, 0, 512 * 12},
     {4609, 1000, "regular", 1, 0, 0, 512 * 13},
-    {126 * 512, 1000, "regular", 1, 0, 0, 512 * 129},      // one FAT sector, full
-    {126 * 512 + 1, 1000, "regular", 2, 0, 0, 512 * 131},  // a second one
+    {126 * 512, 1000, "regular", 1, 0, 0, 512 * 129},             // one FAT sector, full
+    {126 * 512 + 1, 1000, "regular", 2, 0, 0, 512 * 131},         // a second one
     {13842 * 512, 65536, "regular", 109, 0, 0, 512 * 13953},      // header slots full
     {13842 * 512 + 1, 65536, "regular", 110, 1, 0, 512 * 13956},  // first DIFAT sector
     {50 * 1024 * 1024, 65539, "regular", 807, 6, 0, 512 * 103215},
 };
 
-class CompoundFileSizeTest : public CompoundFileTest,
-                             public ::testing::WithParamInterface<SizeCase> {};
+class CompoundFileSizeTest : public CompoundFileTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(CompoundFileSizeTest, ReadersSeeExactlyTheBytesWritten) {
     const SizeCase& c = GetParam();
@@ -230,8 +226,8 @@ TEST_F(CompoundFileTest, MisuseIsRejected) {
     ASSERT_TRUE(writer.Create((dir_ / "book.xls").string()));
     EXPECT_THROW(writer.Create((dir_ / "other.xls").string()), xls::XLSError);
     for (const std::u16string& name :
-         {std::u16string(), std::u16string(32, u'a'), std::u16string(u"a/b"),
-          std::u16string(u"a\\b"), std::u16string(u"a:b"), std::u16string(u"a!b")}) {
+         {std::u16string(), std::u16string(32, u'a'), std::u16string(u"a/b"), std::u16string(u"a\\b"),
+          std::u16string(u"a:b"), std::u16string(u"a!b")}) {
         EXPECT_THROW(writer.CreateStream(name), xls::XLSError);
     }
     xls::XLSOutputStream& stream = writer.CreateStream(std::u16string(31, u'a'));

@@ -20,7 +20,9 @@ using ::testing::ElementsAreArray;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes BytesOf(const xls::TXLSBlob& record) { return Bytes(record.Data(), record.Data() + record.Length()); }
-Bytes BodyOf(const xls::TXLSBlob& record) { return Bytes(record.Data() + 4, record.Data() + record.Length()); }
+Bytes BodyOf(const xls::TXLSBlob& record) {
+    return Bytes(record.Data() + 4, record.Data() + record.Length());
+}
 
 class FormatRecordsTest : public ::testing::Test {
 protected:
@@ -49,7 +51,7 @@ TEST_F(FormatRecordsTest, DefaultFontRecord) {
     records.PrepareForSave();
     for (std::int32_t i = 0; i < 4; ++i) {
         EXPECT_THAT(BytesOf(records.FontRecord(i)),
-                    ElementsAre(0x31, 0x00, 0x1A, 0x00,             // FONT, 26 bytes
+                    ElementsAre(0x31, 0x00, 0x1A, 0x00,              // FONT, 26 bytes
                                 0xC8, 0x00, 0x00, 0x00, 0xFF, 0x7F,  // 200 twips, no options, automatic
                                 0x90, 0x01, 0x00, 0x00,              // weight 400, no escapement
                                 0x00, 0x00, 0x00, 0x00,              // underline, family, charset, 0
@@ -60,14 +62,14 @@ TEST_F(FormatRecordsTest, DefaultFontRecord) {
 TEST_F(FormatRecordsTest, BuiltInXFBodies) {
     records.PrepareForSave();
     EXPECT_THAT(BodyOf(records.XFRecord(0)),
-                ElementsAre(0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
+                ElementsAre(0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
     EXPECT_THAT(BodyOf(records.XFRecord(15)),
-                ElementsAre(0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
+                ElementsAre(0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
     EXPECT_THAT(BodyOf(records.XFRecord(16)),
-                ElementsAre(0x01, 0x00, 0x2C, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
+                ElementsAre(0x01, 0x00, 0x2C, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF8, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20));
     // Styles 1-14 carry the apply bits alignment, fill and protection.
     EXPECT_EQ(BodyOf(records.XFRecord(1))[9], 0xD0);
 }
@@ -78,8 +80,9 @@ TEST_F(FormatRecordsTest, CurrencyFormatRecords) {
     ASSERT_EQ(formats.size(), 4U);
     // "$"#,##0_);("$"#,##0) at index 5.
     const std::u16string text = u"\"$\"#,##0_);(\"$\"#,##0)";
-    Bytes expected = {0x1E, 0x04, static_cast<std::uint8_t>(5 + 2 * text.size()), 0x00, 0x05, 0x00,
-                      static_cast<std::uint8_t>(text.size()), 0x00, 0x01};
+    Bytes expected = {0x1E, 0x04, static_cast<std::uint8_t>(5 + 2 * text.size()), 0x00,
+                      0x05, 0x00, static_cast<std::uint8_t>(text.size()),         0x00,
+                      0x01};
     for (char16_t c : text) {
         expected.push_back(static_cast<std::uint8_t>(c));
         expected.push_back(0);
@@ -108,16 +111,18 @@ TEST_F(FormatRecordsTest, BuiltInStyleRecords) {
         {0x93, 0x02, 0x04, 0x00, 0x12, 0x80, 0x05, 0xFF},  // percent -> XF 18
         {0x93, 0x02, 0x04, 0x00, 0x00, 0x80, 0x00, 0xFF},  // normal -> XF 0
     };
-    for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(BytesOf(records.StyleRecord(i)), expected[static_cast<std::size_t>(i)]);
+    for (std::int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(BytesOf(records.StyleRecord(i)), expected[static_cast<std::size_t>(i)]);
 }
 
 TEST_F(FormatRecordsTest, StyleNumberTenIsWrittenAsUserDefined) {
     xfs.Styles().AddBuiltIn(10, 16, 2);
     xfs.Styles().AddUser(u"Mine", 17);
     records.PrepareForSave();
-    EXPECT_THAT(BytesOf(records.StyleRecord(6)), ElementsAre(0x93, 0x02, 0x05, 0x00, 0x10, 0x00, 0x00, 0x00, 0x01));
-    EXPECT_THAT(BytesOf(records.StyleRecord(7)),
-                ElementsAre(0x93, 0x02, 0x0D, 0x00, 0x11, 0x00, 0x04, 0x00, 0x01, 'M', 0, 'i', 0, 'n', 0, 'e', 0));
+    EXPECT_THAT(BytesOf(records.StyleRecord(6)),
+                ElementsAre(0x93, 0x02, 0x05, 0x00, 0x10, 0x00, 0x00, 0x00, 0x01));
+    EXPECT_THAT(BytesOf(records.StyleRecord(7)), ElementsAre(0x93, 0x02, 0x0D, 0x00, 0x11, 0x00, 0x04, 0x00,
+                                                             0x01, 'M', 0, 'i', 0, 'n', 0, 'e', 0));
 }
 
 TEST_F(FormatRecordsTest, BoldFontIsTheFifthRecordReferencedAsFive) {

@@ -13,7 +13,9 @@ class NumberKey final : public THashtableKey {
 public:
     explicit NumberKey(int value, int tag = 0) : value(value), tag(tag) {}
     std::unique_ptr<THashtableKey> Clone() const override { return std::make_unique<NumberKey>(*this); }
-    std::uint32_t HashCode() const override { return static_cast<std::uint32_t>(value % 3); }  // many collisions
+    std::uint32_t HashCode() const override {
+        return static_cast<std::uint32_t>(value % 3);
+    }  // many collisions
     bool Equals(const THashtableKey* other) const override {
         const auto* k = dynamic_cast<const NumberKey*>(other);
         return k != nullptr && k->value == value;
@@ -23,8 +25,12 @@ public:
 };
 
 std::unique_ptr<THashtableKey> Key(int value, int tag = 0) { return std::make_unique<NumberKey>(value, tag); }
-int ValueAt(const TXLSObjectKeyList& t, int32_t index) { return static_cast<const NumberKey&>(t.GetKey(index)).value; }
-int TagAt(const TXLSObjectKeyList& t, int32_t index) { return static_cast<const NumberKey&>(t.GetKey(index)).tag; }
+int ValueAt(const TXLSObjectKeyList& t, int32_t index) {
+    return static_cast<const NumberKey&>(t.GetKey(index)).value;
+}
+int TagAt(const TXLSObjectKeyList& t, int32_t index) {
+    return static_cast<const NumberKey&>(t.GetKey(index)).tag;
+}
 
 // Two built-in positions (10 and 11), like the font and fill tables.
 class KeyedTableTest : public ::testing::Test {

@@ -112,11 +112,12 @@ TEST(LibreOffice, OpensTheProductMasterWithoutWarnings) {
     const fs::path file = dir / "master.xls";
     ASSERT_EQ(book->SaveAs(file.string()), 1);
 
-    const std::string command = readback::Quote(office) + " -env:UserInstallation=file://" + dir.string() +
-                                "/profile --headless --norestore --infilter=\"MS Excel 97\"" +
-                                " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,"
-                                "false,false' --outdir " +
-                                readback::Quote(dir.string()) + " " + readback::Quote(file.string());
+    const std::string command =
+        readback::Quote(office) + " -env:UserInstallation=file://" + dir.string() +
+        "/profile --headless --norestore --infilter=\"MS Excel 97\"" +
+        " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,"
+        "false,false' --outdir " +
+        readback::Quote(dir.string()) + " " + readback::Quote(file.string());
     const readback::Output out = readback::Run(command, true);
     EXPECT_EQ(out.exit_code, 0) << out.text;
     std::istringstream lines(out.text);

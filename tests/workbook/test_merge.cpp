@@ -81,9 +81,9 @@ TEST_F(Merge, AcrossArgument) {
         std::size_t areas;
     };
     const Case cases[] = {
-        {TXLSVariant(true), 2},   {TXLSVariant(false), 1}, {TXLSVariant(1), 2},    {TXLSVariant(0), 1},
-        {TXLSVariant(-1), 1},     {TXLSVariant(0.5), 2},   {TXLSVariant(u"1"), 2}, {TXLSVariant(u"x"), 1},
-        {TXLSVariant(), 1},
+        {TXLSVariant(true), 2}, {TXLSVariant(false), 1}, {TXLSVariant(1), 2},
+        {TXLSVariant(0), 1},    {TXLSVariant(-1), 1},    {TXLSVariant(0.5), 2},
+        {TXLSVariant(u"1"), 2}, {TXLSVariant(u"x"), 1},  {TXLSVariant(), 1},
     };
     for (const Case& c : cases) {
         const xls::IXLSWorksheet fresh = book->Worksheets()->Add();
@@ -107,8 +107,7 @@ TEST_F(Merge, GrowsOverCrossingAreas) {
     sheet->Range("K7", "L8").Merge();
     sheet->Range("I6", "K7").Merge();  // crosses both: grows to I5:L8
     // In row order of the anchors.
-    EXPECT_EQ(sheet->MergedAreas(),
-              (std::vector<TXLSCellArea>{{0, 5, 2, 7}, {1, 0, 3, 3}, {4, 8, 7, 11}}));
+    EXPECT_EQ(sheet->MergedAreas(), (std::vector<TXLSCellArea>{{0, 5, 2, 7}, {1, 0, 3, 3}, {4, 8, 7, 11}}));
 }
 
 TEST_F(Merge, AreasInsideAreRelinked) {

@@ -8,7 +8,9 @@ namespace {
 TEST(NumFormats, BuiltInTextsAndRegionalFormats) {
     const TXLSNumFormatList list(FixedRegionalFormats{});
     EXPECT_EQ(list.Text(0), u"General");
-    EXPECT_EQ(list.Text(13), u"# ?" u"?/??");  // split: not a trigraph
+    EXPECT_EQ(list.Text(13),
+              u"# ?"
+              u"?/??");  // split: not a trigraph
     EXPECT_EQ(list.Text(14), u"DD/MM/YYYY");
     EXPECT_EQ(list.Text(22), u"DD/MM/YYYY HH:mm");
     EXPECT_EQ(list.Text(44), u"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)");
@@ -48,17 +50,12 @@ TEST(NumFormats, AddLooksUpBeforeAppending) {
         bool date;
     };
     const Case cases[] = {
-        {u"General", 0, false},
-        {u"0.000", 164, false},
-        {u"dd/mm/yyyy", 165, true},
-        {u"0.000", 164, false},
-        {u"0.00", 2, false},
-        {u"DD/MM/YYYY", 14, true},
-        {u"general", 166, false},
-        {u"\"$\"#,##0.00_);[Red](\"$\"#,##0.00)", 8, false},
+        {u"General", 0, false},     {u"0.000", 164, false},
+        {u"dd/mm/yyyy", 165, true}, {u"0.000", 164, false},
+        {u"0.00", 2, false},        {u"DD/MM/YYYY", 14, true},
+        {u"general", 166, false},   {u"\"$\"#,##0.00_);[Red](\"$\"#,##0.00)", 8, false},
         {u"0 \"d\"", 167, false},  // only doubled letters mark a date
-        {u"hh:mm", 168, true},
-        {u"", 0, false},
+        {u"hh:mm", 168, true},      {u"", 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(list.Add(c.text), c.index);

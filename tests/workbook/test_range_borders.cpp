@@ -48,7 +48,8 @@ TEST_F(RangeBorders, AllEdgesOfEveryCell) {
 
 TEST_F(RangeBorders, AllEdgesClearTheFacingEdgesOfNeighbours) {
     // A ring of bordered cells around C3, and one without borders.
-    for (const char* cell : {"C2", "C4", "B3", "D3"}) sheet->Range(cell).Borders().SetLineStyle(kLineStyleContinuous);
+    for (const char* cell : {"C2", "C4", "B3", "D3"})
+        sheet->Range(cell).Borders().SetLineStyle(kLineStyleContinuous);
     sheet->Range("B2").SetValue(1);
     const std::int32_t plain = xls::test::StoredFormat(*sheet, 1, 1);
 

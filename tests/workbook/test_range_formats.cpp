@@ -97,8 +97,8 @@ TEST_F(RangeFormats, AlignmentTables) {
         std::int32_t value;
         std::uint8_t code;
     };
-    const Case horizontal[] = {{1, 0},     {-4131, 1}, {-4108, 2}, {-4152, 3},
-                               {5, 4},     {-4130, 5}, {7, 6},     {-4117, 7}};
+    const Case horizontal[] = {{1, 0}, {-4131, 1}, {-4108, 2}, {-4152, 3},
+                               {5, 4}, {-4130, 5}, {7, 6},     {-4117, 7}};
     const xls::TXLSRange a1 = sheet->Range("A1");
     for (const Case& c : horizontal) {
         a1.SetHorizontalAlignment(c.value);
@@ -190,8 +190,8 @@ TEST_F(RangeFormats, WholeColumns) {
     sheet->Range("B1").EntireColumn().Font().SetBold(true);
     const std::int32_t column_format = sheet->ColumnInfo().Format(1);
     EXPECT_TRUE(xfs.Font(column_format).Bold());
-    EXPECT_TRUE(FontAt(2, 1).Bold());          // stored cell
-    EXPECT_FALSE(FontAt(2, 0).Bold());         // other column
+    EXPECT_TRUE(FontAt(2, 1).Bold());              // stored cell
+    EXPECT_FALSE(FontAt(2, 0).Bold());             // other column
     ASSERT_TRUE(sheet->CellHeap().GetCell(4, 1));  // row 5 has its own format
     EXPECT_TRUE(FontAt(4, 1).Bold());
     EXPECT_TRUE(FontAt(4, 1).Italic());

@@ -34,9 +34,11 @@ TEST_F(RangeValues, ItemIsRelativeToTheTopLeftCell) {
     EXPECT_EQ(sheet->Range("B2", "C3").Item(3, 4).Area(), (xls::TXLSCellArea{3, 4, 3, 4}));
     // Positions outside the range but inside the sheet are fine.
     EXPECT_EQ(sheet->Range("B2", "C3").Item(0, 0).Area(), (xls::TXLSCellArea{0, 0, 0, 0}));
-    EXPECT_EQ(sheet->Cells().Item(1048576, 16384).Area(), (xls::TXLSCellArea{1048575, 16383, 1048575, 16383}));
+    EXPECT_EQ(sheet->Cells().Item(1048576, 16384).Area(),
+              (xls::TXLSCellArea{1048575, 16383, 1048575, 16383}));
 
-    const std::pair<std::int64_t, std::int64_t> outside[] = {{0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-5, 1}};
+    const std::pair<std::int64_t, std::int64_t> outside[] = {
+        {0, 1}, {1, 0}, {1048577, 1}, {1, 16385}, {-5, 1}};
     for (const auto& [row, column] : outside) {
         try {
             sheet->Cells().Item(row, column);
@@ -91,8 +93,8 @@ struct WriteCase {
     const char* label;
     TXLSVariant value;
     XLSCellKind kind;
-    double number;          // number, date serial, Boolean
-    std::u16string text;    // text cells
+    double number;        // number, date serial, Boolean
+    std::u16string text;  // text cells
     bool wrap;
 };
 
@@ -114,7 +116,10 @@ TEST_F(RangeValues, WritingEachKindOfValue) {
         {"date 61", TXLSVariant(xls::XLSDate{61.0}), XLSCellKind::Date, 61.0, u"", false},
         {"date 2023", TXLSVariant(xls::XLSDate{45000.25}), XLSCellKind::Date, 45000.25, u"", false},
         {"text", TXLSVariant(u"abc"), XLSCellKind::Text, 0, u"abc", false},
-        {"utf8 text", TXLSVariant("Gr\xC3\xBC\xC3\x9F" "e"), XLSCellKind::Text, 0, u"Gr\u00FC\u00DFe", false},
+        {"utf8 text",
+         TXLSVariant("Gr\xC3\xBC\xC3\x9F"
+                     "e"),
+         XLSCellKind::Text, 0, u"Gr\u00FC\u00DFe", false},
         {"apostrophe", TXLSVariant(u"'007"), XLSCellKind::Text, 0, u"007", false},
         {"two apostrophes", TXLSVariant(u"''x"), XLSCellKind::Text, 0, u"'x", false},
         {"empty text", TXLSVariant(u""), XLSCellKind::Blank, 0, u"", false},
@@ -192,8 +197,8 @@ std::vector<std::vector<std::u16string>> Picture(const xls::TXLSRange& range) {
 }
 
 TEST_F(RangeValues, OneDimensionalArraysSpreadAlongEachRow) {
-    sheet->Range("A1", "E2").SetValue(
-        TXLSVariant(xls::TXLSVariantArray(0, {TXLSVariant(1), TXLSVariant(2), TXLSVariant(3)})));
+    sheet->Range("A1", "E2")
+        .SetValue(TXLSVariant(xls::TXLSVariantArray(0, {TXLSVariant(1), TXLSVariant(2), TXLSVariant(3)})));
     const std::vector<std::vector<std::u16string>> expected = {
         {u"1", u"2", u"3", u"#N/D", u"#N/D"},
         {u"1", u"2", u"3", u"#N/D", u"#N/D"},

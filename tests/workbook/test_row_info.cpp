@@ -56,13 +56,12 @@ TEST(RowHeightConversion, PointsToTwipsRoundsQuartersHalfToEven) {
         std::uint16_t twips;
     };
     const Case cases[] = {
-        {12.75, 255}, {56.25, 1125}, {0.0, 0},     {409.0, 8180},
-        {12.1, 240},   // 0.4 quarter rounds down
-        {12.2, 245},   // 0.8 quarter rounds up
-        {12.125, 240}, // half a quarter: 0.5 -> 0
-        {12.375, 250}, // 1.5 -> 2
-        {12.625, 250}, // 2.5 -> 2
-        {12.875, 260}, // 3.5 -> 4
+        {12.75, 255},  {56.25, 1125}, {0.0, 0}, {409.0, 8180}, {12.1, 240},  // 0.4 quarter rounds down
+        {12.2, 245},                                                         // 0.8 quarter rounds up
+        {12.125, 240},                                                       // half a quarter: 0.5 -> 0
+        {12.375, 250},                                                       // 1.5 -> 2
+        {12.625, 250},                                                       // 2.5 -> 2
+        {12.875, 260},                                                       // 3.5 -> 4
     };
     for (const Case& c : cases) {
         EXPECT_EQ(xls::RowHeightToTwips(c.points), c.twips) << c.points;
@@ -74,8 +73,8 @@ TEST(RowHeightConversion, TwipsToPointsRoundsToQuarterPoints) {
         std::uint16_t twips;
         double points;
     };
-    const Case cases[] = {{255, 12.75}, {1125, 56.25}, {0, 0.0}, {241, 12.0}, {243, 12.25},
-                          {247, 12.25}, {248, 12.5}};
+    const Case cases[] = {{255, 12.75}, {1125, 56.25}, {0, 0.0},   {241, 12.0},
+                          {243, 12.25}, {247, 12.25},  {248, 12.5}};
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(xls::RowTwipsToHeight(c.twips), c.points) << c.twips;
     }
@@ -153,8 +152,7 @@ TEST_F(RowInfoTest, NextRowSkipsGaps) {
     struct Case {
         std::int32_t from, expected;
     };
-    const Case cases[] = {{0, 3},          {3, 3},          {4, 300},  {301, 70000},
-                          {70001, 1048575}, {-1, -1},        {1048576, -1}};
+    const Case cases[] = {{0, 3}, {3, 3}, {4, 300}, {301, 70000}, {70001, 1048575}, {-1, -1}, {1048576, -1}};
     for (const Case& c : cases) {
         TXLSRowInfo* entry = nullptr;
         EXPECT_EQ(rows.NextRow(c.from, &entry), c.expected) << c.from;
@@ -267,8 +265,8 @@ TEST_F(RowInfoTest, CopyFromSourceCreatesTheEntry) {
     EXPECT_TRUE(entry->has_format);
     EXPECT_TRUE(entry->hidden);
     EXPECT_EQ(entry->outline_level, 5);
-    EXPECT_FALSE(entry->height_set);         // not part of the copy
-    EXPECT_EQ(entry->first_used_column, -1); // kept by the cell store, not copied
+    EXPECT_FALSE(entry->height_set);          // not part of the copy
+    EXPECT_EQ(entry->first_used_column, -1);  // kept by the cell store, not copied
     EXPECT_EQ(xfs.log, (std::vector<std::string>{"retarget 15->33"}));
 
     // Copying from another entry of the same table.

@@ -110,9 +110,9 @@ TEST_F(SheetWriterTest, EmptySheet) {
                 ElementsAre(0x0809,                                          // BOF
                             0x000D, 0x000C, 0x000F, 0x0011, 0x0010, 0x005F,  // calculation
                             0x0055, 0x0225, 0x002A, 0x002B, 0x0082, kGuts, kWsBool, 0x00A1, kDimensions,
-                            kDBCell,                                         // the one cell block
-                            0x0029, 0x0028, 0x0027, 0x0026, 0x0084, 0x0083, 0x0015, 0x0014, kWindow2,
-                            0x001D, 0x000A));
+                            kDBCell,  // the one cell block
+                            0x0029, 0x0028, 0x0027, 0x0026, 0x0084, 0x0083, 0x0015, 0x0014, kWindow2, 0x001D,
+                            0x000A));
     EXPECT_THAT(records[0].body, ElementsAre(0x00, 0x06, 0x10, 0x00, 0xAF, 0x18, 0xCD, 0x07, 0xC9, 0x80, 0x00,
                                              0x00, 0x06, 0x01, 0x00, 0x00));
     EXPECT_THAT(biff_test::OfType(records, kDimensions)[0].body,
@@ -329,7 +329,8 @@ TEST_F(SheetWriterTest, RowHeightsAndFormats) {
     rows.SetHidden(2, true);
     const std::vector<Record> row_records = biff_test::OfType(BuildRecords(), kRow);
     ASSERT_EQ(row_records.size(), 3U);
-    EXPECT_THAT(row_records[0].body, ElementsAre(0, 0, 0, 0, 0, 0, 0x65, 0x04, 0, 0, 0, 0, 0x40, 0x01, 15, 0));
+    EXPECT_THAT(row_records[0].body,
+                ElementsAre(0, 0, 0, 0, 0, 0, 0x65, 0x04, 0, 0, 0, 0, 0x40, 0x01, 15, 0));
     EXPECT_THAT(row_records[1].body, ElementsAre(1, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0x80, 0x01, 21, 0));
     EXPECT_THAT(row_records[2].body, ElementsAre(2, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0x20, 0x01, 15, 0));
 }

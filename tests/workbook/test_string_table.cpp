@@ -29,10 +29,9 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 // The bytes of a record: header then body.
 std::vector<std::uint8_t> Record(std::uint16_t type, const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(type & 0xFF),
-                                     static_cast<std::uint8_t>(type >> 8),
-                                     static_cast<std::uint8_t>(body.size() & 0xFF),
-                                     static_cast<std::uint8_t>(body.size() >> 8)};
+    std::vector<std::uint8_t> out = {
+        static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8),
+        static_cast<std::uint8_t>(body.size() & 0xFF), static_cast<std::uint8_t>(body.size() >> 8)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -50,8 +49,8 @@ void PutWide(std::vector<std::uint8_t>& out, std::u16string_view text) {
 
 TEST(TextHash, HandComputedValues) {
     EXPECT_EQ(xls::TextHash(u""), 0U);
-    EXPECT_EQ(xls::TextHash(u"a"), 100U);    // 97 + 97 div 32
-    EXPECT_EQ(xls::TextHash(u"ab"), 3402U);  // h = 98 + 33 * 97 = 3299; 3299 + 103
+    EXPECT_EQ(xls::TextHash(u"a"), 100U);                     // 97 + 97 div 32
+    EXPECT_EQ(xls::TextHash(u"ab"), 3402U);                   // h = 98 + 33 * 97 = 3299; 3299 + 103
     EXPECT_EQ(xls::TextHash(u"Hello, world!"), 2016453525U);  // wraps past 32 bits
 }
 
@@ -210,15 +209,15 @@ TEST(StringTableSST, SmallTableBytes) {
     table.WriteSST(list, 0x1000);
 
     const std::vector<std::uint8_t> expected = {
-        0xFC, 0x00, 0x14, 0x00,               // SST, body 20
-        0x03, 0x00, 0x00, 0x00,               // total references 3
-        0x02, 0x00, 0x00, 0x00,               // unique 2
-        0x02, 0x00, 0x01, 'a', 0, 'b', 0,     // "ab"
-        0x01, 0x00, 0x01, 'c', 0,             // "c"
-        0xFF, 0x00, 0x0A, 0x00,               // EXTSST, body 10
-        0x08, 0x00,                           // 8 strings per bucket
-        0x0C, 0x10, 0x00, 0x00,               // "ab" at stream offset 0x1000 + 12
-        0x0C, 0x00, 0x00, 0x00,               // 12 bytes into its record
+        0xFC, 0x00, 0x14, 0x00,             // SST, body 20
+        0x03, 0x00, 0x00, 0x00,             // total references 3
+        0x02, 0x00, 0x00, 0x00,             // unique 2
+        0x02, 0x00, 0x01, 'a',  0, 'b', 0,  // "ab"
+        0x01, 0x00, 0x01, 'c',  0,          // "c"
+        0xFF, 0x00, 0x0A, 0x00,             // EXTSST, body 10
+        0x08, 0x00,                         // 8 strings per bucket
+        0x0C, 0x10, 0x00, 0x00,             // "ab" at stream offset 0x1000 + 12
+        0x0C, 0x00, 0x00, 0x00,             // 12 bytes into its record
     };
     EXPECT_EQ(Bytes(list), expected);
 }
@@ -267,8 +266,7 @@ TEST(StringTableSST, AStringStartsInANewRecordWhenLessThanFiveBytesAreLeft) {
     const std::vector<std::uint8_t> bytes = Bytes(list);
     ASSERT_EQ(U16(bytes, 2), 8221);
     const std::size_t next = 4 + 8221;
-    const std::vector<std::uint8_t> cont = {0x3C, 0x00, 0x07, 0x00, 0x02, 0x00,
-                                            0x01, 'x',  0x00, 'y',  0x00};
+    const std::vector<std::uint8_t> cont = {0x3C, 0x00, 0x07, 0x00, 0x02, 0x00, 0x01, 'x', 0x00, 'y', 0x00};
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + next, bytes.begin() + next + 11), cont);
 }
 

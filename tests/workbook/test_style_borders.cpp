@@ -13,9 +13,9 @@ TEST(BorderLineCodes, ReadAsLineStyleAndWeight) {
         std::int32_t weight;
     };
     const Case cases[] = {
-        {0, -4142, 2}, {1, 1, 2},         {2, 1, -4138},     {3, -4115, 2},   {4, -4118, 2},
-        {5, 1, 4},     {6, -4119, 4},     {7, 1, 1},         {8, -4115, -4138}, {9, 4, 2},
-        {10, 4, -4138}, {11, 5, 2},       {12, 5, -4138},    {13, 13, -4138},
+        {0, -4142, 2},  {1, 1, 2},     {2, 1, -4138},  {3, -4115, 2},     {4, -4118, 2},
+        {5, 1, 4},      {6, -4119, 4}, {7, 1, 1},      {8, -4115, -4138}, {9, 4, 2},
+        {10, 4, -4138}, {11, 5, 2},    {12, 5, -4138}, {13, 13, -4138},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LineStyleOfCode(c.code), c.style) << int(c.code);
@@ -30,12 +30,12 @@ TEST(BorderLineCodes, StyleKeepsWeight) {
         std::uint8_t code;
     };
     const Case cases[] = {
-        {1, 1, 7},      {1, 4, 5},       {1, -4138, 2},    {1, 2, 1},       {-4115, -4138, 8},
-        {-4115, 2, 3},  {-4115, 4, 3},   {-4118, -4138, 4}, {-4119, 2, 6},  {4, -4138, 10},
-        {4, 1, 9},      {5, -4138, 12},  {5, 2, 11},       {13, 2, 13},     {-4142, 2, 0},
-        {99, 2, 0},
+        {1, 1, 7},     {1, 4, 5},         {1, -4138, 2}, {1, 2, 1},      {-4115, -4138, 8}, {-4115, 2, 3},
+        {-4115, 4, 3}, {-4118, -4138, 4}, {-4119, 2, 6}, {4, -4138, 10}, {4, 1, 9},         {5, -4138, 12},
+        {5, 2, 11},    {13, 2, 13},       {-4142, 2, 0}, {99, 2, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CodeForLineStyle(c.style, c.weight), c.code) << c.style << "/" << c.weight;
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeForLineStyle(c.style, c.weight), c.code) << c.style << "/" << c.weight;
 }
 
 TEST(BorderLineCodes, WeightKeepsStyle) {
@@ -45,12 +45,12 @@ TEST(BorderLineCodes, WeightKeepsStyle) {
         std::uint8_t code;
     };
     const Case cases[] = {
-        {1, -4115, 7},     {2, 4, 9},         {2, 5, 11},      {2, -4118, 4},   {2, -4115, 3},
-        {2, 1, 1},         {2, -4142, 1},     {4, -4119, 6},   {4, 1, 5},       {4, -4142, 5},
-        {-4138, 4, 10},    {-4138, 5, 12},    {-4138, 13, 13}, {-4138, -4115, 8}, {-4138, -4119, 2},
-        {3, 1, 0},
+        {1, -4115, 7},   {2, 4, 9},         {2, 5, 11},        {2, -4118, 4}, {2, -4115, 3},  {2, 1, 1},
+        {2, -4142, 1},   {4, -4119, 6},     {4, 1, 5},         {4, -4142, 5}, {-4138, 4, 10}, {-4138, 5, 12},
+        {-4138, 13, 13}, {-4138, -4115, 8}, {-4138, -4119, 2}, {3, 1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CodeForWeight(c.weight, c.style), c.code) << c.weight << "/" << c.style;
+    for (const Case& c : cases)
+        EXPECT_EQ(CodeForWeight(c.weight, c.style), c.code) << c.weight << "/" << c.style;
 }
 
 class BordersTest : public ::testing::Test {
@@ -95,7 +95,8 @@ TEST_F(BordersTest, StyleAndWeightCombine) {
 }
 
 TEST_F(BordersTest, SeveralEdgesAtOnce) {
-    const int32_t b = borders.SetLineStyle(0, kEdgeLeft | kEdgeRight | kEdgeTop | kEdgeBottom, kLineStyleContinuous);
+    const int32_t b =
+        borders.SetLineStyle(0, kEdgeLeft | kEdgeRight | kEdgeTop | kEdgeBottom, kLineStyleContinuous);
     for (BorderLine line : {BorderLine::Left, BorderLine::Right, BorderLine::Top, BorderLine::Bottom}) {
         EXPECT_EQ(Line(b, line).Code(), 1);
         EXPECT_EQ(Line(b, line).Color(), TXLSStyleColor::Palette(64));

@@ -49,7 +49,7 @@ TEST_F(FillsTest, PatternChangesSwapColoursToKeepTheInterior) {
     EXPECT_EQ(Fill(hatched).Foreground(), TXLSStyleColor::Palette(64));
     EXPECT_EQ(fills.InteriorColorIndex(hatched), 3);
     EXPECT_EQ(fills.SetPattern(hatched, 17 | 0x80), hatched);  // high bit dropped
-    const int32_t other = fills.SetPattern(hatched, 3);       // no swap between patterns
+    const int32_t other = fills.SetPattern(hatched, 3);        // no swap between patterns
     EXPECT_EQ(Fill(other).Background(), TXLSStyleColor::Palette(10));
     EXPECT_EQ(fills.SetPattern(other, 1), solid);
     const int32_t none = fills.SetPattern(solid, 0);

@@ -51,8 +51,10 @@ TEST_F(FontsTest, SizeRoundsHalvesToEven) {
         float points;
         std::uint16_t twips;
     };
-    const Case cases[] = {{10.5f, 210}, {10.125f, 202}, {10.375f, 208}, {8.0f, 160}, {-3.0f, 0}, {1e9f, 65535}};
-    for (const Case& c : cases) EXPECT_EQ(fonts.Get(fonts.SetSize(0, c.points)).Height(), c.twips) << c.points;
+    const Case cases[] = {{10.5f, 210}, {10.125f, 202}, {10.375f, 208},
+                          {8.0f, 160},  {-3.0f, 0},     {1e9f, 65535}};
+    for (const Case& c : cases)
+        EXPECT_EQ(fonts.Get(fonts.SetSize(0, c.points)).Height(), c.twips) << c.points;
 }
 
 TEST_F(FontsTest, SubscriptAndSuperscriptExcludeEachOther) {
@@ -102,10 +104,10 @@ TEST_F(FontsTest, RgbAndThemeColoursReadAsTheirNearestPaletteIndex) {
 
 TEST_F(FontsTest, EveryMemberTakesPartInEquality) {
     const int32_t derived[] = {
-        fonts.SetItalic(0, true),        fonts.SetStrikeout(0, true),  fonts.SetOutline(0, true),
-        fonts.SetShadow(0, true),        fonts.SetUnderline(0, 0x21),  fonts.SetFamily(0, 2),
-        fonts.SetCharset(0, 238),        fonts.SetSize(0, 11.0f),      fonts.SetName(0, u"Tahoma"),
-        fonts.SetSubscript(0, true),     fonts.SetSuperscript(0, true), fonts.SetBold(0, true),
+        fonts.SetItalic(0, true),    fonts.SetStrikeout(0, true),   fonts.SetOutline(0, true),
+        fonts.SetShadow(0, true),    fonts.SetUnderline(0, 0x21),   fonts.SetFamily(0, 2),
+        fonts.SetCharset(0, 238),    fonts.SetSize(0, 11.0f),       fonts.SetName(0, u"Tahoma"),
+        fonts.SetSubscript(0, true), fonts.SetSuperscript(0, true), fonts.SetBold(0, true),
     };
     for (std::size_t i = 0; i < std::size(derived); ++i) EXPECT_EQ(derived[i], static_cast<int32_t>(4 + i));
 }

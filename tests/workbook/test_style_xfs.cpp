@@ -45,11 +45,11 @@ TEST_F(StyleXFsTest, BuiltInEntries) {
         std::uint8_t apply;
     };
     const Case cases[21] = {
-        {true, 0, 0, -1, 0x00},   {true, 1, 0, -1, 0xF4},  {true, 1, 0, -1, 0xF4},  {true, 2, 0, -1, 0xF4},
-        {true, 2, 0, -1, 0xF4},   {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},
-        {true, 0, 0, -1, 0xF4},   {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},
-        {true, 0, 0, -1, 0xF4},   {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {false, 0, 0, 0, 0x00},
-        {true, 1, 44, -1, 0x3E},  {true, 1, 42, -1, 0x3E}, {true, 1, 9, -1, 0x3E},  {true, 1, 43, -1, 0x3E},
+        {true, 0, 0, -1, 0x00},  {true, 1, 0, -1, 0xF4},  {true, 1, 0, -1, 0xF4}, {true, 2, 0, -1, 0xF4},
+        {true, 2, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4}, {true, 0, 0, -1, 0xF4},
+        {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4}, {true, 0, 0, -1, 0xF4},
+        {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4},  {true, 0, 0, -1, 0xF4}, {false, 0, 0, 0, 0x00},
+        {true, 1, 44, -1, 0x3E}, {true, 1, 42, -1, 0x3E}, {true, 1, 9, -1, 0x3E}, {true, 1, 43, -1, 0x3E},
         {true, 1, 41, -1, 0x3E},
     };
     for (int32_t i = 0; i < 21; ++i) {

@@ -37,7 +37,10 @@ TEST(Variant, TypesFromConstruction) {
 }
 
 TEST(Variant, Utf8TextBecomesUtf16) {
-    EXPECT_EQ(TXLSVariant("Gr\xC3\xBC\xC3\x9F" "e").Text(), u"Gr\u00FC\u00DFe");
+    EXPECT_EQ(TXLSVariant("Gr\xC3\xBC\xC3\x9F"
+                          "e")
+                  .Text(),
+              u"Gr\u00FC\u00DFe");
     EXPECT_EQ(TXLSVariant(std::string("a\xF0\x9F\x98\x80")).Text(), u"a\U0001F600");
     EXPECT_EQ(TXLSVariant(u"x").TextUtf8(), "x");
 }
@@ -75,15 +78,21 @@ TEST(WideText, Utf8ToUtf16) {
         {"abc", u"abc"},
         {"\xC3\xA9", u"\u00E9"},
         {"\xE2\x82\xAC", u"\u20AC"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},           // surrogate pair
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},  // surrogate pair
         {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"\x80", u"\uFFFD"},                            // stray continuation
-        {"\xC3", u"\uFFFD"},                            // truncated
-        {"\xC3" "A", u"\uFFFD" "A"},                    // lead without continuation
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},                  // overlong
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},        // encoded surrogate
+        {"\x80", u"\uFFFD"},  // stray continuation
+        {"\xC3", u"\uFFFD"},  // truncated
+        {"\xC3"
+         "A",
+         u"\uFFFD"
+         "A"},                                              // lead without continuation
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xFF" "b", u"\uFFFD" "b"},
+        {"\xFF"
+         "b",
+         u"\uFFFD"
+         "b"},
     };
     for (const Utf8Case& c : cases) EXPECT_EQ(xls::Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
 }

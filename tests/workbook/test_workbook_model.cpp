@@ -49,7 +49,8 @@ class WorkbookModelRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ReaderAvailable()) GTEST_SKIP() << "python3-xlrd / python3-olefile not installed";
-        dir_ = fs::temp_directory_path() / ("velora_model_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        dir_ = fs::temp_directory_path() /
+               ("velora_model_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
@@ -74,8 +75,8 @@ TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {
     sheet->Range("B1").EntireColumn().SetColumnWidth(10);
 
     const xls::TXLSRange header = sheet->Range("A7", "D7");
-    header.SetValue(xls::TXLSVariantArray(
-        0, {xls::TXLSVariant("Kode"), xls::TXLSVariant("Nama"), xls::TXLSVariant("Harga"), xls::TXLSVariant("Tgl")}));
+    header.SetValue(xls::TXLSVariantArray(0, {xls::TXLSVariant("Kode"), xls::TXLSVariant("Nama"),
+                                              xls::TXLSVariant("Harga"), xls::TXLSVariant("Tgl")}));
     header.Font().SetBold(true);
     header.Interior().SetColor(0x0000FFFF);  // yellow, a palette colour
     header.Borders().SetLineStyle(xls::kLineStyleContinuous);
@@ -83,7 +84,9 @@ TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {
     header.SetHorizontalAlignment(xls::kXlHAlignCenter);
 
     sheet->Range("A8").SetValue("'0012");
-    sheet->Range("B8").SetValue("Gr\xC3\xBC\xC3\x9F" "e\nzwei");
+    sheet->Range("B8").SetValue(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e\nzwei");
     sheet->Range("C8").SetValue(1234.5);
     sheet->Range("D8").SetNumberFormat("dd/mm/yyyy");
     sheet->Range("D8").SetValue(xls::XLSDate{45000});
@@ -120,7 +123,9 @@ TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {
     }
     EXPECT_EQ(v["sheets.0.cells.C7.value"], "Harga");
     EXPECT_EQ(v["sheets.0.cells.A8.value"], "0012");
-    EXPECT_EQ(v["sheets.0.cells.B8.value"], "Gr\xC3\xBC\xC3\x9F" "e\\nzwei");
+    EXPECT_EQ(v["sheets.0.cells.B8.value"],
+              "Gr\xC3\xBC\xC3\x9F"
+              "e\\nzwei");
     EXPECT_EQ(v["sheets.0.cells.B8.alignment.wrap"], "true");
     EXPECT_EQ(v["sheets.0.cells.C8.value"], "1234.5");
     EXPECT_EQ(v["sheets.0.cells.D8.type"], "date");

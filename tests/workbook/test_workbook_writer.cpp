@@ -80,36 +80,38 @@ TEST(WorkbookWriter, EmptyWorkbookGetsOneSheet) {
     for (std::size_t i = w.natural_size; i < w.bytes.size(); ++i) ASSERT_EQ(w.bytes[i], 0) << i;
 
     const std::vector<Record> globals = Globals(w.bytes);
-    std::vector<std::uint16_t> expected = {kBOF, 0x0042, 0x0161, kWindow1, 0x0040, 0x0022, 0x000E, 0x000F, 0x009C,
-                                           0x00DA};
+    std::vector<std::uint16_t> expected = {kBOF,   0x0042, 0x0161, kWindow1, 0x0040,
+                                           0x0022, 0x000E, 0x000F, 0x009C,   0x00DA};
     expected.insert(expected.end(), 4, kFont);
     expected.insert(expected.end(), 4, kFormat);
     expected.insert(expected.end(), 21, kXF);
     expected.insert(expected.end(), 6, kStyle);
-    for (std::uint16_t t : {0x0092, 0x008C, 0x01C1, 0x0085, 0x01AE, 0x0017, 0x00EB, 0x000A}) expected.push_back(t);
+    for (std::uint16_t t : {0x0092, 0x008C, 0x01C1, 0x0085, 0x01AE, 0x0017, 0x00EB, 0x000A})
+        expected.push_back(t);
     EXPECT_EQ(biff_test::Types(globals), expected);  // no SST without texts
 
     EXPECT_THAT(globals[0].body, ElementsAre(0x00, 0x06, 0x05, 0x00, 0xAF, 0x18, 0xCD, 0x07, 0xC9, 0x80, 0x00,
                                              0x00, 0x06, 0x01, 0x00, 0x00));
     EXPECT_THAT(globals[1].body, ElementsAre(0xB0, 0x04));
-    EXPECT_THAT(globals[3].body, ElementsAre(0, 0, 0, 0, 0xBC, 0x25, 0x72, 0x15, 0x38, 0, 0, 0, 0, 0, 1, 0, 0x58,
-                                             0x02));
+    EXPECT_THAT(globals[3].body,
+                ElementsAre(0, 0, 0, 0, 0xBC, 0x25, 0x72, 0x15, 0x38, 0, 0, 0, 0, 0, 1, 0, 0x58, 0x02));
     EXPECT_THAT(globals[9].body, ElementsAre(0, 0));
     const Record palette = biff_test::OfType(globals, 0x0092).at(0);
     const Bytes palette_head(w.bytes.begin() + static_cast<std::ptrdiff_t>(palette.offset),
                              w.bytes.begin() + static_cast<std::ptrdiff_t>(palette.offset) + 14);
-    EXPECT_THAT(palette_head, ElementsAre(0x92, 0x00, 0xE2, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF,
-                                          0xFF, 0x00));
+    EXPECT_THAT(palette_head, ElementsAre(0x92, 0x00, 0xE2, 0x00, 0x38, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF,
+                                          0xFF, 0xFF, 0x00));
     EXPECT_THAT(biff_test::OfType(globals, 0x008C)[0].body, ElementsAre(1, 0, 1, 0));
-    EXPECT_THAT(biff_test::OfType(globals, 0x01C1)[0].body, ElementsAre(0xC1, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0));
+    EXPECT_THAT(biff_test::OfType(globals, 0x01C1)[0].body,
+                ElementsAre(0xC1, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0));
     EXPECT_THAT(biff_test::OfType(globals, 0x01AE)[0].body, ElementsAre(1, 0, 0x01, 0x04));
     EXPECT_THAT(biff_test::OfType(globals, 0x0017)[0].body, ElementsAre(0, 0));
     EXPECT_THAT(biff_test::OfType(globals, 0x00EB)[0].body,
                 ElementsAre(0x0F, 0x00, 0x00, 0xF0, 0x20, 0x00, 0x00, 0x00,  // drawing group container
                             0x03, 0x00, 0x0B, 0xF0, 0x00, 0x00, 0x00, 0x00,  // empty property table
                             0x40, 0x00, 0x1E, 0xF1, 0x10, 0x00, 0x00, 0x00,  // split menu colours
-                            0x0D, 0x00, 0x00, 0x08, 0x0C, 0x00, 0x00, 0x08, 0x17, 0x00, 0x00, 0x08, 0xF7, 0x00,
-                            0x00, 0x10));
+                            0x0D, 0x00, 0x00, 0x08, 0x0C, 0x00, 0x00, 0x08, 0x17, 0x00, 0x00, 0x08, 0xF7,
+                            0x00, 0x00, 0x10));
 
     const Record bound = biff_test::OfType(globals, kBoundSheet).at(0);
     const std::uint32_t bof = U32(bound.body, 0);
@@ -200,7 +202,8 @@ TEST(WorkbookWriter, BoldCellPointsAtTheFifthFont) {
     const Written w = WriteToMemory(*book);
     const std::vector<Record> globals = Globals(w.bytes);
     ASSERT_EQ(Count(globals, kFont), 5U);
-    const std::vector<Record> labels = biff_test::OfType(biff_test::Substream(w.bytes, w.sheet_offsets[0]), kLabelSST);
+    const std::vector<Record> labels =
+        biff_test::OfType(biff_test::Substream(w.bytes, w.sheet_offsets[0]), kLabelSST);
     ASSERT_EQ(labels.size(), 1U);
     const std::uint16_t xf = U16(labels[0].body, 4);
     const std::vector<Record> xfs = biff_test::OfType(globals, kXF);
@@ -212,7 +215,8 @@ TEST(WorkbookWriter, NoPaddingWhenTheStreamEndsOnABoundary) {
     // Texts of growing length move the stream end through every remainder.
     for (int length = 1; length < 400; ++length) {
         const xls::IXLSWorkBook book = NewWorkbook();
-        book->Worksheets()->Add()->Range("A1").SetValue(xls::TXLSVariant(std::string(static_cast<std::size_t>(length), 'x')));
+        book->Worksheets()->Add()->Range("A1").SetValue(
+            xls::TXLSVariant(std::string(static_cast<std::size_t>(length), 'x')));
         xls::TXLSWorkbookStreamWriter writer(*book);
         ASSERT_EQ(writer.Build(), xls::kSaveOk);
         const std::uint64_t natural = writer.StreamSize();

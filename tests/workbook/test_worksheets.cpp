@@ -88,11 +88,16 @@ TEST(Worksheets, NameValidation) {
         {u"Data", true},
         {std::u16string(31, u'x'), true},
         {std::u16string(32, u'x'), false},
-        {u"a[b", false}, {u"a]b", false}, {u"a:b", false}, {u"a*b", false},
-        {u"a?b", false}, {u"a/b", false}, {u"a\\b", false},
-        {u"Sheet1", false},      // the other sheet's name
-        {u"sheet1", true},       // the comparison is exact
-        {u"Sheet2", true},       // its own name
+        {u"a[b", false},
+        {u"a]b", false},
+        {u"a:b", false},
+        {u"a*b", false},
+        {u"a?b", false},
+        {u"a/b", false},
+        {u"a\\b", false},
+        {u"Sheet1", false},  // the other sheet's name
+        {u"sheet1", true},   // the comparison is exact
+        {u"Sheet2", true},   // its own name
         {u"", false},
         {u"Penjualan \u00C9t\u00E9", true},
     };
@@ -103,9 +108,13 @@ TEST(Worksheets, NameValidation) {
         second->SetName(u"Sheet2");
     }
     EXPECT_EQ(first->Name(), u"Sheet1");
-    EXPECT_TRUE(first->SetName("Gr\xC3\xBC\xC3\x9F" "e"));
+    EXPECT_TRUE(
+        first->SetName("Gr\xC3\xBC\xC3\x9F"
+                       "e"));
     EXPECT_EQ(first->Name(), u"Gr\u00FC\u00DFe");
-    EXPECT_EQ(first->NameUtf8(), "Gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_EQ(first->NameUtf8(),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
 }
 
 TEST(Worksheets, SheetSettingsDefaultsAndLimits) {

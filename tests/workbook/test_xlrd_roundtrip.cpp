@@ -29,9 +29,7 @@ xls::IXLSWorkBook NewWorkbook() {
                                std::make_shared<xls::FixedRegionalFormats>());
 }
 
-std::string Utf8(const std::u16string& text) {
-    return TXLSVariant(text).TextUtf8();
-}
+std::string Utf8(const std::u16string& text) { return TXLSVariant(text).TextUtf8(); }
 
 class XlrdRoundTrip : public ::testing::Test {
 protected:
@@ -189,7 +187,8 @@ TEST_F(XlrdRoundTrip, FullHeightSheet) {
         cells.Item(row, 2).SetValue(TXLSVariant(row * 0.25));
         if (row % 1000 == 0) cells.Item(row, 3).SetValue(TXLSVariant("row " + std::to_string(row)));
     }
-    const Facts f = readback::DumpCells(Save(*book, "tall.xls"), "0", {"A1", "B2", "A65536", "B65536", "C65000", "C64999"});
+    const Facts f = readback::DumpCells(Save(*book, "tall.xls"), "0",
+                                        {"A1", "B2", "A65536", "B65536", "C65000", "C64999"});
     ExpectClean(f);
     EXPECT_EQ(f.at("nrows"), "65536");
     EXPECT_EQ(f.at("ncols"), "3");

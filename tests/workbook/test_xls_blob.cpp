@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ostream>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 #include "workbook/xls_blob.h"
@@ -56,8 +56,8 @@ TEST(TXLSBlob, WritesLittleEndianValues) {
     blob.AddByte(0x7F);
     blob.AddAnsi("Ab");
     blob.AddWide(u"\u00e9Z");
-    EXPECT_EQ(BytesOf(blob), (Bytes{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
-                                   0x7F, 'A', 'b', 0xE9, 0x00, 'Z', 0x00}));
+    EXPECT_EQ(BytesOf(blob), (Bytes{0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1, 0,    0,    0,   0,   0,
+                                    0,    0xF0, 0x3F, 0x7F, 'A',  'b',  0xE9, 0x00, 'Z', 0x00}));
 }
 
 TEST(TXLSBlob, RecordHasExactCapacityAndHeader) {
@@ -227,10 +227,8 @@ TEST_P(RecordSplitting, ContinuationWriterMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, RecordSplitting,
-                         ::testing::Values(SplitCase{0, {0}}, SplitCase{100, {100}},
-                                           SplitCase{8224, {8224}},
-                                           SplitCase{8225, {8224, 1}},
-                                           SplitCase{16448, {8224, 8224}},
+                         ::testing::Values(SplitCase{0, {0}}, SplitCase{100, {100}}, SplitCase{8224, {8224}},
+                                           SplitCase{8225, {8224, 1}}, SplitCase{16448, {8224, 8224}},
                                            SplitCase{16449, {8224, 8224, 1}}));
 
 }  // namespace

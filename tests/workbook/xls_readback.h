@@ -22,8 +22,10 @@ struct Output {
 inline std::string Quote(const std::string& arg) {
     std::string quoted = "'";
     for (char c : arg) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
     }
     return quoted + "'";
 }
@@ -75,8 +77,8 @@ inline Facts DumpWithoutCells(const std::filesystem::path& file) {
 // Some cells of one sheet (keys "A1.value", ...) plus nrows, ncols and merged.
 inline Facts DumpCells(const std::filesystem::path& file, const std::string& sheet,
                        const std::vector<std::string>& addresses) {
-    std::string command = "/usr/bin/python3 " + Quote(DumpTool()) + " " + Quote(file.string()) + " --cells " +
-                          Quote(sheet);
+    std::string command =
+        "/usr/bin/python3 " + Quote(DumpTool()) + " " + Quote(file.string()) + " --cells " + Quote(sheet);
     for (const std::string& a : addresses) command += " " + a;
     return ParseFlat(Run(command));
 }

@@ -39,7 +39,8 @@ std::string IsoDate(std::int64_t millis) { return vdb::FormatIsoDateTime(millis)
 class Database {
 public:
     explicit Database(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
             Fail();
     }
     ~Database() {
@@ -107,7 +108,7 @@ struct Product {
     std::int64_t price1 = 0;  // small unit, cents, tax included
     std::int64_t price2 = 0;
     std::int64_t price3 = 0;
-    int ppn = 11;             // percent; -1 when not set
+    int ppn = 11;  // percent; -1 when not set
 };
 
 std::string PersonName(Random& r) { return r.Pick(PersonFirstNames()) + " " + r.Pick(PersonLastNames()); }
@@ -157,10 +158,12 @@ private:
             else
                 name = r_.Pick(ShopPrefixes()) + " " + r_.Pick(PersonFirstNames()) +
                        (r_.Percent(40) ? " " + r_.Pick(PersonLastNames()) : "");
-            const std::string address = r_.Pick(Streets()) + " No. " + std::to_string(r_.Between(1, 250)) +
-                                        ", " + r_.Pick(Cities());
-            row.Text(Code("C", i, 5)).TextOrNull(!r_.Percent(1), Fit(name, 60))
-                .TextOrNull(!r_.Percent(8), Fit(address, 80)).Insert();
+            const std::string address =
+                r_.Pick(Streets()) + " No. " + std::to_string(r_.Between(1, 250)) + ", " + r_.Pick(Cities());
+            row.Text(Code("C", i, 5))
+                .TextOrNull(!r_.Percent(1), Fit(name, 60))
+                .TextOrNull(!r_.Percent(8), Fit(address, 80))
+                .Insert();
         }
     }
 
@@ -179,27 +182,50 @@ private:
             p.price3 = p.price1 * per_large;
             p.ppn = r_.Percent(3) ? -1 : r_.Percent(15) ? 0 : r_.Percent(50) ? 10 : 11;
             const std::int64_t buy3 = p.price3 * r_.Between(80, 95) / 100;
-            row.Text(p.code).Text(Fit(name, 80)).Text(Code("SUP", r_.Between(1, 25), 3))
-                .Text(Code("PL", r_.Between(1, 12), 2)).Text(Code("BR", r_.Between(1, 40), 3))
+            row.Text(p.code)
+                .Text(Fit(name, 80))
+                .Text(Code("SUP", r_.Between(1, 25), 3))
+                .Text(Code("PL", r_.Between(1, 12), 2))
+                .Text(Code("BR", r_.Between(1, 40), 3))
                 .TextOrNull(r_.Percent(60), Code("SB", r_.Between(1, 90), 3))
                 .TextOrNull(r_.Percent(30), Code("SB", r_.Between(1, 90), 3))
                 .TextOrNull(r_.Percent(50), Code("FL", r_.Between(1, 20), 2))
-                .Text(Code("K", r_.Between(1, 15), 2)).Text(r_.Pick(std::vector<std::string>{"BOX", "DUS", "SAK", "BTL", "PCS"}))
+                .Text(Code("K", r_.Between(1, 15), 2))
+                .Text(r_.Pick(std::vector<std::string>{"BOX", "DUS", "SAK", "BTL", "PCS"}))
                 .Text(Fit(r_.Pick(PackSizes()), 10))
-                .Text(Fit(kind, 40)).TextOrNull(r_.Percent(40), Fit(name, 40)).Null();
-            if (r_.Percent(70)) row.Int(r_.Between(1, 52)); else row.Null();  // MWEEKNO
-            row.Int(i);  // SORTNO
-            row.Text("PCS").TextOrNull(r_.Percent(80), "PAK").Text("KRT")
-                .Int(per_middle).Int(per_large).Cents(buy3).Cents(p.price1).Cents(p.price2).Cents(p.price3);
-            if (p.ppn < 0) row.Null(); else row.Int(p.ppn);
-            if (r_.Percent(20)) row.Null(); else row.Real(static_cast<double>(r_.Between(5, 25000)) / 1000.0);
+                .Text(Fit(kind, 40))
+                .TextOrNull(r_.Percent(40), Fit(name, 40))
+                .Null();
+            if (r_.Percent(70))
+                row.Int(r_.Between(1, 52));
+            else
+                row.Null();  // MWEEKNO
+            row.Int(i);      // SORTNO
+            row.Text("PCS")
+                .TextOrNull(r_.Percent(80), "PAK")
+                .Text("KRT")
+                .Int(per_middle)
+                .Int(per_large)
+                .Cents(buy3)
+                .Cents(p.price1)
+                .Cents(p.price2)
+                .Cents(p.price3);
+            if (p.ppn < 0)
+                row.Null();
+            else
+                row.Int(p.ppn);
+            if (r_.Percent(20))
+                row.Null();
+            else
+                row.Real(static_cast<double>(r_.Between(5, 25000)) / 1000.0);
             row.Insert();
             products_.push_back(p);
         }
     }
 
     std::int64_t Invoices(std::int64_t customers, std::int64_t salesmen) {
-        Row header(db_, db_.Prepare("INSERT INTO FJUAL_H VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Row header(db_,
+                   db_.Prepare("INSERT INTO FJUAL_H VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         Row line(db_, db_.Prepare("INSERT INTO FJUAL_D1 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         Row detail(db_, db_.Prepare("INSERT INTO FJUAL_D4 VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const std::int64_t first_day = vdb::DaysFromCivil(2017, 1, 1);
@@ -221,13 +247,24 @@ private:
 
             std::int64_t subtotal = 0, disc1_total = 0, disc2_total = 0, promo_total = 0;
             for (std::int64_t n = 1; n <= count; ++n) {
-                const Product& p = products_[static_cast<std::size_t>(r_.Between(0, static_cast<std::int64_t>(products_.size()) - 1))];
+                const Product& p = products_[static_cast<std::size_t>(
+                    r_.Between(0, static_cast<std::int64_t>(products_.size()) - 1))];
                 const std::int64_t qty = sign * r_.Between(1, 48);
                 const std::int64_t brut = qty * p.price1;
                 subtotal += brut;
                 const std::string returcode = is_return ? "R" : "N";
-                line.Text(type).Text(slsno).Text(orderno).Int(n).Text(p.code).Text(returcode).Int(qty)
-                    .Cents(p.price1).Cents(p.price2).Cents(p.price3).Cents(brut).Insert();
+                line.Text(type)
+                    .Text(slsno)
+                    .Text(orderno)
+                    .Int(n)
+                    .Text(p.code)
+                    .Text(returcode)
+                    .Int(qty)
+                    .Cents(p.price1)
+                    .Cents(p.price2)
+                    .Cents(p.price3)
+                    .Cents(brut)
+                    .Insert();
                 if (r_.Percent(10)) continue;  // no tax detail row for this line
                 const std::int64_t disc1 = r_.Percent(40) ? brut * r_.Between(1, 5) / 100 : 0;
                 const bool disc2_set = r_.Percent(70);
@@ -238,22 +275,41 @@ private:
                 disc2_total += disc2;
                 promo_total += promo;
                 detail.Text(type).Text(slsno).Text(orderno).Int(n).Text(p.code).Text(returcode);
-                if (p.ppn < 0) detail.Null(); else detail.Int(p.ppn);
+                if (p.ppn < 0)
+                    detail.Null();
+                else
+                    detail.Int(p.ppn);
                 detail.Cents(disc1);
-                if (disc2_set) detail.Cents(disc2); else detail.Null();
-                if (promo_set) detail.Cents(promo); else detail.Null();
+                if (disc2_set)
+                    detail.Cents(disc2);
+                else
+                    detail.Null();
+                if (promo_set)
+                    detail.Cents(promo);
+                else
+                    detail.Null();
                 detail.Insert();
             }
             written += count;
             const bool draft = r_.Percent(1);  // not yet invoiced: no number
             const std::string invno = Code(is_return ? "RTR" : "INV", invoices, 7);
-            header.Text(type).Text(slsno).Text(orderno).TextOrNull(!draft, invno)
-                .Text(IsoDate(invdate)).Text(IsoDate(day * vdb::kMillisPerDay + top * vdb::kMillisPerDay))
+            header.Text(type)
+                .Text(slsno)
+                .Text(orderno)
+                .TextOrNull(!draft, invno)
+                .Text(IsoDate(invdate))
+                .Text(IsoDate(day * vdb::kMillisPerDay + top * vdb::kMillisPerDay))
                 .TextOrNull(!r_.Percent(1), Code("C", r_.Between(1, customers), 5))
                 .TextOrNull(r_.Percent(35), Code("PO/", r_.Between(1, 999999), 6))
                 .TextOrNull(r_.Percent(12), r_.Pick(Remarks()))
-                .Cents(subtotal).Cents(disc1_total).Cents(disc2_total).Cents(promo_total);
-            if (r_.Percent(50)) header.Null(); else header.Int(0);
+                .Cents(subtotal)
+                .Cents(disc1_total)
+                .Cents(disc2_total)
+                .Cents(promo_total);
+            if (r_.Percent(50))
+                header.Null();
+            else
+                header.Int(0);
             header.Cents(subtotal - disc1_total - disc2_total - promo_total).Insert();
         }
         return invoices;

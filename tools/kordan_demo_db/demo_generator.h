@@ -6,9 +6,9 @@
 namespace demo {
 
 struct DemoOptions {
-    std::string out;                 // database file to write
-    std::int64_t lines = 1000;       // invoice lines (FJUAL_D1 rows)
-    std::int64_t products = 200;     // FMASTER rows
+    std::string out;              // database file to write
+    std::int64_t lines = 1000;    // invoice lines (FJUAL_D1 rows)
+    std::int64_t products = 200;  // FMASTER rows
     std::uint64_t seed = 1;
 };
 

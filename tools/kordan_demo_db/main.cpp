@@ -54,10 +54,12 @@ int main(int argc, char** argv) {
         if (arg == "--out") {
             options.out = value;
         } else if (arg == "--lines") {
-            if (!ParseCount(value, 100'000'000, &number)) return UsageError("bad --lines " + std::string(value));
+            if (!ParseCount(value, 100'000'000, &number))
+                return UsageError("bad --lines " + std::string(value));
             options.lines = number;
         } else if (arg == "--products") {
-            if (!ParseCount(value, 1'000'000, &number)) return UsageError("bad --products " + std::string(value));
+            if (!ParseCount(value, 1'000'000, &number))
+                return UsageError("bad --products " + std::string(value));
             options.products = number;
         } else {
             std::uint64_t seed = 0;

@@ -30,21 +30,27 @@ Bytes Pbkdf2Sha512(std::string_view password, const Bytes& salt, int rounds, std
 
 const EVP_CIPHER* AesCbcFor(std::size_t key_size) {
     switch (key_size) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        case 32: return EVP_aes_256_cbc();
-        default: throw std::runtime_error("bad AES key size");
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw std::runtime_error("bad AES key size");
     }
 }
 
 // Raw AES-CBC with a zero IV over whole blocks; padding is the caller's.
 Bytes AesCbc(bool encrypt, const Bytes& key, const Bytes& data) {
     if (data.size() % 16 != 0) throw std::runtime_error("AES input not whole blocks");
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     const std::uint8_t iv[16] = {};
     Bytes out(data.size() + 16);
     int n = 0, tail = 0;
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), AesCbcFor(key.size()), nullptr, key.data(), iv, encrypt ? 1 : 0) != 1 ||
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), AesCbcFor(key.size()), nullptr, key.data(), iv, encrypt ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
         EVP_CipherUpdate(ctx.get(), out.data(), &n, data.data(), static_cast<int>(data.size())) != 1 ||
         EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail) != 1)

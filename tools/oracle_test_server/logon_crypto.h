@@ -21,9 +21,9 @@ enum class VerifierKind {
 // (never the password itself).
 struct StoredVerifier {
     VerifierKind kind = VerifierKind::k12c;
-    Bytes salt;         // 16 bytes (12c) or 10 bytes (11g)
-    Bytes key;          // AES key: 32 bytes (12c) or 24 bytes (11g)
-    Bytes speedy_key;   // 12c only: the 64-byte PBKDF2 result
+    Bytes salt;        // 16 bytes (12c) or 10 bytes (11g)
+    Bytes key;         // AES key: 32 bytes (12c) or 24 bytes (11g)
+    Bytes speedy_key;  // 12c only: the 64-byte PBKDF2 result
 };
 
 inline constexpr int kVerifierRounds = 4096;  // AUTH_PBKDF2_VGEN_COUNT
@@ -39,8 +39,8 @@ std::string EncryptServerPart(const StoredVerifier& verifier, const Bytes& serve
 
 // The combo key from the client's AUTH_SESSKEY hex and the server part;
 // nothing when the hex is malformed or of the wrong size.
-std::optional<Bytes> ComboKey(const StoredVerifier& verifier, const Bytes& server_part,
-                              const Bytes& csk_salt, std::string_view client_sesskey_hex);
+std::optional<Bytes> ComboKey(const StoredVerifier& verifier, const Bytes& server_part, const Bytes& csk_salt,
+                              std::string_view client_sesskey_hex);
 
 // AUTH_PASSWORD decrypted: the random prefix and the padding removed.
 std::optional<std::string> DecryptPassword(const Bytes& combo, std::string_view password_hex);

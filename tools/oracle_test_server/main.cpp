@@ -65,7 +65,8 @@ int UsageError(const std::string& message) {
 bool ParseInt(std::string_view text, long long min, long long max, long long* out) {
     long long value = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < min || value > max) return false;
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || value < min || value > max)
+        return false;
     *out = value;
     return true;
 }
@@ -96,7 +97,8 @@ bool ParseUser(std::string_view text, ots::ServerUser* user) {
 }
 
 std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -132,27 +134,33 @@ int main(int argc, char** argv) {
         } else if (arg == "--user") {
             ots::ServerUser user;
             if (!ParseUser(value, &user))
-                return UsageError("bad --user (NAME:PASSWORD:12c, NAME:PASSWORD:11g or NAME:env:VARIABLE:12c with "
-                                  "the variable set)");
+                return UsageError(
+                    "bad --user (NAME:PASSWORD:12c, NAME:PASSWORD:11g or NAME:env:VARIABLE:12c with "
+                    "the variable set)");
             config.users.push_back(std::move(user));
         } else if (arg == "--service") {
             if (value.empty() || value.find_first_of("()= ") != std::string_view::npos)
                 return UsageError("bad --service " + std::string(value));
             config.service = value;
         } else if (arg == "--charset") {
-            if (value == "AL32UTF8") config.charset = ots::Charset::kAl32Utf8;
-            else if (value == "WE8MSWIN1252") config.charset = ots::Charset::kWe8MsWin1252;
-            else return UsageError("bad --charset " + std::string(value));
+            if (value == "AL32UTF8")
+                config.charset = ots::Charset::kAl32Utf8;
+            else if (value == "WE8MSWIN1252")
+                config.charset = ots::Charset::kWe8MsWin1252;
+            else
+                return UsageError("bad --charset " + std::string(value));
         } else if (arg == "--port") {
             if (!ParseInt(value, 0, 65535, &port)) return UsageError("bad --port " + std::string(value));
         } else if (arg == "--idle-exit") {
-            if (!ParseInt(value, 1, 86400, &idle_exit)) return UsageError("bad --idle-exit " + std::string(value));
+            if (!ParseInt(value, 1, 86400, &idle_exit))
+                return UsageError("bad --idle-exit " + std::string(value));
         } else if (arg == "--drop-after-rows") {
             if (!ParseInt(value, 0, 1'000'000'000'000, &number))
                 return UsageError("bad --drop-after-rows " + std::string(value));
             config.drop_after_rows = number;
         } else {
-            if (!ParseInt(value, 8, 24, &number)) return UsageError("bad --field-version " + std::string(value));
+            if (!ParseInt(value, 8, 24, &number))
+                return UsageError("bad --field-version " + std::string(value));
             config.field_version = static_cast<int>(number);
         }
     }
@@ -186,8 +194,10 @@ int main(int argc, char** argv) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t length = sizeof address;
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        std::fprintf(stderr, "oracle-test-server: cannot listen on 127.0.0.1:%lld: %s\n", port, std::strerror(errno));
+        ::listen(listener, 16) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        std::fprintf(stderr, "oracle-test-server: cannot listen on 127.0.0.1:%lld: %s\n", port,
+                     std::strerror(errno));
         return 1;
     }
     config.port = ntohs(address.sin_port);
@@ -198,7 +208,8 @@ int main(int argc, char** argv) {
     static std::atomic<std::int64_t> last_activity{NowMillis()};
     bool watch_stdin = true;
     for (;;) {
-        pollfd fds[2] = {{listener, POLLIN, 0}, {STDIN_FILENO, static_cast<short>(watch_stdin ? POLLIN : 0), 0}};
+        pollfd fds[2] = {{listener, POLLIN, 0},
+                         {STDIN_FILENO, static_cast<short>(watch_stdin ? POLLIN : 0), 0}};
         const int ready = ::poll(fds, watch_stdin ? 2 : 1, 250);
         if (ready < 0 && errno != EINTR) break;
         if (watch_stdin && (fds[1].revents & POLLNVAL)) watch_stdin = false;  // no standard input at all

@@ -125,8 +125,9 @@ std::optional<std::string> DescriptorValue(const std::string& upper_descriptor, 
 int ErrorOffset(const std::string& message, const std::string& sql) {
     int line = 0, column = 0;
     const std::size_t at = message.find("line ");
-    if (at == std::string::npos || std::sscanf(message.c_str() + at, "line %d, column %d", &line, &column) != 2 ||
-        line < 1 || column < 1)
+    if (at == std::string::npos ||
+        std::sscanf(message.c_str() + at, "line %d, column %d", &line, &column) != 2 || line < 1 ||
+        column < 1)
         return -1;
     std::size_t offset = 0;
     for (int l = 1; l < line; ++l) {
@@ -152,7 +153,8 @@ OraError MapEngineError(const std::string& message, const std::string& sql) {
     else if (has("INVALID IDENTIFIER"))
         error = MakeError(904, text.substr(0, upper.find("INVALID IDENTIFIER")) + "invalid identifier");
     else if (has("NO SUCH COLUMN: "))
-        error = MakeError(904, "\"" + Upper(text.substr(upper.find("NO SUCH COLUMN: ") + 16)) + "\": invalid identifier");
+        error = MakeError(
+            904, "\"" + Upper(text.substr(upper.find("NO SUCH COLUMN: ") + 16)) + "\": invalid identifier");
     else if (has("DIVISOR IS EQUAL TO ZERO"))
         error = MakeError(1476, "divisor is equal to zero");
     else if (has("INVALID NUMBER"))
@@ -212,25 +214,45 @@ ColumnPlan PlanColumn(const vdb::ColumnDescription& column, Charset database) {
     };
     const vdb::OracleType& t = column.type;
     switch (t.base) {
-        case Base::kVarchar2: text(1, t.length); break;
-        case Base::kChar: text(96, t.length); break;
+        case Base::kVarchar2:
+            text(1, t.length);
+            break;
+        case Base::kChar:
+            text(96, t.length);
+            break;
         case Base::kNumber:
             // NUMBER(p) has scale 0; a plain NUMBER is precision 0, scale -127.
-            if (t.precision <= 0 && t.scale < 0) number(0, -127);
-            else number(std::clamp(t.precision, 0, 38), t.scale < 0 ? 0 : std::clamp(t.scale, -84, 127));
+            if (t.precision <= 0 && t.scale < 0)
+                number(0, -127);
+            else
+                number(std::clamp(t.precision, 0, 38), t.scale < 0 ? 0 : std::clamp(t.scale, -84, 127));
             break;
-        case Base::kFloat: number(126, -127); break;
-        case Base::kBoolean: number(1, 0); break;
-        case Base::kDate: date(); break;
-        case Base::kTimestamp: timestamp(); break;
+        case Base::kFloat:
+            number(126, -127);
+            break;
+        case Base::kBoolean:
+            number(1, 0);
+            break;
+        case Base::kDate:
+            date();
+            break;
+        case Base::kTimestamp:
+            timestamp();
+            break;
         case Base::kUnknown:
-            if (vdb::IsNumericKind(column.kind) || column.kind == vdb::FieldKind::kBoolean) number(0, -127);
-            else if (column.kind == vdb::FieldKind::kTimestamp) timestamp();
+            if (vdb::IsNumericKind(column.kind) || column.kind == vdb::FieldKind::kBoolean)
+                number(0, -127);
+            else if (column.kind == vdb::FieldKind::kTimestamp)
+                timestamp();
             else if (column.kind == vdb::FieldKind::kDate || column.kind == vdb::FieldKind::kDateTime ||
-                     column.kind == vdb::FieldKind::kTime) date();
-            else text(1, 0);
+                     column.kind == vdb::FieldKind::kTime)
+                date();
+            else
+                text(1, 0);
             break;
-        default: text(1, 0); break;
+        default:
+            text(1, 0);
+            break;
     }
     return plan;
 }
@@ -322,11 +344,20 @@ public:
         for (;;) {
             const std::uint8_t type = reader_.U8();
             switch (type) {
-                case kMsgProtocol: HandleProtocol(); break;
-                case kMsgDataTypes: HandleDataTypes(); break;
-                case kMsgFunction: HandleFunction(); break;
-                case kMsgPiggyback: HandlePiggyback(); break;
-                default: throw ProtocolViolation("unknown message type " + std::to_string(type));
+                case kMsgProtocol:
+                    HandleProtocol();
+                    break;
+                case kMsgDataTypes:
+                    HandleDataTypes();
+                    break;
+                case kMsgFunction:
+                    HandleFunction();
+                    break;
+                case kMsgPiggyback:
+                    HandlePiggyback();
+                    break;
+                default:
+                    throw ProtocolViolation("unknown message type " + std::to_string(type));
             }
         }
     }
@@ -347,14 +378,16 @@ private:
         if (!channel_.Read(connect)) return false;
         const Bytes& b = connect.body;
         if (connect.type != kConnect || b.size() < 20) throw ProtocolViolation("expected a CONNECT packet");
-        auto be16 = [&](std::size_t offset) { return static_cast<std::size_t>(b[offset - 8] << 8 | b[offset - 7]); };
+        auto be16 = [&](std::size_t offset) {
+            return static_cast<std::size_t>(b[offset - 8] << 8 | b[offset - 7]);
+        };
         const std::size_t packet_length = b.size() + 8;
         if (be16(8) < 315) throw ProtocolViolation("client protocol version too old");
         request.flags = connect.flags;
         request.sdu = be16(14);
         if (packet_length >= 62)
-            request.sdu = std::size_t{b[58 - 8]} << 24 | std::size_t{b[59 - 8]} << 16 | std::size_t{b[60 - 8]} << 8 |
-                          b[61 - 8];
+            request.sdu = std::size_t{b[58 - 8]} << 24 | std::size_t{b[59 - 8]} << 16 |
+                          std::size_t{b[60 - 8]} << 8 | b[61 - 8];
         const std::size_t data_length = be16(24), data_offset = be16(26);
         request.descriptor.clear();
         if (data_length == 0) return true;
@@ -417,20 +450,20 @@ private:
     void Accept(std::uint32_t sdu) {
         constexpr std::uint32_t kTdu = 2 * 1024 * 1024;
         ByteWriter w;
-        w.U16BE(317);                                             // version
-        w.U16BE(0x0001);                                          // service options
+        w.U16BE(317);     // version
+        w.U16BE(0x0001);  // service options
         w.U16BE(static_cast<std::uint16_t>(std::min<std::uint32_t>(sdu, 0xFFFF)));
-        w.U16BE(0xFFFF);                                          // TDU, 16-bit form
-        w.U16BE(0x0001);                                          // 1 in our byte order
-        w.U16BE(0);                                               // accept data length
-        w.U16BE(45);                                              // accept data offset
-        w.U8(0x05);                                               // flags 0: NA disabled
-        w.U8(0x09);                                               // flags 1: no NA services
-        for (int i = 0; i < 8; ++i) w.U8(0);                      // time-outs, reconnect address
+        w.U16BE(0xFFFF);                      // TDU, 16-bit form
+        w.U16BE(0x0001);                      // 1 in our byte order
+        w.U16BE(0);                           // accept data length
+        w.U16BE(45);                          // accept data offset
+        w.U8(0x05);                           // flags 0: NA disabled
+        w.U8(0x09);                           // flags 1: no NA services
+        for (int i = 0; i < 8; ++i) w.U8(0);  // time-outs, reconnect address
         w.U32BE(sdu);
         w.U32BE(kTdu);
-        w.U8(0);                                                  // no compression
-        w.U32BE(0);                                               // flags 2
+        w.U8(0);     // no compression
+        w.U32BE(0);  // flags 2
         channel_.Write(kAccept, 0, w.bytes());
         channel_.UseLargeLengths();
         channel_.SetSdu(sdu);
@@ -442,7 +475,8 @@ private:
             if (!channel_.Read(packet)) throw ClientGone();
             // A stray break or interrupt: nothing runs in the background to stop.
             if (packet.type == kMarker) continue;
-            if (packet.type != kData) throw ProtocolViolation("unexpected packet type " + std::to_string(packet.type));
+            if (packet.type != kData)
+                throw ProtocolViolation("unexpected packet type " + std::to_string(packet.type));
             if (packet.body.size() < 2) throw ProtocolViolation("DATA packet without data flags");
             const unsigned flags = static_cast<unsigned>(packet.body[0] << 8 | packet.body[1]);
             if (flags & 0x0040) throw ClientGone();  // the client's close
@@ -470,10 +504,11 @@ private:
         const Bytes fdo = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0xD0};
         w.U16BE(static_cast<std::uint16_t>(fdo.size()));
         w.Raw(fdo);
-        Bytes compile_caps = {0x06, 0x00, 0x00, 0x00, 0xEA, 0x18, 0x00, 0x0D, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00,
-                              0x00, 0x29, 0x90, 0x03, 0x07, 0x03, 0x00, 0x01, 0x00, 0xCF, 0x00, 0x00, 0x04, 0x01,
-                              0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x0C, 0x20, 0x00, 0xB8, 0x00, 0x08, 0x04, 0x00,
-                              0x05, 0x00, 0x3E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
+        Bytes compile_caps = {0x06, 0x00, 0x00, 0x00, 0xEA, 0x18, 0x00, 0x0D, 0x01, 0x01, 0x00,
+                              0x00, 0x00, 0x00, 0x00, 0x29, 0x90, 0x03, 0x07, 0x03, 0x00, 0x01,
+                              0x00, 0xCF, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00, 0x10, 0x00,
+                              0x00, 0x0C, 0x20, 0x00, 0xB8, 0x00, 0x08, 0x04, 0x00, 0x05, 0x00,
+                              0x3E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
         compile_caps[7] = static_cast<std::uint8_t>(config_.field_version);
         w.WithLength(compile_caps);
         // Runtime caps: 8.1 compatible, time zone extension, 32K strings.
@@ -525,12 +560,17 @@ private:
         if (field_version_ >= kFvToken) reader_.UB8();
         try {
             switch (code) {
-                case kFnAuthPhaseOne: return AuthPhaseOne();
-                case kFnAuthPhaseTwo: return AuthPhaseTwo();
-                case kFnExecute: return Execute();
-                case kFnFetch: return Fetch();
+                case kFnAuthPhaseOne:
+                    return AuthPhaseOne();
+                case kFnAuthPhaseTwo:
+                    return AuthPhaseTwo();
+                case kFnExecute:
+                    return Execute();
+                case kFnFetch:
+                    return Fetch();
                 case kFnReExecute:
-                case kFnReExecuteAndFetch: return ReExecute(code == kFnReExecuteAndFetch);
+                case kFnReExecuteAndFetch:
+                    return ReExecute(code == kFnReExecuteAndFetch);
                 case kFnLogoff:
                     RequireLogon();
                     engine_.reset();
@@ -621,7 +661,8 @@ private:
         ByteWriter w;
         std::vector<std::tuple<std::string, std::string, std::uint32_t>> pairs;
         pairs.emplace_back("AUTH_SESSKEY", EncryptServerPart(pending.verifier, pending.server_part), 0);
-        pairs.emplace_back("AUTH_VFR_DATA", HexUpper(pending.verifier.salt), VerifierTypeCode(pending.verifier.kind));
+        pairs.emplace_back("AUTH_VFR_DATA", HexUpper(pending.verifier.salt),
+                           VerifierTypeCode(pending.verifier.kind));
         if (modern) {
             pairs.emplace_back("AUTH_PBKDF2_CSK_SALT", HexUpper(pending.csk_salt), 0);
             pairs.emplace_back("AUTH_PBKDF2_VGEN_COUNT", std::to_string(kVerifierRounds), 0);
@@ -641,8 +682,8 @@ private:
         if (!pending_ || !SameName(pending_->user, request.user)) throw CallFailed{denied};
         const PendingLogon pending = std::move(*pending_);
         pending_.reset();
-        const std::optional<Bytes> combo = ComboKey(pending.verifier, pending.server_part, pending.csk_salt,
-                                                    request.pairs["AUTH_SESSKEY"]);
+        const std::optional<Bytes> combo =
+            ComboKey(pending.verifier, pending.server_part, pending.csk_salt, request.pairs["AUTH_SESSKEY"]);
         if (!combo || !pending.known) throw CallFailed{denied};
         const std::optional<std::string> password = DecryptPassword(*combo, request.pairs["AUTH_PASSWORD"]);
         if (!password) throw CallFailed{denied};
@@ -746,9 +787,9 @@ private:
             if (id == 0) id = NewCursorId();
             Cursor& cursor = cursors_[id];
             cursor = Cursor{};
-            cursor.sql = TextFromClient(std::string_view(reinterpret_cast<const char*>(sql_bytes.data()),
-                                                         sql_bytes.size()),
-                                        client_charset_);
+            cursor.sql = TextFromClient(
+                std::string_view(reinterpret_cast<const char*>(sql_bytes.data()), sql_bytes.size()),
+                client_charset_);
         } else if (cursors_.find(id) == cursors_.end()) {
             throw CallFailed{MakeError(1001, "invalid cursor")};
         }
@@ -777,8 +818,10 @@ private:
         if (found == cursors_.end()) throw CallFailed{MakeError(1001, "invalid cursor")};
         Run(found->second, id, false);
         ByteWriter w;
-        if (fetch && rows > 0) WriteRows(w, found->second, id, rows);
-        else WriteError(w, 0, "", id, 0);
+        if (fetch && rows > 0)
+            WriteRows(w, found->second, id, rows);
+        else
+            WriteError(w, 0, "", id, 0);
         channel_.SendData(w.bytes());
     }
 
@@ -787,14 +830,16 @@ private:
         const std::uint32_t rows = reader_.UB4();
         RequireLogon();
         const auto found = cursors_.find(id);
-        if (found == cursors_.end() || !found->second.result) throw CallFailed{MakeError(1001, "invalid cursor")};
+        if (found == cursors_.end() || !found->second.result)
+            throw CallFailed{MakeError(1001, "invalid cursor")};
         ByteWriter w;
         WriteRows(w, found->second, id, std::max<std::uint32_t>(rows, 1));
         channel_.SendData(w.bytes());
     }
 
     std::uint32_t NewCursorId() {
-        if (cursors_.size() >= kMaxOpenCursors) throw CallFailed{MakeError(1000, "maximum open cursors exceeded")};
+        if (cursors_.size() >= kMaxOpenCursors)
+            throw CallFailed{MakeError(1000, "maximum open cursors exceeded")};
         while (cursors_.count(next_cursor_id_) != 0 || next_cursor_id_ == 0) ++next_cursor_id_;
         return next_cursor_id_++;
     }
@@ -821,7 +866,8 @@ private:
 
     std::shared_ptr<const EncodedResult> EncodeResult(const vdb::RowSet& rows) {
         auto result = std::make_shared<EncodedResult>();
-        for (const vdb::ColumnDescription& c : rows.columns()) result->columns.push_back(PlanColumn(c, config_.charset));
+        for (const vdb::ColumnDescription& c : rows.columns())
+            result->columns.push_back(PlanColumn(c, config_.charset));
         const std::size_t columns = result->columns.size();
         std::vector<Bytes> current(columns), previous(columns);
         Bytes bits((columns + 7) / 8);
@@ -830,7 +876,8 @@ private:
         result->rows.reserve(static_cast<std::size_t>(rows.row_count()));
         for (std::int64_t r = 0; r < rows.row_count(); ++r) {
             try {
-                for (std::size_t c = 0; c < columns; ++c) EncodeCell(result->columns[c], reader.At(r, c), current[c]);
+                for (std::size_t c = 0; c < columns; ++c)
+                    EncodeCell(result->columns[c], reader.At(r, c), current[c]);
             } catch (const CallFailed& failed) {
                 result->failed_row = r;
                 result->failure = failed.error;
@@ -908,7 +955,8 @@ private:
         w.UB(0);  // no registration
     }
 
-    void WriteParameters(ByteWriter& w, const std::vector<std::tuple<std::string, std::string, std::uint32_t>>& pairs) {
+    void WriteParameters(ByteWriter& w,
+                         const std::vector<std::tuple<std::string, std::string, std::uint32_t>>& pairs) {
         w.U8(kMsgParameter);
         w.UB(pairs.size());
         for (const auto& [key, value, flags] : pairs) w.KeyValue(key, value, flags);
@@ -981,17 +1029,17 @@ private:
     void WriteError(ByteWriter& w, int number, const std::string& message, std::uint32_t cursor,
                     std::uint64_t row_count, int position = -1) {
         w.U8(kMsgError);
-        w.UB(0);  // call status
-        w.UB(0);  // end-to-end sequence number
+        w.UB(0);                                                // call status
+        w.UB(0);                                                // end-to-end sequence number
         w.UB(std::min<std::uint64_t>(row_count, 0xFFFFFFFFu));  // current row
         w.UB(static_cast<std::uint16_t>(number));
         w.UB(0);  // array element errors
         w.UB(0);
         w.UB(cursor);
-        w.SB(position >= 0 ? position : 0);  // error position
+        w.SB(position >= 0 ? position : 0);   // error position
         for (int i = 0; i < 5; ++i) w.U8(0);  // SQL type, fatal, flags, cursor options, UPI parameter
-        w.U8(0);  // warnings
-        w.UB(0);  // ROWID: block address, partition, -, block, slot
+        w.U8(0);                              // warnings
+        w.UB(0);                              // ROWID: block address, partition, -, block, slot
         w.UB(0);
         w.U8(0);
         w.UB(0);
@@ -1034,7 +1082,8 @@ private:
     // ran out within this call, 0 when more may follow. The first row of a
     // response goes complete; later ones leave out values equal to the row
     // above, which the client has in this same response.
-    void WriteRows(ByteWriter& w, Cursor& cursor, std::uint32_t id, std::uint32_t wanted, bool execute = false) {
+    void WriteRows(ByteWriter& w, Cursor& cursor, std::uint32_t id, std::uint32_t wanted,
+                   bool execute = false) {
         wanted = std::min(wanted, kMaxRowsPerCall);
         if (config_.server_extras && !execute) WriteServerPiggyback(w, 1);
         const EncodedResult& result = *cursor.result;
@@ -1044,7 +1093,8 @@ private:
         // client fetches on.
         std::int64_t count = 0;
         for (std::size_t bytes = 0; count < left && (count == 0 || bytes < kMaxResponseBytes); ++count) {
-            const EncodedResult::Forms& forms = result.rows[static_cast<std::size_t>(cursor.next_row + count)];
+            const EncodedResult::Forms& forms =
+                result.rows[static_cast<std::size_t>(cursor.next_row + count)];
             bytes += count == 0 ? forms.full_length : forms.repeat_length;
         }
         if (count > 0) {
@@ -1063,8 +1113,10 @@ private:
                 throw ConnectionDropped{};
             }
             const EncodedResult::Forms& forms = result.rows[static_cast<std::size_t>(cursor.next_row)];
-            if (n == 0) w.Raw(result.arena.data() + forms.full, forms.full_length);
-            else w.Raw(result.arena.data() + forms.repeat, forms.repeat_length);
+            if (n == 0)
+                w.Raw(result.arena.data() + forms.full, forms.full_length);
+            else
+                w.Raw(result.arena.data() + forms.repeat, forms.repeat_length);
             ++cursor.next_row;
             ++rows_sent_;
         }
@@ -1089,9 +1141,12 @@ private:
         switch (plan.encoding) {
             case Encoding::kNumber: {
                 bool ok = false;
-                if (cell.tag == vdb::RowSet::Tag::kInteger) ok = EncodeInteger(cell.integer, scratch_);
-                else if (cell.tag == vdb::RowSet::Tag::kDouble) ok = EncodeDouble(cell.real, scratch_);
-                else if (cell.tag == vdb::RowSet::Tag::kText) ok = EncodeNumber(cell.text, scratch_);
+                if (cell.tag == vdb::RowSet::Tag::kInteger)
+                    ok = EncodeInteger(cell.integer, scratch_);
+                else if (cell.tag == vdb::RowSet::Tag::kDouble)
+                    ok = EncodeDouble(cell.real, scratch_);
+                else if (cell.tag == vdb::RowSet::Tag::kText)
+                    ok = EncodeNumber(cell.text, scratch_);
                 if (!ok) throw CallFailed{MakeError(1722, "invalid number")};
                 break;
             }
@@ -1099,7 +1154,8 @@ private:
             case Encoding::kTimestamp:
                 if (cell.tag != vdb::RowSet::Tag::kDateTime ||
                     !EncodeDateTime(cell.real, plan.encoding == Encoding::kTimestamp, scratch_))
-                    throw CallFailed{MakeError(1841, "(full) year must be between -4713 and +9999, and not be 0")};
+                    throw CallFailed{
+                        MakeError(1841, "(full) year must be between -4713 and +9999, and not be 0")};
                 break;
             case Encoding::kText: {
                 std::string text;

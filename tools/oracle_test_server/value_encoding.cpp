@@ -37,7 +37,8 @@ bool ParseDecimal(std::string_view text, bool* negative, std::string* digits, lo
         ++i;
         if (i < text.size() && text[i] == '+') ++i;
         const auto res = std::from_chars(text.data() + i, text.data() + text.size(), exponent);
-        if (res.ec != std::errc() || res.ptr != text.data() + text.size() || exponent > 100000 || exponent < -100000)
+        if (res.ec != std::errc() || res.ptr != text.data() + text.size() || exponent > 100000 ||
+            exponent < -100000)
             return false;
     }
     long p = before_point + exponent;
@@ -75,8 +76,9 @@ void RoundDigits(std::string& digits, long& point) {
 
 // Code points of the bytes 0x80..0x9F in Windows-1252; 0 where none.
 constexpr std::array<std::uint16_t, 32> kCp1252High = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The Windows-1252 byte of a code point, or -1.
 int Cp1252Byte(std::uint32_t cp) {
@@ -91,22 +93,40 @@ long NextCodePoint(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     int extra = 0;
     std::uint32_t cp = 0;
-    if (b0 < 0x80) { ++i; return b0; }
-    if (b0 >= 0xC2 && b0 <= 0xDF) { extra = 1; cp = b0 & 0x1F; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { extra = 2; cp = b0 & 0x0F; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { extra = 3; cp = b0 & 0x07; }
-    else { ++i; return -1; }
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        cp = b0 & 0x07;
+    } else {
+        ++i;
+        return -1;
+    }
     if (i + static_cast<std::size_t>(extra) >= s.size()) {
         ++i;
         return -1;
     }
     for (int k = 1; k <= extra; ++k) {
         const auto b = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((b & 0xC0) != 0x80) { ++i; return -1; }
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return -1;
+        }
         cp = cp << 6 | (b & 0x3F);
     }
     static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { ++i; return -1; }
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++i;
+        return -1;
+    }
     i += static_cast<std::size_t>(extra) + 1;
     return static_cast<long>(cp);
 }

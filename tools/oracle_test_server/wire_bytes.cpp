@@ -27,7 +27,8 @@ void ByteWriter::UB(std::uint64_t v) {
 
 void ByteWriter::SB(std::int64_t v) {
     const bool negative = v < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     const std::size_t at = bytes_.size();
     UB(magnitude);
     if (negative) bytes_[at] |= 0x80;
@@ -97,7 +98,8 @@ std::uint16_t RequestReader::U16LE() {
 std::uint64_t RequestReader::UB(unsigned max_width) {
     const std::uint8_t width = U8();
     if (width & 0x80) throw ProtocolViolation("negative value in an unsigned integer field");
-    if (width > max_width) throw ProtocolViolation("integer field wider than " + std::to_string(max_width) + " bytes");
+    if (width > max_width)
+        throw ProtocolViolation("integer field wider than " + std::to_string(max_width) + " bytes");
     Need(width);
     std::uint64_t v = 0;
     for (unsigned i = 0; i < width; ++i) v = v << 8 | buffer_[pos_++];
@@ -108,7 +110,8 @@ std::int64_t RequestReader::SB(unsigned max_width) {
     std::uint8_t width = U8();
     const bool negative = width & 0x80;
     width &= 0x7F;
-    if (width > max_width) throw ProtocolViolation("integer field wider than " + std::to_string(max_width) + " bytes");
+    if (width > max_width)
+        throw ProtocolViolation("integer field wider than " + std::to_string(max_width) + " bytes");
     Need(width);
     std::uint64_t v = 0;
     for (unsigned i = 0; i < width; ++i) v = v << 8 | buffer_[pos_++];
@@ -133,7 +136,8 @@ bool RequestReader::WithLength(Bytes& out, std::size_t max_bytes) {
     const std::uint8_t length = U8();
     if (length == 0 || length == 0xFF) return false;
     if (length != 0xFE) {
-        if (length > max_bytes) throw ProtocolViolation("value longer than " + std::to_string(max_bytes) + " bytes");
+        if (length > max_bytes)
+            throw ProtocolViolation("value longer than " + std::to_string(max_bytes) + " bytes");
         Raw(length, out);
         return true;
     }

@@ -46,8 +46,8 @@ int ParseCount(const AuthValues& values, const char* key) {
 
 }  // namespace
 
-void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version, std::string_view user,
-                       const ClientIdentity& client) {
+void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version,
+                       std::string_view user, const ClientIdentity& client) {
     WriteAuthPrefix(out, kFnAuthPhaseOne, seq, field_version, user, 5, 0);
     out.KeyValue("AUTH_TERMINAL", "unknown", 0);
     out.KeyValue("AUTH_PROGRAM_NM", client.program, 0);
@@ -56,8 +56,8 @@ void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_
     out.KeyValue("AUTH_SID", client.os_user, 0);
 }
 
-void WriteAuthPhaseTwo(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version, std::string_view user,
-                       const AuthProof& proof, std::string_view alter_session) {
+void WriteAuthPhaseTwo(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version,
+                       std::string_view user, const AuthProof& proof, std::string_view alter_session) {
     const bool speedy = !proof.speedy_key_hex.empty();
     WriteAuthPrefix(out, kFnAuthPhaseTwo, seq, field_version, user, speedy ? 7 : 6, 1);
     out.KeyValue("AUTH_SESSKEY", proof.session_key_hex, 1);
@@ -104,8 +104,8 @@ AuthChallenge ChallengeFrom(const AuthValues& values) {
 std::string AlterSessionTimeZone(int utc_offset_minutes) {
     const int magnitude = std::abs(utc_offset_minutes);
     char text[64];
-    std::snprintf(text, sizeof text, "ALTER SESSION SET TIME_ZONE='%c%02d:%02d'", utc_offset_minutes < 0 ? '-' : '+',
-                  magnitude / 60, magnitude % 60);
+    std::snprintf(text, sizeof text, "ALTER SESSION SET TIME_ZONE='%c%02d:%02d'",
+                  utc_offset_minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
     return text;
 }
 

@@ -22,13 +22,13 @@ struct AuthValue {
 using AuthValues = std::map<std::string, AuthValue, std::less<>>;
 
 // Phase one: the user name and who is connecting.
-void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version, std::string_view user,
-                       const ClientIdentity& client);
+void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version,
+                       std::string_view user, const ClientIdentity& client);
 
 // Phase two: the proof of the password, the session's character set and
 // time zone. `alter_session` is the statement the server runs at logon.
-void WriteAuthPhaseTwo(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version, std::string_view user,
-                       const AuthProof& proof, std::string_view alter_session);
+void WriteAuthPhaseTwo(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_version,
+                       std::string_view user, const AuthProof& proof, std::string_view alter_session);
 
 // Reads the key/value PARAMETER message of an auth reply after its type byte.
 void ReadAuthValues(TtcReader& in, AuthValues& values);

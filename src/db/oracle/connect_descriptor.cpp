@@ -81,8 +81,8 @@ ClientIdentity LocalClientIdentity() {
 }
 
 std::string BuildDescriptor(const ServerAddress& address, ServiceForm form, const ClientIdentity& client) {
-    std::string d = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + address.host + ")(PORT=" +
-                    std::to_string(address.port) + "))(CONNECT_DATA=";
+    std::string d = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + address.host +
+                    ")(PORT=" + std::to_string(address.port) + "))(CONNECT_DATA=";
     d += form == ServiceForm::kSid ? "(SID=" : "(SERVICE_NAME=";
     d += address.service + ")(CID=(PROGRAM=" + client.program + ")(HOST=" + client.machine +
          ")(USER=" + client.os_user + "))))";
@@ -117,8 +117,8 @@ std::string FindNvValue(std::string_view nv_text, std::string_view name) {
 std::string RefuseMessage(int error, const ServerAddress& address) {
     char code[16];
     std::snprintf(code, sizeof code, "ORA-%05d", error);
-    const std::string where = " with the listener at host " + address.host + " port " +
-                              std::to_string(address.port) + ".";
+    const std::string where =
+        " with the listener at host " + address.host + " port " + std::to_string(address.port) + ".";
     if (error == 12514)
         return std::string(code) + ": Cannot connect to database. Service " + address.service +
                " is not registered" + where;

@@ -17,11 +17,11 @@ void SkipAnnotations(TtcReader& in) {
     in.U8();
     for (std::uint32_t i = 0; i < count; ++i) {
         in.UB4();
-        in.SkipBytesWithLength();             // key
+        in.SkipBytesWithLength();                    // key
         if (in.UB4() > 0) in.SkipBytesWithLength();  // value
-        in.UB4();                             // flags
+        in.UB4();                                    // flags
     }
-    in.UB4();                                 // flags
+    in.UB4();  // flags
 }
 
 OracleColumn ReadColumn(TtcReader& in, std::uint8_t field_version) {
@@ -31,10 +31,10 @@ OracleColumn ReadColumn(TtcReader& in, std::uint8_t field_version) {
     c.precision = static_cast<std::int8_t>(in.U8());
     c.scale = static_cast<std::int8_t>(in.U8());
     c.max_size = in.UB4();
-    in.UB4();  // max array elements
-    in.UB8();  // continuation flags
+    in.UB4();                                    // max array elements
+    in.UB8();                                    // continuation flags
     if (in.UB4() > 0) in.SkipBytesWithLength();  // object type id
-    in.UB2();  // version
+    in.UB2();                                    // version
     c.charset_id = in.UB2();
     c.charset_form = in.U8();
     c.char_size = in.UB4();
@@ -44,8 +44,8 @@ OracleColumn ReadColumn(TtcReader& in, std::uint8_t field_version) {
     if (in.UB4() > 0) c.name = in.Str(kMaxNameBytes);
     if (in.UB4() > 0) in.SkipBytesWithLength();  // schema
     if (in.UB4() > 0) in.SkipBytesWithLength();  // type name
-    in.UB2();  // position
-    in.UB4();  // UDS flags
+    in.UB2();                                    // position
+    in.UB4();                                    // UDS flags
     if (field_version >= kFieldVersion23_1) {
         if (in.UB4() > 0) in.SkipBytesWithLength();  // domain schema
         if (in.UB4() > 0) in.SkipBytesWithLength();  // domain name
@@ -79,27 +79,48 @@ std::vector<OracleColumn> ReadDescribeInfo(TtcReader& in, std::uint8_t field_ver
 std::string TypeName(const OracleColumn& column) {
     const bool national = column.charset_form == kCharsetFormNchar;
     switch (column.type) {
-        case kTypeVarchar: return national ? "NVARCHAR2" : "VARCHAR2";
-        case kTypeNumber: return column.scale == kFloatScale && column.precision != 0 ? "FLOAT" : "NUMBER";
-        case kTypeBinaryInteger: return "BINARY_INTEGER";
-        case kTypeLong: return "LONG";
-        case kTypeRowid: return "ROWID";
-        case kTypeDate: return "DATE";
-        case kTypeRaw: return "RAW";
-        case kTypeLongRaw: return "LONG RAW";
-        case kTypeChar: return national ? "NCHAR" : "CHAR";
-        case kTypeBinaryFloat: return "BINARY_FLOAT";
-        case kTypeBinaryDouble: return "BINARY_DOUBLE";
-        case kTypeClob: return national ? "NCLOB" : "CLOB";
-        case kTypeBlob: return "BLOB";
-        case kTypeBfile: return "BFILE";
-        case kTypeTimestamp: return "TIMESTAMP";
-        case kTypeTimestampTz: return "TIMESTAMP WITH TIME ZONE";
-        case kTypeIntervalYm: return "INTERVAL YEAR TO MONTH";
-        case kTypeIntervalDs: return "INTERVAL DAY TO SECOND";
-        case kTypeUrowid: return "UROWID";
-        case kTypeTimestampLtz: return "TIMESTAMP WITH LOCAL TIME ZONE";
-        default: return "type " + std::to_string(column.type);
+        case kTypeVarchar:
+            return national ? "NVARCHAR2" : "VARCHAR2";
+        case kTypeNumber:
+            return column.scale == kFloatScale && column.precision != 0 ? "FLOAT" : "NUMBER";
+        case kTypeBinaryInteger:
+            return "BINARY_INTEGER";
+        case kTypeLong:
+            return "LONG";
+        case kTypeRowid:
+            return "ROWID";
+        case kTypeDate:
+            return "DATE";
+        case kTypeRaw:
+            return "RAW";
+        case kTypeLongRaw:
+            return "LONG RAW";
+        case kTypeChar:
+            return national ? "NCHAR" : "CHAR";
+        case kTypeBinaryFloat:
+            return "BINARY_FLOAT";
+        case kTypeBinaryDouble:
+            return "BINARY_DOUBLE";
+        case kTypeClob:
+            return national ? "NCLOB" : "CLOB";
+        case kTypeBlob:
+            return "BLOB";
+        case kTypeBfile:
+            return "BFILE";
+        case kTypeTimestamp:
+            return "TIMESTAMP";
+        case kTypeTimestampTz:
+            return "TIMESTAMP WITH TIME ZONE";
+        case kTypeIntervalYm:
+            return "INTERVAL YEAR TO MONTH";
+        case kTypeIntervalDs:
+            return "INTERVAL DAY TO SECOND";
+        case kTypeUrowid:
+            return "UROWID";
+        case kTypeTimestampLtz:
+            return "TIMESTAMP WITH LOCAL TIME ZONE";
+        default:
+            return "type " + std::to_string(column.type);
     }
 }
 

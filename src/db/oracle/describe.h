@@ -42,10 +42,10 @@ inline constexpr std::uint8_t kCharsetFormNchar = 2;
 struct OracleColumn {
     std::string name;
     std::uint8_t type = 0;
-    std::int8_t precision = 0;  // NUMBER digits; 0 when not constrained
-    std::int8_t scale = 0;      // NUMBER scale (-127 for FLOAT), fractional digits of TIMESTAMP
-    std::uint32_t max_size = 0; // bytes of the widest value
-    std::uint32_t char_size = 0; // characters, for texts
+    std::int8_t precision = 0;    // NUMBER digits; 0 when not constrained
+    std::int8_t scale = 0;        // NUMBER scale (-127 for FLOAT), fractional digits of TIMESTAMP
+    std::uint32_t max_size = 0;   // bytes of the widest value
+    std::uint32_t char_size = 0;  // characters, for texts
     std::uint8_t charset_form = 0;
     std::uint16_t charset_id = 0;
     bool nullable = true;

@@ -49,24 +49,24 @@ void SkipBatchMessages(TtcReader& reader) {
 ErrorInfo ReadErrorInfo(TtcReader& reader, std::uint8_t field_version) {
     ErrorInfo info;
     info.call_status = reader.UB4();
-    reader.UB2();                   // end-to-end sequence number
-    reader.UB4();                   // current row number
+    reader.UB2();  // end-to-end sequence number
+    reader.UB4();  // current row number
     const std::uint16_t short_number = reader.UB2();
-    reader.UB2();                   // array element errors
+    reader.UB2();  // array element errors
     reader.UB2();
     info.cursor_id = reader.UB2();
     info.position = reader.SB2();
-    reader.Skip(5);                 // SQL type, fatal, flags, cursor options, UPI parameter
-    reader.U8();                    // warning flags
-    reader.UB4();                   // rowid: block address
-    reader.UB2();                   //        partition
+    reader.Skip(5);  // SQL type, fatal, flags, cursor options, UPI parameter
+    reader.U8();     // warning flags
+    reader.UB4();    // rowid: block address
+    reader.UB2();    //        partition
     reader.U8();
-    reader.UB4();                   //        block
-    reader.UB2();                   //        slot
-    reader.UB4();                   // OS error
-    reader.Skip(2);                 // statement error, call number
-    reader.UB2();                   // padding
-    reader.UB4();                   // successful iterations
+    reader.UB4();                                        //        block
+    reader.UB2();                                        //        slot
+    reader.UB4();                                        // OS error
+    reader.Skip(2);                                      // statement error, call number
+    reader.UB2();                                        // padding
+    reader.UB4();                                        // successful iterations
     if (reader.UB4() > 0) reader.SkipBytesWithLength();  // logical rowid
     SkipBatchErrors(reader);
     SkipBatchOffsets(reader);
@@ -74,8 +74,8 @@ ErrorInfo ReadErrorInfo(TtcReader& reader, std::uint8_t field_version) {
     info.number = reader.UB4();
     info.row_count = reader.UB8();
     if (field_version >= kFieldVersion20_1) {
-        reader.UB4();               // SQL type
-        reader.UB4();               // server checksum
+        reader.UB4();  // SQL type
+        reader.UB4();  // server checksum
     }
     if (info.number == 0) info.number = short_number;
     if (info.number != 0) {

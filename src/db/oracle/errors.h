@@ -12,8 +12,7 @@ namespace vdb::oracle {
 // an error the database itself reported.
 class ProtocolError : public vdb::Error {
 public:
-    explicit ProtocolError(const std::string& what)
-        : vdb::Error("Oracle protocol error: " + what) {}
+    explicit ProtocolError(const std::string& what) : vdb::Error("Oracle protocol error: " + what) {}
 };
 
 // Largest single value and packet the client accepts from the server; any

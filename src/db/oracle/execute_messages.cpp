@@ -16,7 +16,8 @@ constexpr std::uint32_t kImplicitResultSetFlag = 0x8000;
 
 }  // namespace
 
-void WriteFunctionHeader(TtcWriter& out, std::uint8_t code, SequenceCounter& seq, std::uint8_t field_version) {
+void WriteFunctionHeader(TtcWriter& out, std::uint8_t code, SequenceCounter& seq,
+                         std::uint8_t field_version) {
     out.U8(kMsgFunction);
     out.U8(code);
     out.U8(seq.Next());
@@ -34,45 +35,46 @@ void WriteCloseCursorsPiggyback(TtcWriter& out, std::span<const std::uint32_t> c
     for (std::uint32_t cursor : cursors) out.UB4(cursor);
 }
 
-void WriteExecuteBody(TtcWriter& out, std::string_view sql, std::uint32_t prefetch_rows, std::uint8_t field_version) {
+void WriteExecuteBody(TtcWriter& out, std::string_view sql, std::uint32_t prefetch_rows,
+                      std::uint8_t field_version) {
     std::uint32_t options = kExecParse | kExecExecute | kExecNotPlsql;
     if (prefetch_rows > 0) options |= kExecFetch;
     out.UB4(options);
-    out.UB4(0);                                    // cursor: a new one
-    out.U8(1);                                     // SQL text follows
+    out.UB4(0);  // cursor: a new one
+    out.U8(1);   // SQL text follows
     out.UB4(static_cast<std::uint32_t>(sql.size()));
-    out.U8(1);                                     // al8i4 array
+    out.U8(1);  // al8i4 array
     out.UB4(kAl8i4Count);
-    out.U8(0);                                     // al8o4
-    out.U8(0);                                     // al8o4l
-    out.U8(0);                                     // prefetch buffer size
+    out.U8(0);  // al8o4
+    out.U8(0);  // al8o4l
+    out.U8(0);  // prefetch buffer size
     out.UB4(prefetch_rows);
     out.UB4(kMaxLongSize);
-    out.U8(0);                                     // binds
+    out.U8(0);  // binds
     out.UB4(0);
-    for (int i = 0; i < 5; ++i) out.U8(0);         // al8pp, al8txn, al8txl, al8kv, al8kvl
-    out.U8(0);                                     // defines
+    for (int i = 0; i < 5; ++i) out.U8(0);  // al8pp, al8txn, al8txl, al8kv, al8kvl
+    out.U8(0);                              // defines
     out.UB4(0);
-    out.UB4(0);                                    // registration id, low half
-    out.U8(0);                                     // al8objlist
-    out.U8(1);                                     // al8objlen
-    out.U8(0);                                     // al8blv
+    out.UB4(0);  // registration id, low half
+    out.U8(0);   // al8objlist
+    out.U8(1);   // al8objlen
+    out.U8(0);   // al8blv
     out.UB4(0);
-    out.U8(0);                                     // al8dnam
+    out.U8(0);  // al8dnam
     out.UB4(0);
-    out.UB4(0);                                    // registration id, high half
-    out.U8(0);                                     // DML row counts
+    out.UB4(0);  // registration id, high half
+    out.U8(0);   // DML row counts
     out.UB4(0);
     out.U8(0);
     if (field_version >= kFieldVersion12_2) {
-        out.U8(0);                                 // SQL signature and id
+        out.U8(0);  // SQL signature and id
         out.UB4(0);
         out.U8(0);
         out.UB4(0);
         out.U8(0);
     }
     if (field_version >= kFieldVersion12_2Ext1) {
-        out.U8(0);                                 // chunk ids
+        out.U8(0);  // chunk ids
         out.UB4(0);
     }
     out.BytesWithLength(sql);
@@ -88,14 +90,14 @@ void WriteFetchBody(TtcWriter& out, std::uint32_t cursor, std::uint32_t rows) {
 void SkipExecuteParameter(TtcReader& in) {
     const std::uint16_t al8o4l = in.UB2();
     for (std::uint16_t i = 0; i < al8o4l; ++i) in.UB4();
-    in.Skip(in.UB2());                             // al8txl
+    in.Skip(in.UB2());  // al8txl
     const std::uint16_t pairs = in.UB2();
     for (std::uint16_t i = 0; i < pairs; ++i) {
         if (in.UB2() > 0) in.SkipBytesWithLength();  // key
         if (in.UB2() > 0) in.SkipBytesWithLength();  // value
         in.UB2();                                    // keyword number
     }
-    in.Skip(in.UB2());                             // registration
+    in.Skip(in.UB2());  // registration
 }
 
 }  // namespace vdb::oracle

@@ -39,7 +39,8 @@ void WriteCloseCursorsPiggyback(TtcWriter& out, std::span<const std::uint32_t> c
 
 // The body of an EXECUTE (after the header) that parses, executes and, when
 // prefetch_rows > 0, fetches the first rows of a new query.
-void WriteExecuteBody(TtcWriter& out, std::string_view sql, std::uint32_t prefetch_rows, std::uint8_t field_version);
+void WriteExecuteBody(TtcWriter& out, std::string_view sql, std::uint32_t prefetch_rows,
+                      std::uint8_t field_version);
 
 // The body of a FETCH of up to `rows` further rows of `cursor`.
 void WriteFetchBody(TtcWriter& out, std::uint32_t cursor, std::uint32_t rows);

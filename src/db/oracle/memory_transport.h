@@ -14,13 +14,10 @@ namespace vdb::oracle {
 // transport of unit tests and of the fuzz target.
 class MemoryTransport : public Transport {
 public:
-    explicit MemoryTransport(std::vector<std::uint8_t> server_bytes,
-                             std::size_t max_chunk = 0)
+    explicit MemoryTransport(std::vector<std::uint8_t> server_bytes, std::size_t max_chunk = 0)
         : incoming_(std::move(server_bytes)), max_chunk_(max_chunk) {}
 
-    void Send(const std::uint8_t* data, std::size_t n) override {
-        sent_.insert(sent_.end(), data, data + n);
-    }
+    void Send(const std::uint8_t* data, std::size_t n) override { sent_.insert(sent_.end(), data, data + n); }
 
     // max_chunk (when not 0) limits each read, so that tests see short reads.
     std::size_t Receive(std::uint8_t* buf, std::size_t cap) override {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t kProtocolVersion = 6;  // 8.1 and later
 constexpr char kDriverName[] = "velora-oracle";
-constexpr std::size_t kMaxBannerBytes = 47;    // 48 with the terminating zero
+constexpr std::size_t kMaxBannerBytes = 47;  // 48 with the terminating zero
 constexpr std::size_t kMaxCapsBytes = 1024;
 constexpr std::uint8_t kEncodingFlags = 0x03;  // multi-byte, conversion lengths
 
@@ -45,7 +45,8 @@ std::string ReadProtocolResponse(TtcReader& in, SessionCaps& caps) {
     // The national character set sits behind two variable-length runs.
     if (fdo.size() > 6) {
         const std::size_t ix = 6u + fdo[5] + fdo[6];
-        if (ix + 4 < fdo.size()) caps.ncharset_id = static_cast<std::uint16_t>(fdo[ix + 3] << 8 | fdo[ix + 4]);
+        if (ix + 4 < fdo.size())
+            caps.ncharset_id = static_cast<std::uint16_t>(fdo[ix + 3] << 8 | fdo[ix + 4]);
     }
     std::vector<std::uint8_t> compile, runtime;
     in.BytesWithLength(compile, kMaxCapsBytes);

@@ -70,8 +70,8 @@ SecretBytes Digest(const EVP_MD* md, std::span<const std::uint8_t> data) {
     return out;
 }
 
-SecretBytes Pbkdf2Sha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt, int iterations,
-                         std::size_t size) {
+SecretBytes Pbkdf2Sha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
+                         int iterations, std::size_t size) {
     SecretBytes out(size);
     if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
                           salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha512(),
@@ -83,10 +83,14 @@ SecretBytes Pbkdf2Sha512(std::span<const std::uint8_t> password, std::span<const
 
 const EVP_CIPHER* AesCbcFor(std::size_t key_size) {
     switch (key_size) {
-        case 16: return EVP_aes_128_cbc();
-        case 24: return EVP_aes_192_cbc();
-        case 32: return EVP_aes_256_cbc();
-        default: throw ProtocolError("unexpected logon key size");
+        case 16:
+            return EVP_aes_128_cbc();
+        case 24:
+            return EVP_aes_192_cbc();
+        case 32:
+            return EVP_aes_256_cbc();
+        default:
+            throw ProtocolError("unexpected logon key size");
     }
 }
 
@@ -133,8 +137,8 @@ SecretBytes RandomBytes(RandomSource& random, std::size_t n) {
 }
 
 // The key both sides derive from the two session-key halves.
-SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_part, const SecretBytes& client_part,
-                     std::size_t pbkdf2_size) {
+SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_part,
+                     const SecretBytes& client_part, std::size_t pbkdf2_size) {
     if (server_part.size() == kLegacySessionKeySize) {
         std::uint8_t mixed[24];
         for (std::size_t i = 0; i < sizeof mixed; ++i) {
@@ -160,7 +164,8 @@ SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_p
 
 }  // namespace
 
-SecretBytes::SecretBytes(std::size_t size) : data_(size == 0 ? nullptr : new std::uint8_t[size]()), size_(size) {}
+SecretBytes::SecretBytes(std::size_t size)
+    : data_(size == 0 ? nullptr : new std::uint8_t[size]()), size_(size) {}
 
 SecretBytes::SecretBytes(const std::uint8_t* data, std::size_t size) : SecretBytes(size) {
     if (size != 0) std::memcpy(data_, data, size);
@@ -210,12 +215,14 @@ AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view pass
     if (!is12c && !is11g) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", challenge.verifier_type);
-        throw vdb::Error(std::string("Oracle server uses an unsupported password verifier (type 0x") + hex + ")");
+        throw vdb::Error(std::string("Oracle server uses an unsupported password verifier (type 0x") + hex +
+                         ")");
     }
     SecretBytes salt = HexDecode(challenge.verifier_data_hex, "AUTH_VFR_DATA");
     if (salt.empty()) throw ProtocolError("AUTH_VFR_DATA missing");
     SecretBytes encrypted_server_part = HexDecode(challenge.session_key_hex, "AUTH_SESSKEY");
-    if (encrypted_server_part.size() != kSessionKeySize && encrypted_server_part.size() != kLegacySessionKeySize) {
+    if (encrypted_server_part.size() != kSessionKeySize &&
+        encrypted_server_part.size() != kLegacySessionKeySize) {
         throw ProtocolError("AUTH_SESSKEY of " + std::to_string(encrypted_server_part.size()) + " bytes");
     }
 
@@ -239,10 +246,12 @@ AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view pass
 
     AuthProof proof;
     proof.session_key_hex = HexText(encrypted_client_part.span());
-    proof.combo_key = ComboKey(challenge, server_part, client_part, is12c ? k12cComboKeySize : k11gComboKeySize);
+    proof.combo_key =
+        ComboKey(challenge, server_part, client_part, is12c ? k12cComboKeySize : k11gComboKeySize);
     if (is12c) {
         SecretBytes speedy_salt = RandomBytes(random, kClientSaltSize);
-        SecretBytes speedy = AesCbc(proof.combo_key, Concat(speedy_salt.span(), password_key.span()).span(), true);
+        SecretBytes speedy =
+            AesCbc(proof.combo_key, Concat(speedy_salt.span(), password_key.span()).span(), true);
         proof.speedy_key_hex = HexText(speedy.span());
     }
     SecretBytes password_salt = RandomBytes(random, kClientSaltSize);

@@ -39,12 +39,12 @@ void CleanseString(std::string& text);
 
 // What the server sent in the first authentication reply.
 struct AuthChallenge {
-    std::string session_key_hex;    // AUTH_SESSKEY
-    std::string verifier_data_hex;  // AUTH_VFR_DATA (the salt)
+    std::string session_key_hex;      // AUTH_SESSKEY
+    std::string verifier_data_hex;    // AUTH_VFR_DATA (the salt)
     std::uint32_t verifier_type = 0;  // the flags of AUTH_VFR_DATA
-    std::string csk_salt_hex;       // AUTH_PBKDF2_CSK_SALT
-    int vgen_count = 0;             // AUTH_PBKDF2_VGEN_COUNT
-    int sder_count = 0;             // AUTH_PBKDF2_SDER_COUNT
+    std::string csk_salt_hex;         // AUTH_PBKDF2_CSK_SALT
+    int vgen_count = 0;               // AUTH_PBKDF2_VGEN_COUNT
+    int sder_count = 0;               // AUTH_PBKDF2_SDER_COUNT
 };
 
 inline constexpr std::uint32_t kVerifier12c = 0x4815;

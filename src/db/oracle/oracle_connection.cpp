@@ -72,7 +72,8 @@ public:
                 case PacketType::kData: {
                     if ((DataFlags(packet_) & kDataFlagEof) != 0)
                         throw vdb::Error("Oracle server closed the connection");
-                    if (packet_.body.size() > 2) return std::span<const std::uint8_t>(packet_.body).subspan(2);
+                    if (packet_.body.size() > 2)
+                        return std::span<const std::uint8_t>(packet_.body).subspan(2);
                     continue;
                 }
                 case PacketType::kMarker:
@@ -139,14 +140,15 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
         options,
         [first](const std::string& host, std::uint16_t port) -> std::unique_ptr<Transport> {
             if (!*first)
-                throw vdb::Error("Cannot reach Oracle server " + Where(host, port) + ": no further connection possible");
+                throw vdb::Error("Cannot reach Oracle server " + Where(host, port) +
+                                 ": no further connection possible");
             return std::move(*first);
         },
         random);
 }
 
-std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions& options, TransportFactory factory,
-                                                            RandomSource* random) {
+std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions& options,
+                                                            TransportFactory factory, RandomSource* random) {
     std::unique_ptr<OracleConnection> connection(new OracleConnection(options));
     OpenSslRandom default_random;
     connection->Open(factory, random ? *random : default_random);
@@ -165,7 +167,8 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
         // Operators often know their database by its SID.
         const Attempt by_sid = TryConnect(factory, ServiceForm::kSid);
         if (by_sid.refused) {
-            const bool also_unknown = by_sid.error == kTnsSidNotKnown || by_sid.error == kTnsServiceNotRegistered;
+            const bool also_unknown =
+                by_sid.error == kTnsSidNotKnown || by_sid.error == kTnsServiceNotRegistered;
             throw vdb::Error(also_unknown ? message : RefuseMessage(by_sid.error, address_));
         }
     }
@@ -198,11 +201,13 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                     const AcceptInfo accept = ParseAccept(reply);
                     if (accept.version < kMinAcceptedVersion)
                         throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server is too old for this driver (Oracle Database 12.1 or later is needed)");
+                                         ": the server is too old for this driver (Oracle Database 12.1 or "
+                                         "later is needed)");
                     if (!accept.no_ano)
-                        throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server requires Oracle native network encryption or integrity, "
-                                         "which this driver does not support");
+                        throw vdb::Error(
+                            "Cannot connect to Oracle server " + Where(host, port) +
+                            ": the server requires Oracle native network encryption or integrity, "
+                            "which this driver does not support");
                     channel_->UseLargeLengths(true);
                     channel_->SetSdu(accept.sdu);
                     return {};
@@ -215,8 +220,9 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                             const Packet more = channel_->Receive();
                             const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
                             if (more.body.size() > skip)
-                                refuse.error = FindNvError(std::string_view(
-                                    reinterpret_cast<const char*>(more.body.data()) + skip, more.body.size() - skip));
+                                refuse.error = FindNvError(
+                                    std::string_view(reinterpret_cast<const char*>(more.body.data()) + skip,
+                                                     more.body.size() - skip));
                         } catch (const vdb::Error&) {
                         }
                     }
@@ -232,8 +238,9 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                     if (redirect.data_in_next_packet) {
                         const Packet more = channel_->Receive();
                         const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
-                        std::string text(more.body.begin() + static_cast<std::ptrdiff_t>(std::min(skip, more.body.size())),
-                                         more.body.end());
+                        std::string text(
+                            more.body.begin() + static_cast<std::ptrdiff_t>(std::min(skip, more.body.size())),
+                            more.body.end());
                         const std::size_t nul = text.find('\0');
                         if ((reply.flags & kRedirectDataFlag) != 0 && nul != std::string::npos) {
                             redirect.address = text.substr(0, nul);
@@ -243,12 +250,14 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                         }
                     }
                     if (++redirects > kMaxRedirects)
-                        throw vdb::Error("Cannot connect to Oracle server " + Where(address_.host, address_.port) +
-                                         ": redirected more than " + std::to_string(kMaxRedirects) + " times");
+                        throw vdb::Error("Cannot connect to Oracle server " +
+                                         Where(address_.host, address_.port) + ": redirected more than " +
+                                         std::to_string(kMaxRedirects) + " times");
                     const std::string new_host = FindNvValue(redirect.address, "HOST");
                     const std::string new_port = FindNvValue(redirect.address, "PORT");
                     unsigned value = 0;
-                    const auto res = std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
+                    const auto res =
+                        std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
                     if (new_host.empty() || res.ec != std::errc() || value == 0 || value > 65535)
                         throw ProtocolError("the listener redirected to an unusable address");
                     host = new_host;
@@ -264,7 +273,8 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                 case PacketType::kNull:
                     break;
                 default:
-                    throw ProtocolError("unexpected packet of type " + std::to_string(static_cast<int>(reply.type)) +
+                    throw ProtocolError("unexpected packet of type " +
+                                        std::to_string(static_cast<int>(reply.type)) +
                                         " in answer to CONNECT");
             }
         }
@@ -403,7 +413,8 @@ std::vector<OracleColumn> OracleConnection::Execute(std::string_view sql) {
         if ((call_status_ & kCallStatusTransaction) != 0) Rollback();
         if (columns_.empty()) {
             CloseCursor();
-            throw OracleServerError(0, "The statement is not a query; only SELECT statements can be run here");
+            throw OracleServerError(0,
+                                    "The statement is not a query; only SELECT statements can be run here");
         }
         if (skipped_column_ >= 0) {
             const OracleColumn& column = columns_[static_cast<std::size_t>(skipped_column_)];
@@ -429,8 +440,8 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 for (std::size_t i = 0; i < columns_.size(); ++i) {
                     const ColumnSupport support = SupportOf(columns_[i]);
                     if (support == ColumnSupport::kUnknown)
-                        throw vdb::Error("Column " + columns_[i].name + " is of type " + TypeName(columns_[i]) +
-                                         ", which this driver cannot read");
+                        throw vdb::Error("Column " + columns_[i].name + " is of type " +
+                                         TypeName(columns_[i]) + ", which this driver cannot read");
                     if (support == ColumnSupport::kSkipped && skipped_column_ < 0)
                         skipped_column_ = static_cast<int>(i);
                 }
@@ -442,7 +453,8 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 decoder_.ReadBitVector(*reader_);
                 return false;
             case kMsgRowData: {
-                if (batch_size_ >= rows_requested) throw ProtocolError("the server sent more rows than asked for");
+                if (batch_size_ >= rows_requested)
+                    throw ProtocolError("the server sent more rows than asked for");
                 if (batch_.size() <= batch_size_) batch_.emplace_back();
                 const std::vector<OracleValue>* previous =
                     batch_size_ > 0 ? &batch_[batch_size_ - 1] : (last_row_.empty() ? nullptr : &last_row_);

@@ -37,7 +37,8 @@ struct ConnectOptions {
 
 // Opens the byte stream to a listener; called again for a SID retry and
 // after a redirect.
-using TransportFactory = std::function<std::unique_ptr<Transport>(const std::string& host, std::uint16_t port)>;
+using TransportFactory =
+    std::function<std::unique_ptr<Transport>(const std::string& host, std::uint16_t port)>;
 
 // A logged-on session: one open query at a time, fetched in batches.
 // Failures are vdb::Error: OracleServerError for errors the database reports
@@ -48,7 +49,8 @@ public:
     static std::unique_ptr<OracleConnection> Connect(const ConnectOptions& options);
     // The same over a given stream (tests, fuzzing); a retry or redirect
     // needing a second stream fails.
-    static std::unique_ptr<OracleConnection> Connect(const ConnectOptions& options, std::unique_ptr<Transport> transport,
+    static std::unique_ptr<OracleConnection> Connect(const ConnectOptions& options,
+                                                     std::unique_ptr<Transport> transport,
                                                      RandomSource* random = nullptr);
     static std::unique_ptr<OracleConnection> Connect(const ConnectOptions& options, TransportFactory factory,
                                                      RandomSource* random = nullptr);

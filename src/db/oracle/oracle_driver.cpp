@@ -15,21 +15,36 @@ namespace {
 OracleType TypeOf(const OracleColumn& column) {
     const int chars = static_cast<int>(column.char_size != 0 ? column.char_size : column.max_size);
     switch (column.type) {
-        case kTypeVarchar: case kTypeLong: return OracleType::Varchar2(column.type == kTypeLong ? 0 : chars);
-        case kTypeChar: return OracleType::Char(chars);
-        case kTypeRaw: case kTypeLongRaw: return OracleType::Varchar2(static_cast<int>(column.max_size) * 2);
-        case kTypeRowid: return OracleType::Varchar2(18);
-        case kTypeNumber: case kTypeBinaryInteger:
+        case kTypeVarchar:
+        case kTypeLong:
+            return OracleType::Varchar2(column.type == kTypeLong ? 0 : chars);
+        case kTypeChar:
+            return OracleType::Char(chars);
+        case kTypeRaw:
+        case kTypeLongRaw:
+            return OracleType::Varchar2(static_cast<int>(column.max_size) * 2);
+        case kTypeRowid:
+            return OracleType::Varchar2(18);
+        case kTypeNumber:
+        case kTypeBinaryInteger:
             if (column.precision == 0) return OracleType::Number();
             if (column.scale == kFloatScale) return {OracleType::Base::kFloat, 0, column.precision, -1};
             return OracleType::Number(column.precision, column.scale);
-        case kTypeBinaryFloat: case kTypeBinaryDouble: return {OracleType::Base::kFloat, 0, 0, -1};
-        case kTypeDate: return OracleType::Date();
-        case kTypeTimestamp: case kTypeTimestampTz: case kTypeTimestampLtz:
+        case kTypeBinaryFloat:
+        case kTypeBinaryDouble:
+            return {OracleType::Base::kFloat, 0, 0, -1};
+        case kTypeDate:
+            return OracleType::Date();
+        case kTypeTimestamp:
+        case kTypeTimestampTz:
+        case kTypeTimestampLtz:
             return {OracleType::Base::kTimestamp, 0, 0, column.scale};
-        case kTypeClob: return {OracleType::Base::kClob, 0, 0, -1};
-        case kTypeBlob: return {OracleType::Base::kBlob, 0, 0, -1};
-        default: return {};
+        case kTypeClob:
+            return {OracleType::Base::kClob, 0, 0, -1};
+        case kTypeBlob:
+            return {OracleType::Base::kBlob, 0, 0, -1};
+        default:
+            return {};
     }
 }
 
@@ -46,7 +61,8 @@ void Store(const OracleValue& value, const ColumnDescription& column, RowSet& ro
             return rows.AddNull();
         case OracleValue::Kind::kNumber: {
             std::int64_t integer = 0;
-            if (IsIntegerKind(column.kind) && ParseInteger(value.text, integer)) return rows.AddInteger(integer);
+            if (IsIntegerKind(column.kind) && ParseInteger(value.text, integer))
+                return rows.AddInteger(integer);
             return rows.AddDouble(value.real);
         }
         case OracleValue::Kind::kDouble:
@@ -60,7 +76,8 @@ void Store(const OracleValue& value, const ColumnDescription& column, RowSet& ro
 
 class OracleSession : public DriverSession {
 public:
-    explicit OracleSession(std::unique_ptr<OracleConnection> connection) : connection_(std::move(connection)) {}
+    explicit OracleSession(std::unique_ptr<OracleConnection> connection)
+        : connection_(std::move(connection)) {}
 
     std::unique_ptr<RowSet> Execute(std::string_view oracle_sql) override {
         last_statement_ = std::string(oracle_sql);

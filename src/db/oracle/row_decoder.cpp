@@ -12,7 +12,8 @@ constexpr std::size_t kTimestampBytes = 11;
 
 // A physical rowid as its 18-character text: object, file, block, row in
 // base-64 digits.
-void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, std::uint16_t row, std::string& out) {
+void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, std::uint16_t row,
+                 std::string& out) {
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     auto put = [&](std::uint64_t value, int digits) {
         for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(value >> (6 * i)) & 63]);
@@ -28,11 +29,26 @@ void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, 
 
 ColumnSupport SupportOf(const OracleColumn& column) {
     switch (column.type) {
-        case kTypeVarchar: case kTypeNumber: case kTypeBinaryInteger: case kTypeLong: case kTypeRowid:
-        case kTypeDate: case kTypeRaw: case kTypeLongRaw: case kTypeChar: case kTypeBinaryFloat:
-        case kTypeBinaryDouble: case kTypeTimestamp: case kTypeTimestampTz: case kTypeTimestampLtz:
+        case kTypeVarchar:
+        case kTypeNumber:
+        case kTypeBinaryInteger:
+        case kTypeLong:
+        case kTypeRowid:
+        case kTypeDate:
+        case kTypeRaw:
+        case kTypeLongRaw:
+        case kTypeChar:
+        case kTypeBinaryFloat:
+        case kTypeBinaryDouble:
+        case kTypeTimestamp:
+        case kTypeTimestampTz:
+        case kTypeTimestampLtz:
             return ColumnSupport::kRead;
-        case kTypeClob: case kTypeBlob: case kTypeBfile: case kTypeIntervalYm: case kTypeIntervalDs:
+        case kTypeClob:
+        case kTypeBlob:
+        case kTypeBfile:
+        case kTypeIntervalYm:
+        case kTypeIntervalDs:
             return ColumnSupport::kSkipped;
         default:
             return ColumnSupport::kUnknown;
@@ -69,7 +85,8 @@ bool RowDecoder::IsRepeated(std::size_t column) const {
     return byte < bit_vector_.size() && (bit_vector_[byte] & (1u << (column % 8))) == 0;
 }
 
-void RowDecoder::ReadRow(TtcReader& in, std::vector<OracleValue>& row, const std::vector<OracleValue>* previous) {
+void RowDecoder::ReadRow(TtcReader& in, std::vector<OracleValue>& row,
+                         const std::vector<OracleValue>* previous) {
     if (columns_ == nullptr) throw ProtocolError("row data before the columns were described");
     const std::vector<OracleColumn>& columns = *columns_;
     row.resize(columns.size());
@@ -91,39 +108,50 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
     const bool is_long = type == kTypeLong || type == kTypeLongRaw;
     if (column.max_size == 0 && !is_long) return;
     switch (type) {
-        case kTypeVarchar: case kTypeChar: case kTypeLong: {
+        case kTypeVarchar:
+        case kTypeChar:
+        case kTypeLong: {
             if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
             // The server converts form-1 text to the client character set
             // announced in the data-type exchange (AL32UTF8).
-            const std::uint16_t charset = column.charset_form == kCharsetFormNchar ? caps_.ncharset_id : kAl32Utf8;
+            const std::uint16_t charset =
+                column.charset_form == kCharsetFormNchar ? caps_.ncharset_id : kAl32Utf8;
             if (!ToUtf8(charset, scratch_, value.text))
                 throw vdb::Error("Column " + column.name + " uses character set " + std::to_string(charset) +
                                  ", which this driver cannot read");
             value.kind = OracleValue::Kind::kText;
             break;
         }
-        case kTypeRaw: case kTypeLongRaw:
+        case kTypeRaw:
+        case kTypeLongRaw:
             if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
             value.text = HexText(scratch_);
             value.kind = OracleValue::Kind::kText;
             break;
-        case kTypeNumber: case kTypeBinaryInteger:
+        case kTypeNumber:
+        case kTypeBinaryInteger:
             if (!in.BytesWithLength(scratch_, 64)) break;
-            if (!DecodeNumber(scratch_, value.text)) throw ProtocolError("malformed NUMBER in column " + column.name);
+            if (!DecodeNumber(scratch_, value.text))
+                throw ProtocolError("malformed NUMBER in column " + column.name);
             value.real = NumberTextToDouble(value.text);
             value.kind = OracleValue::Kind::kNumber;
             break;
-        case kTypeDate: case kTypeTimestamp: case kTypeTimestampLtz: case kTypeTimestampTz: {
+        case kTypeDate:
+        case kTypeTimestamp:
+        case kTypeTimestampLtz:
+        case kTypeTimestampTz: {
             if (!in.BytesWithLength(scratch_, 64)) break;
             std::span<const std::uint8_t> bytes(scratch_);
             // WITH TIME ZONE: the first 11 bytes are the UTC time, the zone follows.
-            if (type == kTypeTimestampTz && bytes.size() > kTimestampBytes) bytes = bytes.first(kTimestampBytes);
+            if (type == kTypeTimestampTz && bytes.size() > kTimestampBytes)
+                bytes = bytes.first(kTimestampBytes);
             if (!DecodeDate(bytes, value.date, value.nanos))
                 throw ProtocolError("malformed date in column " + column.name);
             value.kind = OracleValue::Kind::kDateTime;
             break;
         }
-        case kTypeBinaryDouble: case kTypeBinaryFloat: {
+        case kTypeBinaryDouble:
+        case kTypeBinaryFloat: {
             if (!in.BytesWithLength(scratch_, 16)) break;
             bool ok = false;
             if (type == kTypeBinaryDouble) {
@@ -149,7 +177,9 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
             value.kind = OracleValue::Kind::kText;
             break;
         }
-        case kTypeClob: case kTypeBlob: case kTypeBfile:
+        case kTypeClob:
+        case kTypeBlob:
+        case kTypeBfile:
             // A locator; the query is refused once its reply has been read.
             if (in.UB4() > 0) {
                 if (type != kTypeBfile) {
@@ -159,7 +189,8 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
                 in.SkipBytesWithLength();
             }
             break;
-        case kTypeIntervalYm: case kTypeIntervalDs:
+        case kTypeIntervalYm:
+        case kTypeIntervalDs:
             in.SkipBytesWithLength();
             break;
         default:

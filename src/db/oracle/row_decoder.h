@@ -15,17 +15,17 @@ namespace vdb::oracle {
 struct OracleValue {
     enum class Kind { kNull, kNumber, kText, kDateTime, kDouble };
     Kind kind = Kind::kNull;
-    std::string text;          // kNumber: exact decimal text; kText: UTF-8
-    vdb::CivilDateTime date;   // kDateTime (TIMESTAMP WITH TIME ZONE in UTC)
-    std::uint32_t nanos = 0;   // kDateTime: fraction of the second
-    double real = 0;           // kNumber and kDouble
+    std::string text;         // kNumber: exact decimal text; kText: UTF-8
+    vdb::CivilDateTime date;  // kDateTime (TIMESTAMP WITH TIME ZONE in UTC)
+    std::uint32_t nanos = 0;  // kDateTime: fraction of the second
+    double real = 0;          // kNumber and kDouble
 };
 
 // Whether and how the driver reads a column type.
 enum class ColumnSupport {
-    kRead,        // decoded into a value
-    kSkipped,     // parsed but not readable here (LOBs, intervals): the query fails with a clear message
-    kUnknown,     // the wire form is unknown: the session cannot go on
+    kRead,     // decoded into a value
+    kSkipped,  // parsed but not readable here (LOBs, intervals): the query fails with a clear message
+    kUnknown,  // the wire form is unknown: the session cannot go on
 };
 ColumnSupport SupportOf(const OracleColumn& column);
 

@@ -55,7 +55,8 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
         int rc = ::poll(&p, 1, PollTimeout(timeout));
         if (rc > 0) return true;
         if (rc == 0) return false;
-        if (errno != EINTR) throw vdb::Error(std::string("Oracle connection failed: ") + std::strerror(errno));
+        if (errno != EINTR)
+            throw vdb::Error(std::string("Oracle connection failed: ") + std::strerror(errno));
     }
 }
 
@@ -149,7 +150,8 @@ std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t por
         return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout);
     }
     if (timed_out && last_error == ETIMEDOUT) {
-        throw vdb::Error("Cannot reach Oracle server " + peer + ": timed out after " + Seconds(connect_timeout));
+        throw vdb::Error("Cannot reach Oracle server " + peer + ": timed out after " +
+                         Seconds(connect_timeout));
     }
     throw vdb::Error("Cannot reach Oracle server " + peer + ": " + std::strerror(last_error));
 }

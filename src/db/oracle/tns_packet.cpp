@@ -71,9 +71,7 @@ PacketChannel::PacketChannel(Transport& transport) : transport_(transport) {}
 
 void PacketChannel::UseLargeLengths(bool large) { large_lengths_ = large; }
 
-void PacketChannel::SetSdu(std::uint32_t sdu) {
-    sdu_ = std::clamp<std::uint32_t>(sdu, kMinSdu, kMaxSdu);
-}
+void PacketChannel::SetSdu(std::uint32_t sdu) { sdu_ = std::clamp<std::uint32_t>(sdu, kMinSdu, kMaxSdu); }
 
 void PacketChannel::Send(PacketType type, std::uint8_t flags, std::span<const std::uint8_t> body) {
     std::size_t length = kPacketHeaderSize + body.size();
@@ -99,7 +97,8 @@ void PacketChannel::SendData(std::span<const std::uint8_t> ttc, std::uint16_t da
     do {
         std::size_t n = std::min(room, ttc.size() - offset);
         bool last = offset + n == ttc.size();
-        std::uint16_t flags = last ? data_flags : static_cast<std::uint16_t>(data_flags & ~kDataFlagEndOfRequest);
+        std::uint16_t flags =
+            last ? data_flags : static_cast<std::uint16_t>(data_flags & ~kDataFlagEndOfRequest);
         body.assign({static_cast<std::uint8_t>(flags >> 8), static_cast<std::uint8_t>(flags)});
         body.insert(body.end(), ttc.begin() + static_cast<std::ptrdiff_t>(offset),
                     ttc.begin() + static_cast<std::ptrdiff_t>(offset + n));
@@ -122,10 +121,9 @@ void PacketChannel::ReadExactly(std::uint8_t* out, std::size_t n) {
 Packet PacketChannel::Receive() {
     std::uint8_t header[kPacketHeaderSize];
     ReadExactly(header, sizeof header);
-    std::size_t length = large_lengths_
-                             ? (std::size_t{header[0]} << 24 | std::size_t{header[1]} << 16 |
-                                std::size_t{header[2]} << 8 | header[3])
-                             : (std::size_t{header[0]} << 8 | header[1]);
+    std::size_t length = large_lengths_ ? (std::size_t{header[0]} << 24 | std::size_t{header[1]} << 16 |
+                                           std::size_t{header[2]} << 8 | header[3])
+                                        : (std::size_t{header[0]} << 8 | header[1]);
     std::size_t limit = large_lengths_ ? kMaxPacketBytes : kSmallLengthLimit;
     if (length < kPacketHeaderSize || length > limit) {
         throw ProtocolError("packet length " + std::to_string(length) + " out of range");

@@ -109,7 +109,8 @@ void TtcReader::ReadChunked(std::vector<std::uint8_t>* out, std::size_t max_byte
     while (true) {
         std::uint32_t chunk = UB4();
         if (chunk == 0) return;
-        if (chunk > max_bytes - total) throw ProtocolError("value longer than " + std::to_string(max_bytes) + " bytes");
+        if (chunk > max_bytes - total)
+            throw ProtocolError("value longer than " + std::to_string(max_bytes) + " bytes");
         total += chunk;
         if (out == nullptr) {
             Skip(chunk);
@@ -168,7 +169,8 @@ std::string TtcReader::NullTerminated(std::size_t max_bytes) {
     while (true) {
         std::uint8_t c = U8();
         if (c == 0) return text;
-        if (text.size() >= max_bytes) throw ProtocolError("text longer than " + std::to_string(max_bytes) + " bytes");
+        if (text.size() >= max_bytes)
+            throw ProtocolError("text longer than " + std::to_string(max_bytes) + " bytes");
         text.push_back(static_cast<char>(c));
     }
 }

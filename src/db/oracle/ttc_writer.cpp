@@ -57,7 +57,9 @@ void TtcWriter::SB4(std::int32_t value) {
     for (int i = width - 1; i >= 0; --i) bytes_.push_back(static_cast<std::uint8_t>(magnitude >> (8 * i)));
 }
 
-void TtcWriter::Raw(std::span<const std::uint8_t> bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
+void TtcWriter::Raw(std::span<const std::uint8_t> bytes) {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
 
 void TtcWriter::Raw(std::string_view bytes) { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
 

@@ -1,8 +1,8 @@
 #include "db/oracle/wire_values.h"
 
 #include <bit>
-#include <cstring>
 #include <charconv>
+#include <cstring>
 
 #include "db/date_time.h"
 
@@ -55,7 +55,8 @@ std::size_t PlaceDecimalPoint(const char* digits, int count, int point, char* ou
 }
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
+           bytes[3];
 }
 
 // The sign-flipped IEEE bytes of BINARY_FLOAT/BINARY_DOUBLE: positives have

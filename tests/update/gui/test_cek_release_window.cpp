@@ -59,11 +59,12 @@ private:
 
         TReleaseWindowOptions Options(const std::string& url) {
             TReleaseWindowOptions options;
-            options.setup = ReleaseCheckSetup{.program_path = program,
-                                              .old_instance_pid = 4711,
-                                              .publisher_key = PublisherPublicKey::FromPemFile(key.public_pem),
-                                              .publisher_label = "VELORA",
-                                              .http = {}};
+            options.setup =
+                ReleaseCheckSetup{.program_path = program,
+                                  .old_instance_pid = 4711,
+                                  .publisher_key = PublisherPublicKey::FromPemFile(key.public_pem),
+                                  .publisher_label = "VELORA",
+                                  .http = {}};
             options.url = QString::fromStdString(url);
             options.clock = std::make_shared<FixedClock>();
             options.starter = starter;
@@ -100,8 +101,8 @@ private slots:
         QCOMPARE(window.timerCek->interval(), 1000);
         QVERIFY(!window.timerTutup->isActive());
         QCOMPARE(window.timerTutup->interval(), 2000);
-        for (const char* name : {"Label1", "lblurl", "btnCekRelease", "progressbar", "btnTutup", "lblLog", "lblfile",
-                                 "timerCek", "timerTutup"}) {
+        for (const char* name : {"Label1", "lblurl", "btnCekRelease", "progressbar", "btnTutup", "lblLog",
+                                 "lblfile", "timerCek", "timerTutup"}) {
             QVERIFY2(window.findChild<QObject*>(QString::fromLatin1(name)) != nullptr, name);
         }
     }
@@ -117,20 +118,21 @@ private slots:
 
     void checksASecondAfterShowingAndClosesTwoSecondsAfterAutoExit() {
         Sandbox sandbox;
-        LoopbackHttpServer server([](const HttpRequest& request) { return ServeBody(request, std::string(1234, 'n')); });
+        LoopbackHttpServer server(
+            [](const HttpRequest& request) { return ServeBody(request, std::string(1234, 'n')); });
         const std::string url = server.Url(kPath);
         TfrmCekRelease window(nullptr, sandbox.Options(url));
 
         window.show();
         QVERIFY(window.timerCek->isActive());
         QVERIFY(LogLines(window).isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(LogLines(window),
-                                  (QStringList{Stamped(" => HEAD " + url),
-                                               Stamped(" => New Size  : 1234 bytes, 1.21 KB"),
-                                               Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
-                                               Stamped(" => Ukuran file sama, sudah pernah didownload"),
-                                               QStringLiteral("Auto Exit")}),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            LogLines(window),
+            (QStringList{Stamped(" => HEAD " + url), Stamped(" => New Size  : 1234 bytes, 1.21 KB"),
+                         Stamped(" => Old Size  : 1234 bytes, 1.21 KB"),
+                         Stamped(" => Ukuran file sama, sudah pernah didownload"),
+                         QStringLiteral("Auto Exit")}),
+            5000);
         QVERIFY(!window.timerCek->isActive());
         QVERIFY(window.timerTutup->isActive());
         QVERIFY(window.isVisible());
@@ -187,10 +189,10 @@ private slots:
         fs::remove(sandbox.program);
         TfrmCekRelease window(nullptr, sandbox.Options("http://127.0.0.1:1/unused"));
         window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(sandbox.errors,
-                                  QStringList{QString::fromStdString("File exe lama gagal getsize => " +
-                                                                     sandbox.program.string())},
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            sandbox.errors,
+            QStringList{QString::fromStdString("File exe lama gagal getsize => " + sandbox.program.string())},
+            5000);
         QVERIFY(LogLines(window).isEmpty());
         QVERIFY(!window.timerTutup->isActive());
         QVERIFY(window.btnCekRelease->isEnabled());
