@@ -7,6 +7,7 @@
 #include "db/date_time.h"
 #include "db/errors.h"
 #include "db/oracle_driver.h"
+#include "platform/local_time.h"
 #if VELORA_WITH_SQLITE
 #include "db/sqlite/sqlite_driver.h"
 #endif
@@ -80,7 +81,7 @@ std::int64_t LocalNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
-    localtime_r(&seconds, &local);
+    velora::platform::ToLocalTime(seconds, &local);
     CivilDateTime v;
     v.year = local.tm_year + 1900;
     v.month = local.tm_mon + 1;

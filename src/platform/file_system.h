@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velora::platform {
+
+// The operating system's account of a failed file operation.
+struct FileError {
+    int code = 0;         // errno on POSIX, GetLastError() on Windows
+    std::string text;     // the system's own words, e.g. "Permission denied"
+    bool exists = false;  // the name was taken (exclusive create)
+};
+
+// Paths cross this layer as UTF-8 text; on Windows a path is wide, so folders
+// with spaces and non-ASCII letters work whatever the ANSI code page is.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// A file this process created for writing. Closed, never removed, when it
+// goes; the caller removes an unfinished file.
+class NewFile {
+public:
+    // Creates `path`, which must not exist yet: an existing file or link of
+    // that name is never opened (FileError::exists tells so).
+    static std::unique_ptr<NewFile> Create(const std::filesystem::path& path, FileError* error);
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Writes all of `bytes`.
+    bool Write(std::string_view bytes, FileError* error);
+    // Makes what was written durable on the disk.
+    bool FlushToDisk(FileError* error);
+    // Closes the file; a late write error shows here.
+    bool Close(FileError* error);
+
+private:
+    explicit NewFile(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
+    bool open_ = true;
+};
+
+// Renames `source` to `target` in one step, replacing an existing target
+// (and on Windows through to the disk before it returns).
+bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                   FileError* error);
+
+// Removes a file; false when it was not there or could not be removed.
+bool RemoveFile(const std::filesystem::path& path);
+
+// Creates a folder and the folders above it that are missing.
+bool CreateFolders(const std::filesystem::path& folder, FileError* error);
+
+// The full path of the running program's file; empty when unknown.
+std::filesystem::path ProgramPath();
+
+// This process's id, for names of temporary files.
+long ProcessId();
+
+}  // namespace velora::platform

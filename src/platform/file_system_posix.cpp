@@ -1,0 +1,87 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "platform/file_system.h"
+
+namespace velora::platform {
+namespace {
+
+bool Failed(FileError* error, int code) {
+    if (error != nullptr) {
+        error->code = code;
+        error->text = std::strerror(code);
+        error->exists = code == EEXIST;
+    }
+    return false;
+}
+
+int Descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return path.string(); }
+
+std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        Failed(error, errno);
+        return nullptr;
+    }
+    return std::unique_ptr<NewFile>(new NewFile(fd));
+}
+
+NewFile::~NewFile() {
+    if (open_) ::close(Descriptor(handle_));
+}
+
+bool NewFile::Write(std::string_view bytes, FileError* error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(Descriptor(handle_), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Failed(error, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool NewFile::FlushToDisk(FileError* error) {
+    return ::fsync(Descriptor(handle_)) == 0 || Failed(error, errno);
+}
+
+bool NewFile::Close(FileError* error) {
+    if (!open_) return true;
+    open_ = false;
+    return ::close(Descriptor(handle_)) == 0 || Failed(error, errno);
+}
+
+bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                   FileError* error) {
+    return ::rename(source.c_str(), target.c_str()) == 0 || Failed(error, errno);
+}
+
+bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+
+bool CreateFolders(const std::filesystem::path& folder, FileError* error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    return !code || Failed(error, code.value());
+}
+
+std::filesystem::path ProgramPath() {
+    std::error_code code;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", code);
+    return code ? std::filesystem::path() : path;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+}  // namespace velora::platform

@@ -1,0 +1,100 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/file_system.h"
+#include "platform/windows_text.h"
+
+namespace velora::platform {
+namespace {
+
+bool Failed(FileError* error, DWORD code) {
+    if (error != nullptr) {
+        error->code = static_cast<int>(code);
+        error->text = windows::SystemMessage(code);
+        error->exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    }
+    return false;
+}
+
+HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::filesystem::path(windows::WideFromUtf8(text));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& path) { return windows::Utf8FromWide(path.native()); }
+
+std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error) {
+    // CREATE_NEW fails on any existing name; no sharing for writers, so no
+    // other program writes into the file while it is being made.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        Failed(error, GetLastError());
+        return nullptr;
+    }
+    return std::unique_ptr<NewFile>(new NewFile(reinterpret_cast<std::intptr_t>(handle)));
+}
+
+NewFile::~NewFile() {
+    if (open_) CloseHandle(Handle(handle_));
+}
+
+bool NewFile::Write(std::string_view bytes, FileError* error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(Handle(handle_), bytes.data() + done, chunk, &written, nullptr)) {
+            return Failed(error, GetLastError());
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool NewFile::FlushToDisk(FileError* error) {
+    return FlushFileBuffers(Handle(handle_)) || Failed(error, GetLastError());
+}
+
+bool NewFile::Close(FileError* error) {
+    if (!open_) return true;
+    open_ = false;
+    return CloseHandle(Handle(handle_)) || Failed(error, GetLastError());
+}
+
+bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+                   FileError* error) {
+    return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           Failed(error, GetLastError());
+}
+
+bool RemoveFile(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }
+
+bool CreateFolders(const std::filesystem::path& folder, FileError* error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    return !code || Failed(error, static_cast<DWORD>(code.value()));
+}
+
+std::filesystem::path ProgramPath() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return std::filesystem::path(buffer);
+        }
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+}  // namespace velora::platform

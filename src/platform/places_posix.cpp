@@ -1,0 +1,28 @@
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/places.h"
+
+namespace velora::platform {
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+std::filesystem::path HomeFolder() {
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/') return env;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+    return {};
+}
+
+std::filesystem::path DefaultExportFolder() {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return std::filesystem::path("VELORA") / "ORDER";
+    return home / "VELORA" / "ORDER";
+}
+
+}  // namespace velora::platform

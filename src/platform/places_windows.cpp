@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "platform/places.h"
+#include "platform/windows_text.h"
+
+namespace velora::platform {
+
+std::string HostName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size) || size == 0) return "localhost";
+    return windows::Utf8FromWide(std::wstring_view(name, size));
+}
+
+std::filesystem::path HomeFolder() {
+    if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && profile[0] != L'\0') return profile;
+    return {};
+}
+
+std::filesystem::path DefaultExportFolder() { return std::filesystem::path(L"C:\\VELORA\\ORDER"); }
+
+}  // namespace velora::platform

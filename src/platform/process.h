@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velora::platform {
+
+// Starts `argv` (argv[0] an absolute path) in `working_directory` without
+// waiting for it: detached from this process so that it outlives it, with
+// none of this process's files or sockets. Returns false with the system's
+// words in `error` when it cannot be started.
+bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& working_directory,
+                   std::string* error);
+
+}  // namespace velora::platform

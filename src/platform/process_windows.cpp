@@ -1,0 +1,56 @@
+#include <windows.h>
+
+#include "platform/process.h"
+#include "platform/windows_text.h"
+
+namespace velora::platform {
+namespace {
+
+// One argument quoted the way the C runtime splits a command line again:
+// backslashes double only before a quote or the closing quote.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& working_directory,
+                   std::string* error) {
+    std::wstring line;
+    for (const std::string& argument : argv) {
+        if (!line.empty()) line += L' ';
+        AppendQuoted(line, windows::WideFromUtf8(argument));
+    }
+    const std::wstring program = windows::WideFromUtf8(argv.front());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // No inherited handles: this process's files and sockets stay out of it.
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                        working_directory.c_str(), &startup, &process)) {
+        *error = windows::SystemMessage(GetLastError());
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace velora::platform
