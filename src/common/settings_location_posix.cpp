@@ -19,10 +19,12 @@ std::string_view Environment(const char* name) {
     return value != nullptr ? std::string_view(value) : std::string_view();
 }
 
-// $HOME, or the user database's home folder when HOME is not set.
+// $HOME, or the user database's home folder when HOME is not absolute.
 std::string HomeFolder() {
-    if (const std::string_view home = Environment("HOME"); !home.empty()) return std::string(home);
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    if (const std::string_view home = Environment("HOME"); !home.empty() && home.front() == '/')
+        return std::string(home);
+    if (const passwd* entry = ::getpwuid(::geteuid());
+        entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
         return entry->pw_dir;
     }
     return {};
