@@ -1,6 +1,6 @@
 #include "app/master_run.h"
 
-#include <unistd.h>
+#include "platform/file_system.h"
 
 #include "app/export_error.h"
 #include "app/export_text_forms.h"
@@ -120,18 +120,18 @@ std::string SaveMasterWorkbook(TDataset2Excel& exporter, vdb::Dataset& master, c
     for (int position = 0; position <= 5; ++position) step(position);
 
     std::string temporary;
-    ::close(CreateTemporaryFile(path, &temporary));
+    CreateTemporaryFile(path, &temporary).reset();  // the workbook writer opens it by name
     int result = 0;
     try {
         result = exporter.SaveToFile(temporary);
     } catch (...) {
         exporter.SetWorkbook(nullptr);
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(platform::PathFromUtf8(temporary));
         throw;
     }
     exporter.SetWorkbook(nullptr);
     if (result != 1) {
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(platform::PathFromUtf8(temporary));
         if (result == -100) throw EExportError("Operation aborted");
         throw EExportError((result == -2 ? "Cannot create file \"" : "Cannot write file \"") + path + "\"");
     }

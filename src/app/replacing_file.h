@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace velora {
+
+namespace platform {
+class NewFile;
+}
 
 // Writes a file so that it appears complete or not at all: the bytes go to a
 // new temporary file in the target's folder, and Commit renames it over the
@@ -31,12 +36,12 @@ public:
 
 private:
     void Flush();
-    [[noreturn]] void Fail(const char* what, int error);
+    [[noreturn]] void Fail(const char* what, const std::string& reason);
 
     std::string target_;
     std::string temporary_;
     std::string buffer_;
-    int fd_ = -1;
+    std::unique_ptr<platform::NewFile> file_;
     bool committed_ = false;
 };
 
@@ -47,9 +52,9 @@ private:
 std::string TemporaryNameFor(const std::string& target, unsigned attempt);
 
 // Creates a new empty temporary file for `target` (never an existing file or
-// link: the name is taken exclusively) and returns its descriptor and name.
+// link: the name is taken exclusively) and returns it open, and its name.
 // EExportError naming the target when no file can be created there.
-int CreateTemporaryFile(const std::string& target, std::string* temporary);
+std::unique_ptr<platform::NewFile> CreateTemporaryFile(const std::string& target, std::string* temporary);
 
 // Renames a complete temporary file over the target; EExportError naming
 // the target when that fails (the temporary file is then removed).

@@ -1,13 +1,12 @@
 #include "app/settings.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <system_error>
 
 #include "common/ini_file.h"
+#include "platform/file_system.h"
+#include "platform/places.h"
 
 namespace velora {
 namespace {
@@ -32,26 +31,13 @@ constexpr std::array<SettingsKey, 8> kKeys{{
 constexpr std::string_view kPasswordKey = "lblpassw";
 
 std::string LocalHostName() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
-    return name;
+    const std::string name = platform::HostName();
+    return name.empty() ? "localhost" : name;
 }
 
-std::string DefaultExportFolder() {
-#ifdef _WIN32
-    return "C:\\VELORA\\ORDER";
-#else
-    // The Windows folder means nothing here; the same two levels under the
-    // user's home folder keep the installations' layout recognisable.
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
-        home = env;
-    else if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir)
-        home = entry->pw_dir;
-    if (home.empty()) return "VELORA/ORDER";
-    return (std::filesystem::path(home) / "VELORA" / "ORDER").string();
-#endif
-}
+// "C:\VELORA\ORDER" on Windows; elsewhere, where that folder means nothing,
+// the same two levels under the user's home folder.
+std::string DefaultExportFolder() { return platform::Utf8FromPath(platform::DefaultExportFolder()); }
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;

@@ -1,9 +1,6 @@
 #include "cli/exporter.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +17,7 @@
 #include "cli/progress_printer.h"
 #include "common/settings_location.h"
 #include "db/driver.h"
+#include "platform/console.h"
 
 #ifndef VELORA_VERSION
 #define VELORA_VERSION "0.0.0"
@@ -30,28 +28,13 @@ namespace {
 
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
-
-// The first Ctrl-C stops the run cleanly (no partial file stays); a second
-// one ends the program at once.
-void CatchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
 class Interrupted : public std::exception {
 public:
     const char* what() const noexcept override { return "interrupted"; }
 };
 
 void StopIfInterrupted() {
-    if (g_interrupted != 0) throw Interrupted();
+    if (platform::InterruptRequested()) throw Interrupted();
 }
 
 struct Options {
@@ -201,7 +184,7 @@ int Run(const Options& options) {
 
     std::string server = options.has_server ? options.server : settings.server;
     const std::string user = options.has_user ? options.user : settings.user;
-    ProgressPrinter progress(stderr, isatty(STDERR_FILENO) != 0);
+    ProgressPrinter progress(stderr, platform::IsConsole(platform::ConsoleStream::kError));
     if (options.demo) {
         if (!vdb::HasEmbeddedDatabase()) {
             throw std::runtime_error("--demo: " + std::string(vdb::kNoEmbeddedDatabase));
@@ -246,7 +229,7 @@ int Run(const Options& options) {
     };
     TExportRun run(events);
     run.MasterExporter().AfterDetailRow = [](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
-        if (g_interrupted != 0) Abort();
+        if (platform::InterruptRequested()) Abort();
     };
 
     run.Connect(server, user, password);
@@ -263,7 +246,10 @@ int Run(const Options& options) {
 int RunExporter(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-    CatchInterrupts();
+    // The first Ctrl-C stops the run cleanly (no partial file stays); a
+    // second one ends the program at once.
+    platform::CatchInterrupts();
+    platform::UseUtf8Console();
     try {
         return Run(options);
     } catch (const UsageError& e) {
@@ -273,7 +259,7 @@ int RunExporter(int argc, char** argv) {
         std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
         return kExitInterrupted;
     } catch (const std::exception& e) {
-        if (g_interrupted != 0) {
+        if (platform::InterruptRequested()) {
             std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
             return kExitInterrupted;
         }

@@ -1,13 +1,11 @@
 #include "common/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "platform/file_system.h"
 
 namespace velora {
 namespace {
@@ -64,52 +62,34 @@ std::optional<KeyValue> SplitKeyLine(std::string_view line) {
     return KeyValue{key, line.substr(equals + 1)};
 }
 
-std::string WriteError(const std::filesystem::path& path, int error) {
-    return "Unable to write to " + path.string() + ": " + std::strerror(error);
+std::string WriteError(const std::filesystem::path& path, const std::string& reason) {
+    return "Unable to write to " + platform::Utf8FromPath(path) + ": " + reason;
 }
 
-std::string ReadError(const std::filesystem::path& path, int error) {
-    return "Unable to read " + path.string() + ": " + std::strerror(error);
+std::string ReadError(const std::filesystem::path& path, const std::string& reason) {
+    return "Unable to read " + platform::Utf8FromPath(path) + ": " + reason;
 }
 
-// Closes the descriptor and removes the temporary file unless released.
+// Closes the file and removes it unless released (closed first: Windows
+// removes no open file).
 class TemporaryFile {
 public:
-    TemporaryFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    TemporaryFile(std::filesystem::path path, std::unique_ptr<platform::NewFile> file)
+        : path_(std::move(path)), file_(std::move(file)) {}
     ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!released_) ::unlink(path_.c_str());
+        file_.reset();
+        if (!released_) platform::RemoveFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    // Closes the descriptor; returns 0 or the error number.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
+    platform::NewFile& file() { return *file_; }
     void Release() { released_ = true; }
 
 private:
     std::filesystem::path path_;
-    int fd_;
+    std::unique_ptr<platform::NewFile> file_;
     bool released_ = false;
 };
-
-int WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 // The file a save must replace: the target of a symbolic link rather than
 // the link itself.
@@ -123,30 +103,17 @@ std::filesystem::path SaveTarget(const std::filesystem::path& path) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+    platform::FileError error;
+    const std::optional<std::string> text = platform::ReadWholeFile(path, &error);
+    if (!text) {
+        if (error.missing) {
             IniFile empty;
             empty.crlf_ = kPlatformCrLf;
             return empty;
         }
-        throw IniFileError(ReadError(path, errno));
+        throw IniFileError(ReadError(path, error.text));
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw IniFileError(ReadError(path, error));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return Parse(text);
+    return Parse(*text);
 }
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -254,24 +221,28 @@ void IniFile::Save(const std::filesystem::path& path) const {
 
     // A directory in the way is reported as such rather than by the rename.
     std::error_code status_error;
-    if (std::filesystem::is_directory(target, status_error)) throw IniFileError(WriteError(path, EISDIR));
+    if (std::filesystem::is_directory(target, status_error)) {
+        throw IniFileError(WriteError(path, std::strerror(EISDIR)));
+    }
 
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path temporary_path =
-        folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++));
-    const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw IniFileError(WriteError(path, errno));
-    TemporaryFile temporary(temporary_path, fd);
+        folder /
+        platform::PathFromUtf8("." + platform::Utf8FromPath(target.filename()) + ".tmp" +
+                               std::to_string(platform::ProcessId()) + "-" + std::to_string(counter++));
+    platform::FileError error;
+    std::unique_ptr<platform::NewFile> created = platform::NewFile::Create(temporary_path, &error);
+    if (!created) throw IniFileError(WriteError(path, error.text));
+    TemporaryFile temporary(temporary_path, std::move(created));
+    platform::NewFile& file = temporary.file();
 
     // A replaced file keeps its permissions.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+    file.TakePermissionsOf(target);
 
-    if (const int error = WriteAll(fd, ToText())) throw IniFileError(WriteError(path, error));
-    if (::fsync(fd) != 0) throw IniFileError(WriteError(path, errno));
-    if (const int error = temporary.Close()) throw IniFileError(WriteError(path, error));
-    if (::rename(temporary_path.c_str(), target.c_str()) != 0) throw IniFileError(WriteError(path, errno));
+    if (!file.Write(ToText(), &error) || !file.FlushToDisk(&error) || !file.Close(&error) ||
+        !platform::MoveReplacing(temporary_path, target, &error)) {
+        throw IniFileError(WriteError(path, error.text));
+    }
     temporary.Release();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,10 @@ namespace velora::platform {
 
 // The operating system's account of a failed file operation.
 struct FileError {
-    int code = 0;         // errno on POSIX, GetLastError() on Windows
-    std::string text;     // the system's own words, e.g. "Permission denied"
-    bool exists = false;  // the name was taken (exclusive create)
+    int code = 0;          // errno on POSIX, GetLastError() on Windows
+    std::string text;      // the system's own words, e.g. "Permission denied"
+    bool exists = false;   // the name was taken (exclusive create)
+    bool missing = false;  // the file or a folder above it is not there
 };
 
 // Paths cross this layer as UTF-8 text; on Windows a path is wide, so folders
@@ -31,6 +33,10 @@ public:
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
+    // Gives the file the access rights of `existing` (POSIX permission bits;
+    // Windows files take their folder's rights anyway). Quietly does nothing
+    // when `existing` is not there.
+    void TakePermissionsOf(const std::filesystem::path& existing);
     // Writes all of `bytes`.
     bool Write(std::string_view bytes, FileError* error);
     // Makes what was written durable on the disk.
@@ -43,6 +49,10 @@ private:
     std::intptr_t handle_;  // a descriptor on POSIX, a HANDLE on Windows
     bool open_ = true;
 };
+
+// The whole contents of a file; nullopt with `error` set when it cannot be
+// read (FileError::missing when it is not there).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, FileError* error);
 
 // Renames `source` to `target` in one step, replacing an existing target
 // (and on Windows through to the disk before it returns).

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@ bool Failed(FileError* error, int code) {
         error->code = code;
         error->text = std::strerror(code);
         error->exists = code == EEXIST;
+        error->missing = code == ENOENT || code == ENOTDIR;
     }
     return false;
 }
@@ -40,6 +42,11 @@ NewFile::~NewFile() {
     if (open_) ::close(Descriptor(handle_));
 }
 
+void NewFile::TakePermissionsOf(const std::filesystem::path& existing) {
+    struct stat status {};
+    if (::stat(existing.c_str(), &status) == 0) ::fchmod(Descriptor(handle_), status.st_mode & 07777);
+}
+
 bool NewFile::Write(std::string_view bytes, FileError* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -61,6 +68,29 @@ bool NewFile::Close(FileError* error) {
     if (!open_) return true;
     open_ = false;
     return ::close(Descriptor(handle_)) == 0 || Failed(error, errno);
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, FileError* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(error, errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Failed(error, errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
 }
 
 bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,

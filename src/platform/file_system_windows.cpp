@@ -14,6 +14,7 @@ bool Failed(FileError* error, DWORD code) {
         error->code = static_cast<int>(code);
         error->text = windows::SystemMessage(code);
         error->exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+        error->missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     }
     return false;
 }
@@ -44,6 +45,8 @@ NewFile::~NewFile() {
     if (open_) CloseHandle(Handle(handle_));
 }
 
+void NewFile::TakePermissionsOf(const std::filesystem::path&) {}
+
 bool NewFile::Write(std::string_view bytes, FileError* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -65,6 +68,30 @@ bool NewFile::Close(FileError* error) {
     if (!open_) return true;
     open_ = false;
     return CloseHandle(Handle(handle_)) || Failed(error, GetLastError());
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, FileError* error) {
+    // Others may go on reading and writing it, as with the C runtime.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        Failed(error, GetLastError());
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+            Failed(error, GetLastError());
+            CloseHandle(handle);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        text.append(buffer, got);
+    }
+    CloseHandle(handle);
+    return text;
 }
 
 bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,

@@ -5,8 +5,11 @@
 
 namespace velora::platform {
 
-// This machine's network name; "localhost" when it has none.
+// This machine's network name; empty when it has none.
 std::string HostName();
+
+// The name the user logged in with (USER, USERNAME on Windows); empty when unknown.
+std::string LoginName();
 
 // The user's home folder; empty when unknown.
 std::filesystem::path HomeFolder();

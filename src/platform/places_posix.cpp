@@ -9,8 +9,13 @@ namespace velora::platform {
 
 std::string HostName() {
     char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    if (::gethostname(name, sizeof name - 1) != 0) return {};
     return name;
+}
+
+std::string LoginName() {
+    const char* user = std::getenv("USER");
+    return user ? user : "";
 }
 
 std::filesystem::path HomeFolder() {

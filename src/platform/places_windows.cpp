@@ -10,8 +10,13 @@ namespace velora::platform {
 std::string HostName() {
     wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-    if (!GetComputerNameW(name, &size) || size == 0) return "localhost";
+    if (!GetComputerNameW(name, &size)) return {};
     return windows::Utf8FromWide(std::wstring_view(name, size));
+}
+
+std::string LoginName() {
+    const wchar_t* user = _wgetenv(L"USERNAME");
+    return user ? windows::Utf8FromWide(user) : std::string();
 }
 
 std::filesystem::path HomeFolder() {

@@ -95,6 +95,25 @@ TEST_F(FileSystemTest, MoveReplacingAMissingSourceKeepsTheTarget) {
     EXPECT_EQ(Read(At("target.csv")), "kept");
 }
 
+TEST_F(FileSystemTest, ReadWholeFileTellsMissingFromUnreadable) {
+    const std::string bytes("first line\r\nsecond\0line", 24);
+    WriteWhole(At("settings.ini"), bytes);
+    FileError error;
+    EXPECT_EQ(platform::ReadWholeFile(At("settings.ini"), &error), bytes);
+    struct Case {
+        const char* name;
+        bool missing;
+    };
+    // A folder is there but cannot be read as a file.
+    for (const Case c : {Case{"absent.ini", true}, Case{"absent/below.ini", true}, Case{"sub", false}}) {
+        SCOPED_TRACE(c.name);
+        error = FileError{};
+        EXPECT_EQ(platform::ReadWholeFile(At(c.name), &error), std::nullopt);
+        EXPECT_EQ(error.missing, c.missing);
+        EXPECT_FALSE(error.text.empty());
+    }
+}
+
 TEST_F(FileSystemTest, RemoveFileSaysWhetherItRemoved) {
     WriteWhole(At("gone.csv"), "x");
     EXPECT_TRUE(platform::RemoveFile(At("gone.csv")));

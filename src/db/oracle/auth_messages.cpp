@@ -1,13 +1,12 @@
 #include "db/oracle/auth_messages.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 #include "db/oracle/charset.h"
 #include "db/oracle/errors.h"
+#include "platform/file_system.h"
 
 namespace vdb::oracle {
 namespace {
@@ -52,7 +51,7 @@ void WriteAuthPhaseOne(TtcWriter& out, SequenceCounter& seq, std::uint8_t field_
     out.KeyValue("AUTH_TERMINAL", "unknown", 0);
     out.KeyValue("AUTH_PROGRAM_NM", client.program, 0);
     out.KeyValue("AUTH_MACHINE", client.machine, 0);
-    out.KeyValue("AUTH_PID", std::to_string(getpid()), 0);
+    out.KeyValue("AUTH_PID", std::to_string(velora::platform::ProcessId()), 0);
     out.KeyValue("AUTH_SID", client.os_user, 0);
 }
 

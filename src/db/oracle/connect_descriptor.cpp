@@ -1,13 +1,13 @@
 #include "db/oracle/connect_descriptor.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 #include "db/errors.h"
+#include "platform/file_system.h"
+#include "platform/places.h"
 
 namespace vdb::oracle {
 namespace {
@@ -36,12 +36,9 @@ void CheckPart(std::string_view server, std::string_view part, const char* what)
 }
 
 std::string ProgramName() {
-    char path[512];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "velora-exporter";
-    const std::string_view full(path, static_cast<std::size_t>(n));
-    const std::size_t slash = full.rfind('/');
-    return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
+    const std::filesystem::path program = velora::platform::ProgramPath();
+    if (program.empty()) return "velora-exporter";
+    return velora::platform::Utf8FromPath(program.filename());
 }
 
 }  // namespace
@@ -72,11 +69,8 @@ ServerAddress ParseServerText(std::string_view server) {
 ClientIdentity LocalClientIdentity() {
     ClientIdentity id;
     id.program = Sanitized(ProgramName());
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-    id.machine = Sanitized(host);
-    const char* user = std::getenv("USER");
-    id.os_user = Sanitized(user ? user : "");
+    id.machine = Sanitized(velora::platform::HostName());
+    id.os_user = Sanitized(velora::platform::LoginName());
     return id;
 }
 
