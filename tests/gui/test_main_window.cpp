@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -235,7 +236,10 @@ private Q_SLOTS:
                 labelled = labelled || (label->buddy() == box && label->text() == QLatin1String(b.label));
             QVERIFY2(labelled, b.name);
         }
-        QCOMPARE(Control<QLineEdit>(*window, "lblpassw")->echoMode(), QLineEdit::Password);
+        auto* password = Control<QLineEdit>(*window, "lblpassw");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+                 int('*'));
         // Greyed boxes: a background of their own, not the normal one.
         QVERIFY(Control<QLineEdit>(*window, "lblport")->palette().color(QPalette::Disabled, QPalette::Base) !=
                 Control<QLineEdit>(*window, "lbluser")->palette().color(QPalette::Active, QPalette::Base));
