@@ -2,9 +2,12 @@
 
 #include <clocale>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "common/developer_marker.h"
+#include "db/errors.h"
 
 namespace velora::ui {
 
@@ -18,6 +21,7 @@ MainWindowPresenter::MainWindowPresenter(MainWindowView& view, MessageBoxes& box
     if (setup_.settings_file.empty()) setup_.settings_file = SettingsFilePath();
     if (!setup_.developer_marker_exists) setup_.developer_marker_exists = DeveloperMarkerExists;
     run_ = std::make_unique<TExportRun>(RunEvents(), setup_.clock);
+    run_->Connection().SetCancelCheck([this] { return CancelCheck(); });
     run_->MasterExporter().AfterDetailRow = [this](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
         view_.KeepPainting();
     };
@@ -34,6 +38,7 @@ TExportRunEvents MainWindowPresenter::RunEvents() {
     };
     events.buttons = [this](const TButtonStates& buttons) { view_.SetButtons(buttons); };
     events.reveal_file = [this](const std::string& path) { view_.RevealFile(path); };
+    events.file_written = [this](const std::string& path) { files_written_.push_back(path); };
     events.copy_to_clipboard = [this](const std::string& sql) { view_.CopyToClipboard(sql); };
     events.developer_marker_exists = [this] { return setup_.developer_marker_exists(); };
     return events;
@@ -82,6 +87,8 @@ void MainWindowPresenter::btnConnectClick() {
         const Settings texts = view_.BoxTexts();
         try {
             run_->Connect(texts.server, texts.user, texts.password);
+        } catch (const vdb::Cancelled&) {
+            // The operator's own choice: the window stays disconnected.
         } catch (const std::exception& e) {
             boxes_.ShowMessage(e.what());
         } catch (...) {
@@ -96,15 +103,36 @@ void MainWindowPresenter::btnDisconnectClick() {
 }
 
 void MainWindowPresenter::btnPreviewClick() {
-    RunBusy([this] { Guarded([this] { run_->Preview(view_.ExportRequest().filter); }); });
+    RunBusy([this] {
+        Guarded([this] {
+            try {
+                run_->Preview(view_.ExportRequest().filter);
+            } catch (const vdb::Cancelled&) {
+                DropCancelledSession();
+            }
+        });
+    });
 }
 
 void MainWindowPresenter::btnExportClick() {
     RunBusy([this] {
         const TExportRequest request = view_.ExportRequest();
         exporting_ = true;
+        files_written_.clear();
         view_.SetExporting(true);
-        Guarded([this, &request] { run_->Export(request); });
+        Guarded([this, &request] {
+            try {
+                run_->Export(request);
+            } catch (const vdb::Cancelled&) {
+                // Nothing of a cancelled export stays: a sales file already
+                // complete goes as well (its workbook was never written).
+                for (const std::string& path : files_written_) {
+                    std::error_code ignored;
+                    std::filesystem::remove(path, ignored);
+                }
+                DropCancelledSession();
+            }
+        });
         view_.SetExporting(false);
         exporting_ = false;
     });
@@ -149,6 +177,12 @@ void MainWindowPresenter::AfterBusy() {
         release_check_after_busy_ = false;
         timerCekRelease_.Start();
     }
+}
+
+void MainWindowPresenter::DropCancelledSession() {
+    // A cancelled wait leaves the session out of step with the server: it is
+    // closed, and the buttons show the window disconnected.
+    run_->Disconnect();
 }
 
 bool MainWindowPresenter::CancelCheck() {

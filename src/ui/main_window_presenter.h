@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/export_clock.h"
 #include "app/export_run.h"
@@ -55,8 +56,9 @@ public:
     void btnExportClick();
     void btnCekReleaseClick();
     void timerCekReleaseTimer();
-    // Cancel or Esc while a database call waits: the call ends, nothing of
-    // it is kept. Nothing when no call waits.
+    // Cancel or Esc while a database call waits: the call ends and nothing
+    // of it is kept (no file of a cancelled export); the session, out of
+    // step with the server then, is closed. Nothing when no call waits.
     void CancelClick();
 
     // The settings file's name without folder (set by FormShow).
@@ -78,6 +80,7 @@ private:
     void RunBusy(const std::function<void()>& step);
     void AfterBusy();
     bool CancelCheck();
+    void DropCancelledSession();
     // Runs a handler; an error it raises goes to the error box.
     void Guarded(const std::function<void()>& handler);
 
@@ -93,6 +96,7 @@ private:
     bool cancel_requested_ = false;
     bool close_after_busy_ = false;
     bool release_check_after_busy_ = false;
+    std::vector<std::string> files_written_;  // by the running export
     std::unique_ptr<TExportRun> run_;
 };
 

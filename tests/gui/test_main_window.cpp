@@ -1,7 +1,11 @@
 // The main window on the offscreen platform against a small demo database:
 // button states, settings, preview grid, export, closing, the developer
 // marker, and the error box text.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -89,6 +93,28 @@ std::vector<std::string> Lines(const std::string& text) {
     }
     return lines;
 }
+
+// A loopback port whose connections the kernel takes and nobody answers.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no loopback listener");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 velora::TExportClock FixedClock() {
     velora::TExportClock clock;
@@ -391,6 +417,24 @@ private Q_SLOTS:
         QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("message: ")),
                  qPrintable(dialogs_->shown.first()));
         QCOMPARE(Control<QTableView>(*window, "gridExport")->model()->rowCount(), 0);
+    }
+
+    void escEndsAConnectThatWaits() {
+        SilentListener server;
+        auto window = MakeWindow();
+        window->show();
+        Control<QLineEdit>(*window, "lblserver")
+            ->setText(QStringLiteral("127.0.0.1:%1:KORDAN").arg(server.Port()));
+        bool painted_while_waiting = false;
+        QTimer::singleShot(300, window.get(), [&] {
+            painted_while_waiting = true;
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(Control<QPushButton>(*window, "btnConnect"), Qt::LeftButton);
+        QVERIFY(painted_while_waiting);
+        QVERIFY(!window->Run().Connected());
+        QCOMPARE(Buttons(*window), QStringLiteral("1100"));
+        QCOMPARE(dialogs_->shown, QStringList());
     }
 
     void emptyPreviewStaysOpen() {

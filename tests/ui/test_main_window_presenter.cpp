@@ -2,7 +2,10 @@
 // the settings, the connect/disconnect button table, the messages of
 // Preview and "Export to .csv", closing, and what may happen while an
 // export runs, over a small demo database.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "db/date_time.h"
+#include "db/errors.h"
 #include "demo_generator.h"
 #include "ui/main_window_presenter.h"
 #include "ui_fakes.h"
@@ -63,7 +67,9 @@ public:
     }
     TExportRequest ExportRequest() const override { return request; }
     void SetButtons(const TButtonStates& states) override { buttons = states; }
-    void ShowProgress(std::int64_t, std::int64_t) override {}
+    void ShowProgress(std::int64_t, std::int64_t max) override {
+        if (during_progress) during_progress(max);
+    }
     void SelectFirstPage() override { log_.push_back("SelectFirstPage"); }
     void SetExporting(bool exporting) override {
         log_.push_back(exporting ? "export begins" : "export ends");
@@ -72,7 +78,9 @@ public:
         // Once per export: whatever the test lets happen while it paints.
         if (during_export) std::exchange(during_export, nullptr)();
     }
-    void KeepResponsive() override {}
+    void KeepResponsive() override {
+        if (while_waiting) while_waiting();
+    }
     void CloseLater() override { log_.push_back("CloseLater"); }
     void OpenReleaseCheck() override { log_.push_back("OpenReleaseCheck"); }
     void RevealFile(const std::string& path) override { revealed.push_back(path); }
@@ -83,9 +91,36 @@ public:
     TButtonStates buttons;
     std::vector<std::string> revealed;
     std::function<void()> during_export;
+    std::function<void(std::int64_t max)> during_progress;
+    std::function<void()> while_waiting;
 
 private:
     std::vector<std::string>& log_;
+};
+
+// A loopback port whose connections the kernel takes and nobody answers:
+// a stalled server. Closed with the object.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback listener");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
 };
 
 std::string Buttons(const TButtonStates& b) {
@@ -348,6 +383,77 @@ TEST_F(MainWindowPresenterTest, WhatHappensWhileAnExportRunsWaitsForIt) {
     ASSERT_TRUE(timer_.Active());
     presenter_->timerCekReleaseTimer();
     EXPECT_EQ(log_.back(), "OpenReleaseCheck");
+}
+
+// The window stays responsive while a connect waits on a server that says
+// nothing: Esc ends the wait, the window is as before, and what else the
+// operator did meanwhile waited or was ignored.
+TEST_F(MainWindowPresenterTest, AConnectThatWaitsCanBeCancelled) {
+    struct Case {
+        const char* name;
+        std::function<void(MainWindowPresenter&)> first_wait;  // then Esc at the next
+        std::vector<std::string> expected_log;
+    };
+    const Case cases[] = {
+        {"Esc", [](MainWindowPresenter&) {}, {}},
+        {"close, then Esc", [](MainWindowPresenter& p) { EXPECT_FALSE(p.FormCloseQuery()); }, {"CloseLater"}},
+        {"Preview and Connect clicked, then Esc",
+         [](MainWindowPresenter& p) {
+             p.btnPreviewClick();
+             p.btnConnectClick();
+         },
+         {}},
+        {"the release timer fires, then Esc",
+         [](MainWindowPresenter& p) { p.timerCekReleaseTimer(); },
+         {"timerCekRelease stop", "timerCekRelease start"}},
+    };
+    SilentListener server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        view_.boxes.server = "127.0.0.1:" + std::to_string(server.Port()) + ":KORDAN";
+        int waits = 0;
+        view_.while_waiting = [&] {
+            EXPECT_TRUE(presenter_->Busy());
+            if (++waits == 1) c.first_wait(*presenter_);
+            if (waits == 2) presenter_->CancelClick();
+        };
+        presenter_->btnConnectClick();
+        EXPECT_GE(waits, 2);
+        EXPECT_FALSE(presenter_->Busy());
+        EXPECT_FALSE(presenter_->Run().Connected());
+        EXPECT_EQ(Buttons(view_.buttons), "1100");
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0];
+        EXPECT_EQ(log_, c.expected_log);
+        view_.while_waiting = nullptr;
+    }
+}
+
+// A cancel that reaches the export (the database call that waits ends with
+// vdb::Cancelled) leaves no file of it, not even a complete sales file.
+TEST_F(MainWindowPresenterTest, ACancelledExportLeavesNoFile) {
+    struct Case {
+        const char* name;
+        bool in_workbook;  // else while the sales file is written
+    };
+    for (const Case& c :
+         {Case{"while the sales file is written", false}, Case{"while the workbook is built", true}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Previewed();
+        view_.during_progress = [&](std::int64_t max) {
+            if ((max == 10) == c.in_workbook) throw vdb::Cancelled();
+        };
+        presenter_->btnExportClick();
+        view_.during_progress = nullptr;
+        EXPECT_TRUE(boxes_.shown.empty()) << boxes_.shown[0];
+        EXPECT_TRUE(view_.revealed.empty());
+        EXPECT_FALSE(presenter_->Exporting());
+        EXPECT_FALSE(presenter_->Run().Connected());
+        EXPECT_EQ(Buttons(view_.buttons), "1000");
+        const fs::path out = folder_ / "out";
+        EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+    }
 }
 
 }  // namespace
