@@ -143,7 +143,7 @@ TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services,
     timerCekRelease->setInterval(kReleaseCheckDelayMs);
     release_timer_ = std::make_unique<QtUiTimer>(*timerCekRelease);
     ui::MainWindowSetup setup;
-    setup.settings_file = services_.settings_file.empty() ? SettingsFilePath() : services_.settings_file;
+    setup.settings_file = services_.settings_file;  // empty: the presenter's rule
     setup.protector = services_.protector;
     setup.clock = services_.clock;
     ui::MainWindowView& view = *this;

@@ -98,8 +98,7 @@ void MainWindowPresenter::btnConnectClick() {
 }
 
 void MainWindowPresenter::btnDisconnectClick() {
-    if (busy_) return;
-    Guarded([this] { run_->Disconnect(); });
+    RunBusy([this] { Guarded([this] { run_->Disconnect(); }); });
 }
 
 void MainWindowPresenter::btnPreviewClick() {
@@ -186,6 +185,9 @@ void MainWindowPresenter::DropCancelledSession() {
 }
 
 bool MainWindowPresenter::CancelCheck() {
+    // Only a step of the operator's waits with the window responsive; the
+    // close of the connection when the window goes away does not.
+    if (!busy_) return false;
     view_.KeepResponsive();
     return cancel_requested_;
 }

@@ -18,6 +18,7 @@ namespace velora::ui {
 // Where the main window's presenter keeps its settings and what it asks of
 // the machine.
 struct MainWindowSetup {
+    // Empty: the settings file beside the program.
     std::filesystem::path settings_file;
     SecretProtectorOptions protector;
     TExportClock clock = TExportClock::System();
