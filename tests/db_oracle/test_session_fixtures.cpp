@@ -326,6 +326,26 @@ TEST(OracleSession, ServerErrorsLeaveTheSessionUsable) {
     }
 }
 
+TEST(OracleSession, ShortErrorNumberWithoutAFullOneCarriesNoMessage) {
+    // Oracle's thin client reads a message only for a non-zero full number;
+    // reading one here would take the next reply's bytes for it.
+    Server s;
+    Logon(s);
+    Ttc first = Describe({{"ID", 2, 9, 0}});
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1, 0, {}, 13, 0, 1403).bytes());
+    s.Data(first);
+    Ttc second;
+    second.U8(7).Raw({0x02, 0xC1, 0x03}).Raw(EndOfCall(3, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(second);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener, 1);
+    connection->Execute("SELECT id FROM t");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].text, "2");
+    EXPECT_TRUE(connection->open());
+}
+
 TEST(OracleSession, LogonFailures) {
     struct Case {
         const char* what;
@@ -345,15 +365,49 @@ TEST(OracleSession, LogonFailures) {
         s.Data(Auth2Reply(kServerResponse11g));  // decrypts to garbage with the 12c key
         cases.push_back({"server proof", s, "the server did not prove that it knows the password"});
     }
+    const std::string advice =
+        "ask the database administrator to accept unencrypted connections from this client";
+    const std::string closed_in_handshake =
+        "Cannot connect to Oracle server dbhost:1521: the server ended the connection during the handshake "
+        "(Oracle server closed the connection), as servers do that require Oracle native network "
+        "encryption or checksums. If this one does, " +
+        advice;
     {
         Server s;
         s.Accept(0x00, 0x00);
-        cases.push_back({"network encryption", s, "requires Oracle native network encryption or integrity"});
+        cases.push_back({"network options left on", s,
+                         "Cannot connect to Oracle server dbhost:1521: the server requires Oracle native "
+                         "network encryption or checksums, which this program does not use: " +
+                             advice});
+    }
+    {
+        Server s;
+        s.Refuse(12660);
+        cases.push_back(
+            {"refused for want of encryption", s,
+             "ORA-12660: Cannot connect to database. The server at host dbhost port 1521 requires "
+             "Oracle native network encryption or checksums, which this program does not use: " +
+                 advice});
+    }
+    {
+        Server s;  // closes right after the CONNECT
+        cases.push_back({"closed after connect", s, closed_in_handshake});
     }
     {
         Server s;
         s.Accept().Data(ProtocolReply(13));
-        cases.push_back({"connection dropped", s, "Oracle server closed the connection"});
+        cases.push_back({"closed during negotiation", s, closed_in_handshake});
+    }
+    {
+        // 11.2 answers with version 314 and a 32-byte ACCEPT.
+        Server s;
+        s.Raw({0x00, 0x20, 0,    0,    kAccept, 0,    0,    0,    0x01, 0x3A, 0x08,
+               0x01, 0x20, 0x00, 0xFF, 0xFF,    0x01, 0x00, 0x00, 0x00, 0x00, 0x20,
+               0x41, 0x01, 0,    0,    0,       0,    0,    0,    0,    0});
+        cases.push_back({"11.2 server", s,
+                         "Cannot connect to Oracle server dbhost:1521: the server speaks Oracle network "
+                         "protocol version 314, which is older than Oracle Database 12.1; this program needs "
+                         "Oracle Database 12.1 or later"});
     }
     {
         Server s;
@@ -362,7 +416,25 @@ TEST(OracleSession, LogonFailures) {
         t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x939);
         t.Raw(Status().bytes());
         s.Data(t);
-        cases.push_back({"10g verifier", s, "unsupported password verifier (type 0x939)"});
+        cases.push_back({"10g verifier", s,
+                         "Cannot log on: the account has only the old 10G password verifier, which this "
+                         "program cannot use (nor can Oracle's own thin clients). Ask the database "
+                         "administrator to make sure SEC_CASE_SENSITIVE_LOGON is TRUE"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply()).Data(Auth1Reply(true));
+        cases.push_back(
+            {"closed during logon, not a handshake matter", s, "Oracle server closed the connection"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply());
+        Ttc t;
+        t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x1234);
+        t.Raw(Status().bytes());
+        s.Data(t);
+        cases.push_back({"unknown verifier", s, "unsupported password verifier (type 0x1234)"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +443,10 @@ TEST(OracleSession, LogonFailures) {
             ConnectTo(listener);
             ADD_FAILURE() << "connected";
         } catch (const vdb::Error& e) {
-            EXPECT_TRUE(Contains(e.what(), c.message)) << e.what();
+            const std::string what = e.what();
+            EXPECT_TRUE(Contains(what, c.message)) << what;
+            // Only the handshake's own failures point at network encryption.
+            EXPECT_EQ(Contains(what, advice), Contains(c.message, advice)) << what;
         }
     }
 }

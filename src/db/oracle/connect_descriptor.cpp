@@ -114,6 +114,14 @@ std::string FindNvValue(std::string_view nv_text, std::string_view name) {
     return {};
 }
 
+const char* const kNativeEncryption = "Oracle native network encryption or checksums";
+
+std::string NativeEncryptionAdvice() {
+    return "ask the database administrator to accept unencrypted connections from this client "
+           "(SQLNET.ENCRYPTION_SERVER and SQLNET.CRYPTO_CHECKSUM_SERVER set to ACCEPTED or REQUESTED "
+           "instead of REQUIRED) or to offer a TLS listener (server text tcps:host:port:service).";
+}
+
 std::string RefuseMessage(int error, const ServerAddress& address) {
     char code[16];
     std::snprintf(code, sizeof code, "ORA-%05d", error);
@@ -125,6 +133,10 @@ std::string RefuseMessage(int error, const ServerAddress& address) {
     if (error == 12505)
         return std::string(code) + ": Cannot connect to database. SID " + address.service +
                " is not registered" + where;
+    if (error == kTnsNativeEncryptionRequired)
+        return std::string(code) + ": Cannot connect to database. The server at host " + address.host +
+               " port " + std::to_string(address.port) + " requires " + kNativeEncryption +
+               ", which this program does not use: " + NativeEncryptionAdvice();
     return std::string(code) + ": Cannot connect to database. The listener at host " + address.host +
            " port " + std::to_string(address.port) + " refused the connection.";
 }

@@ -38,6 +38,15 @@ std::string BuildDescriptor(const ServerAddress& address, ServiceForm form, cons
 // name), empty when absent.
 std::string FindNvValue(std::string_view nv_text, std::string_view name);
 
+// The listener's error for a server that requires native network
+// encryption or checksums from a client that offers none.
+inline constexpr int kTnsNativeEncryptionRequired = 12660;
+
+// What such a server requires, and what to ask its administrator for
+// ("ask the database administrator to ..."), for every message about it.
+extern const char* const kNativeEncryption;
+std::string NativeEncryptionAdvice();
+
 // The operator's message for a listener that refused the connection with
 // TNS error `error`, in the words Oracle's own clients use.
 std::string RefuseMessage(int error, const ServerAddress& address);

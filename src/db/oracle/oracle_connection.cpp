@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -15,7 +16,6 @@
 namespace vdb::oracle {
 namespace {
 
-constexpr std::uint16_t kMinAcceptedVersion = 315;  // servers of 12.1 and later
 constexpr std::uint32_t kSdu = 8192;
 constexpr std::uint32_t kTdu = 2097152;
 constexpr int kMaxRedirects = 2;
@@ -38,6 +38,12 @@ int LocalUtcOffsetMinutes() {
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+std::string SecondsText(std::chrono::milliseconds span) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(span.count()) / 1000.0);
+    return text;
 }
 
 std::string Where(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
@@ -71,7 +77,7 @@ public:
             switch (packet_.type) {
                 case PacketType::kData: {
                     if ((DataFlags(packet_) & kDataFlagEof) != 0)
-                        throw vdb::Error("Oracle server closed the connection");
+                        throw ConnectionClosed("Oracle server closed the connection");
                     if (packet_.body.size() > 2)
                         return std::span<const std::uint8_t>(packet_.body).subspan(2);
                     continue;
@@ -161,6 +167,39 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
     address_.port = options_.port;
     address_.service = options_.service;
     client_ = LocalClientIdentity();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + options_.logon_timeout;
+    const TransportFactory limited = [&factory, deadline](const std::string& host, std::uint16_t port) {
+        std::unique_ptr<Transport> transport = factory(host, port);
+        transport->SetDeadline(deadline);
+        return transport;
+    };
+    try {
+        try {
+            ReachListener(limited);
+            Negotiate();
+        } catch (const ConnectionClosed& e) {
+            // Servers that require native network encryption or checksums
+            // end the connection here instead of saying so.
+            throw vdb::Error("Cannot connect to Oracle server " + Where(address_.host, address_.port) +
+                             ": the server ended the connection during the handshake (" + e.what() +
+                             "), as servers do that require " + kNativeEncryption + ". If this one does, " +
+                             NativeEncryptionAdvice());
+        }
+        Authenticate(random);
+    } catch (const WaitTimedOut&) {
+        throw vdb::Error("Cannot connect to Oracle server " + Where(address_.host, address_.port) +
+                         ": no complete answer to the connection and logon within " +
+                         SecondsText(options_.logon_timeout) +
+                         "; check that host and port name an Oracle listener and that the database is open");
+    }
+    transport_->SetDeadline(Clock::time_point::max());
+    CleanseString(options_.password);
+}
+
+// Connects by service name, then (when the listener does not know the
+// service) by SID; leaves the stream ready for negotiation.
+void OracleConnection::ReachListener(const TransportFactory& factory) {
     const Attempt by_service = TryConnect(factory, ServiceForm::kServiceName);
     if (by_service.refused) {
         const std::string message = RefuseMessage(by_service.error, address_);
@@ -173,9 +212,6 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
             throw vdb::Error(also_unknown ? message : RefuseMessage(by_sid.error, address_));
         }
     }
-    Negotiate();
-    Authenticate(random);
-    CleanseString(options_.password);
 }
 
 OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& factory, ServiceForm form) {
@@ -202,13 +238,14 @@ OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& f
                     const AcceptInfo accept = ParseAccept(reply);
                     if (accept.version < kMinAcceptedVersion)
                         throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server is too old for this driver (Oracle Database 12.1 or "
-                                         "later is needed)");
+                                         ": the server speaks Oracle network protocol version " +
+                                         std::to_string(accept.version) +
+                                         ", which is older than Oracle Database 12.1; this program needs "
+                                         "Oracle Database 12.1 or later");
                     if (!accept.no_ano)
-                        throw vdb::Error(
-                            "Cannot connect to Oracle server " + Where(host, port) +
-                            ": the server requires Oracle native network encryption or integrity, "
-                            "which this driver does not support");
+                        throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
+                                         ": the server requires " + kNativeEncryption +
+                                         ", which this program does not use: " + NativeEncryptionAdvice());
                     channel_->UseLargeLengths(true);
                     channel_->SetSdu(accept.sdu);
                     return {};

@@ -29,6 +29,9 @@ struct ConnectOptions {
     std::string password;
     std::chrono::milliseconds connect_timeout{15000};
     std::chrono::milliseconds io_timeout{60000};
+    // Connecting and logging on, all steps together: a port that accepts and
+    // says nothing must not hold the operator for the long reply time-out.
+    std::chrono::milliseconds logon_timeout{30000};
     std::uint32_t prefetch_rows = 1000;  // rows per round trip
     // Text bytes one batch of rows may hold, repeated values counted per
     // copy; a server going beyond it is treated as hostile.
@@ -83,6 +86,7 @@ private:
     explicit OracleConnection(const ConnectOptions& options);
 
     void Open(const TransportFactory& factory, RandomSource& random);
+    void ReachListener(const TransportFactory& factory);
     Attempt TryConnect(const TransportFactory& factory, ServiceForm form);
     void Negotiate();
     void Authenticate(RandomSource& random);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "db/errors.h"
+#include "db/oracle/errors.h"
 
 namespace vdb::oracle {
 
@@ -70,6 +71,16 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds timeout, const Canc
     }
 }
 
+// A computing server still answers keep-alive probes; one that stops
+// answering them (about a minute) is gone, long before any reply time-out.
+void EnableKeepAlive(int fd) {
+    const int on = 1, idle_seconds = 30, interval_seconds = 10, probes = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof idle_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof interval_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
 class TcpTransport : public Transport {
 public:
     TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout, CancelCheck cancel)
@@ -88,10 +99,10 @@ public:
                 continue;
             }
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitFor(socket_.fd(), POLLOUT, io_timeout_, cancel_)) TimedOut();
+                Wait(POLLOUT);
                 continue;
             }
-            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+            Lost();
         }
     }
 
@@ -104,22 +115,43 @@ public:
                 continue;
             }
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!WaitFor(socket_.fd(), POLLIN, io_timeout_, cancel_)) TimedOut();
+                Wait(POLLIN);
                 continue;
             }
-            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+            Lost();
         }
     }
 
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
+
 private:
-    [[noreturn]] void TimedOut() {
-        throw vdb::Error("Oracle server " + peer_ + " did not answer within " + Seconds(io_timeout_));
+    // Waits at most the reply time-out, and never past the deadline.
+    void Wait(short events) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto to_deadline = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
+        const bool deadline_first = deadline_ != std::chrono::steady_clock::time_point::max() &&
+                                    (io_timeout_.count() <= 0 || to_deadline < io_timeout_);
+        if (deadline_first) {
+            if (to_deadline.count() <= 0 || !WaitFor(socket_.fd(), events, to_deadline, cancel_))
+                throw WaitTimedOut("Oracle server " + peer_ + " did not answer in time");
+            return;
+        }
+        if (!WaitFor(socket_.fd(), events, io_timeout_, cancel_))
+            throw WaitTimedOut("Oracle server " + peer_ + " did not answer within " + Seconds(io_timeout_));
+    }
+
+    [[noreturn]] void Lost() {
+        const int error = errno;
+        const std::string text = "Oracle connection to " + peer_ + " lost: " + std::strerror(error);
+        if (error == ECONNRESET || error == EPIPE || error == ETIMEDOUT) throw ConnectionClosed(text);
+        throw vdb::Error(text);
     }
 
     Socket socket_;
     std::string peer_;
     std::chrono::milliseconds io_timeout_;
     CancelCheck cancel_;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 // One non-blocking connect attempt; returns the error number (0 on success).
@@ -165,6 +197,7 @@ std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t por
         if (last_error != 0) continue;
         int one = 1;
         ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        EnableKeepAlive(socket.fd());
         return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout, cancel);
     }
     if (timed_out && last_error == ETIMEDOUT) {
