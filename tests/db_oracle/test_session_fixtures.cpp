@@ -647,6 +647,79 @@ TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
         Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x07, 0x03, 0x09, 0x05})));
 }
 
+TEST(OracleSession, UrowidBooleanAndIntervalsAreShownAsText) {
+    Server s;
+    Logon(s);
+    // UROWID may be described without a size and is read all the same.
+    Ttc reply = Describe(
+        {{"RID", 208, 0, 0, 0}, {"FLAG", 252, 0, 0, 4}, {"YM", 182, 2, 0, 5}, {"DS", 183, 2, 3, 11}});
+    reply.U8(7);
+    reply.Bwl(Bytes{13}).Bwl(
+        Bytes{0x01, 0x00, 0x01, 0x1F, 0x87, 0x00, 0x04, 0x00, 0x00, 0x08, 0xCB, 0x00, 0x00});
+    reply.Bwl(Bytes{0x01});
+    reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x02, 63});
+    reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x01, 62, 63, 64, 0x9D, 0xCD, 0x65, 0x00});
+    reply.U8(7).Bwl(Bytes{4}).Bwl(Bytes{0x02, 'a', 'b', 'c'}).Bwl(Bytes{0x00}).U8(0).U8(0);
+    reply.Raw(EndOfCall(1, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    connection->Execute("SELECT * FROM t");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string> first = {"AAAR+HAAEAAAAjLAAA", "TRUE", "+02-03", "+01 02:03:04.500"};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(rows[0][i].kind, Kind::kText) << i;
+        EXPECT_EQ(rows[0][i].text, first[i]) << i;
+    }
+    EXPECT_EQ(rows[1][0].text, "*YWJj");
+    EXPECT_EQ(rows[1][1].text, "FALSE");
+    EXPECT_EQ(rows[1][2].kind, Kind::kNull);
+    EXPECT_EQ(rows[1][3].kind, Kind::kNull);
+}
+
+TEST(OracleSession, JsonVectorObjectAndRefCursorColumnsAreRefusedAfterTheWholeReply) {
+    Server s;
+    Logon(s);
+    // A REF CURSOR value describes its columns as a describe message does,
+    // without the message's type byte and leading empty chunk.
+    const Bytes inner = Describe({{"X", 2, 0, -127}}).bytes();
+    const Bytes inner_describe(inner.begin() + 2, inner.end());
+    Ttc reply = Describe({{"ID", 2, 9, 0},
+                          {"DOC", 119, 0, 0, 4000},
+                          {"EMB", 127, 0, 0, 4000},
+                          {"ADDR", 109, 0, 0, 2000},
+                          {"CUR", 102, 0, 0, 1}});
+    for (std::uint8_t id : {1, 2}) {
+        reply.U8(7).Raw({0x02, 0xC1, static_cast<std::uint8_t>(id + 1)});
+        reply.UB(1).UB(40).UB(8060).Bwl(Bytes(40, 0x5A)).Bwl(Bytes(20, 0xAB));  // JSON image and locator
+        reply.UB(0);                                                            // a NULL VECTOR
+        reply.UB(16).Bwl(Bytes(16, 0x01)).UB(0).UB(0).UB(1).UB(5).UB(0).Bwl(Bytes(5, 0x02));  // an object
+        reply.U8(1).Raw(inner_describe).UB(8 + id);  // a cursor the server opened
+    }
+    reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Ttc ok = Describe({{"X", 2, 0, -127}});
+    ok.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(2, 1, 1403, "ORA-01403: no data found").bytes());
+    s.Data(ok).Data(Status());
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("SELECT * FROM t");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Column DOC is of type JSON, which this driver cannot read; convert it in the query (for "
+                  "example JSON_SERIALIZE(column RETURNING VARCHAR2(4000)))");
+    }
+    ASSERT_TRUE(connection->open());
+    connection->Execute("SELECT 1 FROM dual");
+    EXPECT_EQ(FetchAll(*connection).size(), 1u);
+    // The two cursors the values opened and the query's own ride with the next call.
+    EXPECT_TRUE(Contains(listener.Sent(0),
+                         Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x03, 0x01, 0x09, 0x01, 0x0A, 0x01, 0x07})));
+}
+
 TEST(OracleSession, HostileRepliesAreProtocolErrors) {
     struct Case {
         const char* what;

@@ -38,7 +38,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (listen_fd_ < 0 ||
+            ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(listen_fd_, 1) != 0 ||
             ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             ADD_FAILURE() << "cannot listen on loopback";
@@ -97,10 +98,11 @@ ConnectOptions Options(std::uint16_t port) {
 // window's event loop would.
 class LateFlag {
 public:
-    LateFlag() : thread_([this] {
-                     std::this_thread::sleep_for(150ms);
-                     flag_ = true;
-                 }) {}
+    LateFlag()
+        : thread_([this] {
+              std::this_thread::sleep_for(150ms);
+              flag_ = true;
+          }) {}
     ~LateFlag() { thread_.join(); }
     std::function<bool()> Check() {
         return [this] { return flag_.load(); };
@@ -119,11 +121,11 @@ TEST(StalledServer, SilentListenerEndsInTheLogonTimeOut) {
         OracleConnection::Connect(options);
         FAIL() << "connected to a silent port";
     } catch (const vdb::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot connect to Oracle server 127.0.0.1:" +
-                                             std::to_string(server.port()) +
-                                             ": no complete answer to the connection and logon within 0.3 s; "
-                                             "check that host and port name an Oracle listener and that the "
-                                             "database is open");
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot connect to Oracle server 127.0.0.1:" + std::to_string(server.port()) +
+                      ": no complete answer to the connection and logon within 0.3 s; "
+                      "check that host and port name an Oracle listener and that the "
+                      "database is open");
     }
 }
 

@@ -24,15 +24,20 @@ enum OracleTypeNumber : std::uint8_t {
     kTypeChar = 96,
     kTypeBinaryFloat = 100,
     kTypeBinaryDouble = 101,
+    kTypeCursor = 102,  // REF CURSOR
+    kTypeObject = 109,  // object types, XMLTYPE
     kTypeClob = 112,
     kTypeBlob = 113,
     kTypeBfile = 114,
+    kTypeJson = 119,
+    kTypeVector = 127,
     kTypeTimestamp = 180,
     kTypeTimestampTz = 181,
     kTypeIntervalYm = 182,
     kTypeIntervalDs = 183,
     kTypeUrowid = 208,
     kTypeTimestampLtz = 231,
+    kTypeBoolean = 252,
 };
 
 inline constexpr std::uint8_t kCharsetFormImplicit = 1;
@@ -53,6 +58,9 @@ struct OracleColumn {
 
 // Reads a DESCRIBE INFO message after its type byte.
 std::vector<OracleColumn> ReadDescribeInfo(TtcReader& in, std::uint8_t field_version);
+// The same without the message's leading bytes: the form a REF CURSOR
+// value describes its columns in.
+std::vector<OracleColumn> ReadDescribeBody(TtcReader& in, std::uint8_t field_version);
 
 // "VARCHAR2", "NUMBER", "CLOB", ... for messages.
 std::string TypeName(const OracleColumn& column);

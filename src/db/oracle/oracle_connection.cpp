@@ -40,6 +40,22 @@ int LocalUtcOffsetMinutes() {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
+// How the query can give the column a form the driver reads.
+std::string ConversionHint(const OracleColumn& column) {
+    switch (column.type) {
+        case kTypeJson:
+            return "convert it in the query (for example JSON_SERIALIZE(column RETURNING VARCHAR2(4000)))";
+        case kTypeVector:
+            return "convert it in the query (for example FROM_VECTOR(column))";
+        case kTypeObject:
+            return "convert it in the query (for example XMLSERIALIZE, or select its attributes)";
+        case kTypeCursor:
+            return "select the cursor's columns in the query itself";
+        default:
+            return "convert it in the query (for example TO_CHAR or DBMS_LOB.SUBSTR)";
+    }
+}
+
 std::string SecondsText(std::chrono::milliseconds span) {
     char text[32];
     std::snprintf(text, sizeof text, "%g s", static_cast<double>(span.count()) / 1000.0);
@@ -460,8 +476,7 @@ std::vector<OracleColumn> OracleConnection::Execute(std::string_view sql) {
             const OracleColumn& column = columns_[static_cast<std::size_t>(skipped_column_)];
             CloseCursor();
             throw OracleServerError(0, "Column " + column.name + " is of type " + TypeName(column) +
-                                           ", which this driver cannot read; convert it in the query "
-                                           "(for example TO_CHAR or DBMS_LOB.SUBSTR)");
+                                           ", which this driver cannot read; " + ConversionHint(column));
         }
         return columns_;
     });
@@ -510,6 +525,7 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 SkipExecuteParameter(*reader_);
                 return false;
             case kMsgError: {
+                TakeRefCursors();
                 const ErrorInfo info = ReadErrorInfo(*reader_, caps_.field_version);
                 call_status_ = info.call_status;
                 if (info.cursor_id != 0) cursor_id_ = info.cursor_id;
@@ -524,6 +540,7 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 throw OracleServerError(info.number, ErrorText(info));
             }
             case kMsgStatus:
+                TakeRefCursors();
                 call_status_ = ReadStatus(*reader_);
                 more_rows_ = false;
                 return true;
@@ -531,6 +548,10 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 return ReadCommonMessage(type);
         }
     });
+}
+
+void OracleConnection::TakeRefCursors() {
+    for (const std::uint32_t cursor : decoder_.TakeOpenedCursors()) cursors_to_close_.push_back(cursor);
 }
 
 void OracleConnection::Rollback() {

@@ -99,6 +99,7 @@ private:
     // The messages every reply may hold; true at the end of the call.
     bool ReadCommonMessage(std::uint8_t type);
     void ReadQueryReply(std::uint32_t rows_requested);
+    void TakeRefCursors();
     void FetchMore();
     void Rollback();
     void CheckUsable() const;

@@ -25,6 +25,14 @@ OracleType TypeOf(const OracleColumn& column) {
             return OracleType::Varchar2(static_cast<int>(column.max_size) * 2);
         case kTypeRowid:
             return OracleType::Varchar2(18);
+        case kTypeUrowid:
+            return OracleType::Varchar2(static_cast<int>(column.max_size) * 4 / 3 + 2);
+        case kTypeBoolean:
+            return OracleType::Varchar2(5);  // TRUE, FALSE
+        case kTypeIntervalYm:
+            return OracleType::Varchar2(14);  // +YYYYYYYYY-MM
+        case kTypeIntervalDs:
+            return OracleType::Varchar2(29);  // +DDDDDDDDD HH:MI:SS.FFFFFFFFF
         case kTypeNumber:
         case kTypeBinaryInteger:
             if (column.precision == 0) return OracleType::Number();
