@@ -171,9 +171,11 @@ inline Ttc ProtocolReply(std::uint8_t field_version, std::uint16_t charset = 873
     return t;
 }
 
-inline Ttc DataTypesReply() {
+// The database time zone travels as hours and minutes biased by 60 (UTC
+// here); an hour byte above 120 marks a named region.
+inline Ttc DataTypesReply(std::uint8_t zone_hour = 0x3C, std::uint8_t zone_minute = 0x3C) {
     Ttc t;
-    t.U8(2).Raw({0x80, 0x00, 0x00, 0x00, 0x3C, 0x3C, 0x80, 0x00, 0x00, 0x00, 0x00}).U16BE(0);
+    t.U8(2).Raw({0x80, 0x00, 0x00, 0x00, zone_hour, zone_minute, 0x80, 0x00, 0x00, 0x00, 0x00}).U16BE(0);
     return t;
 }
 

@@ -19,7 +19,7 @@ struct IntervalCase {
     const char* name;
     Bytes wire;
     int leading;
-    int fraction;  // DAY TO SECOND only
+    int fraction;      // DAY TO SECOND only
     const char* text;  // nullptr: rejected
 };
 
@@ -51,11 +51,17 @@ TEST(DecodeInterval, DayToSecond) {
         {"DAY(3) TO SECOND(2)", one_day_and_a_bit, 3, 2, "+001 02:03:04.50"},
         {"no fraction", one_day_and_a_bit, 2, 0, "+01 02:03:04"},
         {"nine fraction digits", one_day_and_a_bit, 2, 9, "+01 02:03:04.500000000"},
-        {"minus 1.25 seconds", {0x80, 0x00, 0x00, 0x00, 60, 60, 59, 0x71, 0x19, 0x4D, 0x80}, 2, 6,
+        {"minus 1.25 seconds",
+         {0x80, 0x00, 0x00, 0x00, 60, 60, 59, 0x71, 0x19, 0x4D, 0x80},
+         2,
+         6,
          "-00 00:00:01.250000"},
         {"24 hours", {0x80, 0x00, 0x00, 0x00, 84, 60, 60, 0x80, 0x00, 0x00, 0x00}, 2, 6, nullptr},
         {"mixed signs", {0x80, 0x00, 0x00, 0x01, 59, 60, 60, 0x80, 0x00, 0x00, 0x00}, 2, 6, nullptr},
-        {"a second of nanoseconds", {0x80, 0x00, 0x00, 0x00, 60, 60, 60, 0xBB, 0x9A, 0xCA, 0x00}, 2, 6,
+        {"a second of nanoseconds",
+         {0x80, 0x00, 0x00, 0x00, 60, 60, 60, 0xBB, 0x9A, 0xCA, 0x00},
+         2,
+         6,
          nullptr},
         {"YEAR TO MONTH bytes", {0x80, 0x00, 0x00, 0x02, 63}, 2, 6, nullptr},
     };

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "db/errors.h"
@@ -676,6 +679,81 @@ TEST(OracleSession, UrowidBooleanAndIntervalsAreShownAsText) {
     EXPECT_EQ(rows[1][1].text, "FALSE");
     EXPECT_EQ(rows[1][2].kind, Kind::kNull);
     EXPECT_EQ(rows[1][3].kind, Kind::kNull);
+}
+
+// Runs with this process's time zone set to a fixed offset, then restores it.
+class FixedLocalZone {
+public:
+    explicit FixedLocalZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~FixedLocalZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(OracleSession, LocalTimeZoneValuesAreShownInTheSessionTimeZone) {
+    const FixedLocalZone zone("<+07>-7");  // the session's time zone: UTC+7
+    struct Case {
+        const char* what;
+        std::uint8_t zone_hour, zone_minute;
+        int hour, minute;  // of 2024-06-30 10:00 in the database zone, as shown
+    };
+    const Case cases[] = {
+        {"database at UTC+2", 62, 60, 15, 0},
+        {"database at UTC-3:30", 57, 30, 20, 30},
+        {"database at the session's offset", 67, 60, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply(c.zone_hour, c.zone_minute));
+        s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
+        Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
+        reply.U8(7).Raw({0x0B, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01, 0x07, 0x5B, 0xCA, 0x00});
+        reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+        s.Data(reply);
+        Listener listener({&s});
+        auto connection = ConnectTo(listener);
+        connection->Execute("SELECT seen FROM t");
+        const auto rows = FetchAll(*connection);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].date.day, 30);
+        EXPECT_EQ(rows[0][0].date.hour, c.hour);
+        EXPECT_EQ(rows[0][0].date.minute, c.minute);
+        EXPECT_EQ(rows[0][0].nanos, 123456000u);
+    }
+}
+
+TEST(OracleSession, LocalTimeZoneValuesOfARegionZoneDatabaseAreRefused) {
+    Server s;
+    s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply(0xC1, 0x10));  // a region id
+    s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
+    Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
+    reply.U8(7).Raw({0x07, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01});
+    reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("SELECT seen FROM t");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Column SEEN is of type TIMESTAMP WITH LOCAL TIME ZONE, which this driver cannot read; the "
+                  "database time zone is not a fixed offset; convert it in the query (for example "
+                  "CAST(column AS TIMESTAMP), which gives the session's time)");
+    }
+    EXPECT_TRUE(connection->open());
 }
 
 TEST(OracleSession, JsonVectorObjectAndRefCursorColumnsAreRefusedAfterTheWholeReply) {

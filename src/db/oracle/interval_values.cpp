@@ -22,7 +22,8 @@ int Narrow(std::span<const std::uint8_t> b, std::size_t at) { return static_cast
 // A non-negative value with leading zeros up to `digits`.
 std::string Padded(std::int64_t value, int digits) {
     std::string text = std::to_string(value);
-    if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    if (static_cast<int>(text.size()) < digits)
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
     return text;
 }
 

@@ -51,6 +51,9 @@ std::string ConversionHint(const OracleColumn& column) {
             return "convert it in the query (for example XMLSERIALIZE, or select its attributes)";
         case kTypeCursor:
             return "select the cursor's columns in the query itself";
+        case kTypeTimestampLtz:
+            return "the database time zone is not a fixed offset; convert it in the query (for example "
+                   "CAST(column AS TIMESTAMP), which gives the session's time)";
         default:
             return "convert it in the query (for example TO_CHAR or DBMS_LOB.SUBSTR)";
     }
@@ -394,7 +397,8 @@ void OracleConnection::Negotiate() {
         banner_ = ReadProtocolResponse(*reader_, caps_);
         return true;
     });
-    WriteDataTypesRequest(request, caps_, LocalUtcOffsetMinutes());
+    caps_.session_time_zone_minutes = LocalUtcOffsetMinutes();
+    WriteDataTypesRequest(request, caps_, caps_.session_time_zone_minutes);
     SendRequest(request);
     ReadReply([&](std::uint8_t type) {
         if (type != kMsgDataTypes) return ReadCommonMessage(type);
@@ -419,7 +423,7 @@ void OracleConnection::Authenticate(RandomSource& random) {
 
     AuthProof proof = ComputeAuthProof(ChallengeFrom(challenge_values), options_.password, random);
     WriteAuthPhaseTwo(request, seq_, caps_.field_version, options_.user, proof,
-                      AlterSessionTimeZone(LocalUtcOffsetMinutes()));
+                      AlterSessionTimeZone(caps_.session_time_zone_minutes));
     SendRequest(request);
     AuthValues session_values;
     read_values(session_values);
@@ -497,7 +501,11 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                     if (support == ColumnSupport::kUnknown)
                         throw vdb::Error("Column " + columns_[i].name + " is of type " +
                                          TypeName(columns_[i]) + ", which this driver cannot read");
-                    if (support == ColumnSupport::kSkipped && skipped_column_ < 0)
+                    // Without the database's fixed offset such values cannot be
+                    // moved into the session's time zone.
+                    const bool unplaced_local_time =
+                        columns_[i].type == kTypeTimestampLtz && !caps_.db_time_zone_minutes;
+                    if ((support == ColumnSupport::kSkipped || unplaced_local_time) && skipped_column_ < 0)
                         skipped_column_ = static_cast<int>(i);
                 }
                 return false;

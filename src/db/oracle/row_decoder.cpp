@@ -162,6 +162,13 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
                 bytes = bytes.first(kTimestampBytes);
             if (!DecodeDate(bytes, value.date, value.nanos))
                 throw ProtocolError("malformed date in column " + column.name);
+            // LOCAL TIME ZONE values come in the database's time zone; Oracle's
+            // clients show them in the session's.
+            if (type == kTypeTimestampLtz && caps_.db_time_zone_minutes) {
+                const int shift = caps_.session_time_zone_minutes - *caps_.db_time_zone_minutes;
+                if (shift != 0)
+                    value.date = FromTimeline(ToTimeline(value.date) + std::int64_t{shift} * 60'000);
+            }
             value.kind = OracleValue::Kind::kDateTime;
             break;
         }
