@@ -46,7 +46,17 @@ std::string ProgramName() {
 
 }  // namespace
 
-ServerAddress ParseServerText(std::string_view server) {
+bool HasTlsPrefix(std::string_view server) {
+    if (server.size() < kTlsPrefix.size()) return false;
+    for (std::size_t i = 0; i < kTlsPrefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(server[i])) != kTlsPrefix[i]) return false;
+    }
+    return true;
+}
+
+ServerAddress ParseServerText(std::string_view full_text) {
+    const bool tls = HasTlsPrefix(full_text);
+    const std::string_view server = tls ? full_text.substr(kTlsPrefix.size()) : full_text;
     const std::size_t first = server.find(':');
     const std::size_t second = first == std::string_view::npos ? first : server.find(':', first + 1);
     if (second == std::string_view::npos)
@@ -66,6 +76,7 @@ ServerAddress ParseServerText(std::string_view server) {
     address.host = std::string(host);
     address.port = static_cast<std::uint16_t>(value);
     address.service = std::string(service);
+    address.tls = tls;
     return address;
 }
 
@@ -81,8 +92,8 @@ ClientIdentity LocalClientIdentity() {
 }
 
 std::string BuildDescriptor(const ServerAddress& address, ServiceForm form, const ClientIdentity& client) {
-    std::string d = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + address.host +
-                    ")(PORT=" + std::to_string(address.port) + "))(CONNECT_DATA=";
+    std::string d = std::string("(DESCRIPTION=(ADDRESS=(PROTOCOL=") + (address.tls ? "TCPS" : "TCP") +
+                    ")(HOST=" + address.host + ")(PORT=" + std::to_string(address.port) + "))(CONNECT_DATA=";
     d += form == ServiceForm::kSid ? "(SID=" : "(SERVICE_NAME=";
     d += address.service + ")(CID=(PROGRAM=" + client.program + ")(HOST=" + client.machine +
          ")(USER=" + client.os_user + "))))";

@@ -150,10 +150,14 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
     const auto connect_timeout = options.connect_timeout;
     const auto io_timeout = options.io_timeout;
     const CancelCheck cancel = options.cancel_check;
+    const bool tls = options.tls;
+    const TlsOptions tls_options = options.tls_options;
     return Connect(
         options,
-        [connect_timeout, io_timeout, cancel](const std::string& host, std::uint16_t port) {
-            return ConnectTcp(host, port, connect_timeout, io_timeout, cancel);
+        [=](const std::string& host, std::uint16_t port) -> std::unique_ptr<Transport> {
+            auto socket = OpenTcp(host, port, connect_timeout, io_timeout, cancel);
+            if (!tls) return socket;
+            return StartTls(std::move(socket), host, tls_options);
         },
         nullptr);
 }
@@ -185,6 +189,7 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
     address_.host = options_.host;
     address_.port = options_.port;
     address_.service = options_.service;
+    address_.tls = options_.tls;
     client_ = LocalClientIdentity();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + options_.logon_timeout;

@@ -14,6 +14,7 @@
 #include "db/oracle/execute_messages.h"
 #include "db/oracle/o5logon.h"
 #include "db/oracle/row_decoder.h"
+#include "db/oracle/tls_transport.h"
 #include "db/oracle/tns_packet.h"
 #include "db/oracle/transport.h"
 #include "db/oracle/ttc_reader.h"
@@ -25,6 +26,8 @@ struct ConnectOptions {
     std::string host;
     std::uint16_t port = 1521;
     std::string service;  // tried as a service name, then as a SID
+    bool tls = false;     // a TLS listener
+    TlsOptions tls_options;
     std::string user;
     std::string password;
     std::chrono::milliseconds connect_timeout{15000};

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 
 #include "db/date_time.h"
 #include "db/errors.h"
@@ -134,6 +135,9 @@ std::unique_ptr<DriverSession> ConnectOracle(const ConnectParams& params) {
     options.host = address.host;
     options.port = address.port;
     options.service = address.service;
+    options.tls = address.tls;
+    // Sites with a private certificate authority name its certificate here.
+    if (const char* ca_file = std::getenv("VELORA_ORACLE_CA_FILE")) options.tls_options.ca_file = ca_file;
     options.user = params.user;
     options.password = params.password;
     // A large export query may think for minutes before its first rows.
