@@ -45,9 +45,10 @@ private:
     Certificate() {
         dir_ = fs::temp_directory_path() / ("velora-tls-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                                    "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout '" +
-                                    key() + "' -out '" + cert() + "' >/dev/null 2>&1";
+        const std::string command =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+            "-days 1 -subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout '" +
+            key() + "' -out '" + cert() + "' >/dev/null 2>&1";
         ok_ = std::system(command.c_str()) == 0;
     }
     ~Certificate() {
@@ -69,7 +70,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        if (listen_fd_ < 0 ||
+            ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(listen_fd_, 1) != 0 ||
             ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             ADD_FAILURE() << "cannot listen on loopback";
@@ -138,7 +140,8 @@ std::unique_ptr<vdb::oracle::OracleConnection> ConnectOverTls(const vdb::oracle:
     return vdb::oracle::OracleConnection::Connect(
         options,
         [&options](const std::string& host, std::uint16_t port) {
-            return vdb::oracle::StartTls(vdb::oracle::OpenTcp(host, port, 5s, 20s), host, options.tls_options);
+            return vdb::oracle::StartTls(vdb::oracle::OpenTcp(host, port, 5s, 20s), host,
+                                         options.tls_options);
         },
         &random);
 }
