@@ -65,8 +65,9 @@ TEST_F(TlsListener, DriverAndNodeReadTheSameOverTls) {
     const std::string missing = oracle_node::NodeMissing();
     if (!missing.empty()) GTEST_SKIP() << missing;
     const ScopedEnv node_ca("NODE_EXTRA_CA_CERTS", Certificate());
-    const Json out = oracle_node::RunNodeQuery("tcps://localhost:" + std::to_string(server.port()) + "/KORDAN",
-                                               "scott", "tiger", {sql, "SELECT 42 AS answer FROM DUAL"});
+    const Json out =
+        oracle_node::RunNodeQuery("tcps://localhost:" + std::to_string(server.port()) + "/KORDAN", "scott",
+                                  "tiger", {sql, "SELECT 42 AS answer FROM DUAL"});
     ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
     EXPECT_EQ(static_cast<std::int64_t>(out["results"][0]["rows"].size()), ours->row_count());
     EXPECT_EQ(out["results"][0]["metaData"].size(), ours->column_count());

@@ -63,7 +63,9 @@ public:
         }
     }
 
-    void SetDeadline(std::chrono::steady_clock::time_point deadline) override { socket_->SetDeadline(deadline); }
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) override {
+        socket_->SetDeadline(deadline);
+    }
 
     // Waits as OpenSSL asks, or throws for a failed call.
     void Retry(int rc) {
@@ -96,8 +98,8 @@ public:
             const long verify = SSL_get_verify_result(ssl_.get());
             if (SSL_get_error(ssl_.get(), rc) == SSL_ERROR_SSL && verify != X509_V_OK) {
                 ERR_clear_error();
-                throw vdb::Error("TLS connection to " + socket_->peer() + " refused: the server's certificate " +
-                                 CertificateProblem(verify, host));
+                throw vdb::Error("TLS connection to " + socket_->peer() +
+                                 " refused: the server's certificate " + CertificateProblem(verify, host));
             }
             Retry(rc);
         }
@@ -137,9 +139,9 @@ std::unique_ptr<SSL_CTX, SslCtxFree> MakeContext(const TlsOptions& options) {
                             : SSL_CTX_load_verify_locations(ctx.get(), options.ca_file.c_str(), nullptr) == 1;
     if (!loaded) {
         const std::string reason = LastSslError();
-        throw vdb::Error(options.ca_file.empty()
-                             ? "Cannot read the system's trusted certificates: " + reason
-                             : "Cannot read the certificate authority file \"" + options.ca_file + "\": " + reason);
+        throw vdb::Error(options.ca_file.empty() ? "Cannot read the system's trusted certificates: " + reason
+                                                 : "Cannot read the certificate authority file \"" +
+                                                       options.ca_file + "\": " + reason);
     }
     return ctx;
 }
@@ -157,7 +159,8 @@ std::unique_ptr<Transport> StartTls(std::unique_ptr<TcpTransport> socket, const 
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl.get());
     if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
         ERR_clear_error();
-        if (SSL_set1_host(ssl.get(), host.c_str()) != 1 || SSL_set_tlsext_host_name(ssl.get(), host.c_str()) != 1)
+        if (SSL_set1_host(ssl.get(), host.c_str()) != 1 ||
+            SSL_set_tlsext_host_name(ssl.get(), host.c_str()) != 1)
             throw vdb::Error("TLS cannot check the host name " + host + ": " + LastSslError());
     }
     auto transport = std::make_unique<TlsTransport>(std::move(socket), std::move(ctx), std::move(ssl));
