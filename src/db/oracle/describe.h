@@ -4,44 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "db/oracle/ttc_codes.h"
 #include "db/oracle/ttc_reader.h"
 
 namespace vdb::oracle {
 
 // The scale a NUMBER column describes itself with when it is FLOAT(binary precision).
 inline constexpr int kFloatScale = -127;
-
-// Oracle type numbers of result columns.
-enum OracleTypeNumber : std::uint8_t {
-    kTypeVarchar = 1,
-    kTypeNumber = 2,
-    kTypeBinaryInteger = 3,
-    kTypeLong = 8,
-    kTypeRowid = 11,
-    kTypeDate = 12,
-    kTypeRaw = 23,
-    kTypeLongRaw = 24,
-    kTypeChar = 96,
-    kTypeBinaryFloat = 100,
-    kTypeBinaryDouble = 101,
-    kTypeCursor = 102,  // REF CURSOR
-    kTypeObject = 109,  // object types, XMLTYPE
-    kTypeClob = 112,
-    kTypeBlob = 113,
-    kTypeBfile = 114,
-    kTypeJson = 119,
-    kTypeVector = 127,
-    kTypeTimestamp = 180,
-    kTypeTimestampTz = 181,
-    kTypeIntervalYm = 182,
-    kTypeIntervalDs = 183,
-    kTypeUrowid = 208,
-    kTypeTimestampLtz = 231,
-    kTypeBoolean = 252,
-};
-
-inline constexpr std::uint8_t kCharsetFormImplicit = 1;
-inline constexpr std::uint8_t kCharsetFormNchar = 2;
 
 // One result column as the server describes it.
 struct OracleColumn {

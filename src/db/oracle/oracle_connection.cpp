@@ -239,108 +239,110 @@ void OracleConnection::ReachListener(const TransportFactory& factory) {
 }
 
 OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& factory, ServiceForm form) {
-    std::string host = address_.host;
-    std::uint16_t port = address_.port;
-    std::string descriptor = BuildDescriptor(address_, form, client_);
-    for (int redirects = 0;;) {
-        reader_.reset();
-        stream_.reset();
-        channel_.reset();
-        transport_ = factory(host, port);
-        channel_ = std::make_unique<PacketChannel>(*transport_);
-        std::vector<Packet> connect = BuildConnect(descriptor, kSdu, kTdu);
-        if (redirects > 0) connect.front().flags |= kPacketFlagRedirect;
-        auto send_connect = [&] {
-            for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
-        };
-        send_connect();
-        bool redirected = false;
-        for (int resends = 0; !redirected;) {
+    ConnectTarget target{address_.host, address_.port, BuildDescriptor(address_, form, client_)};
+    for (int redirects = 0;; ++redirects) {
+        const std::vector<Packet> connect = SendConnect(factory, target, redirects > 0);
+        for (int resends = 0;;) {
             const Packet reply = channel_->Receive();
-            switch (reply.type) {
-                case PacketType::kAccept: {
-                    const AcceptInfo accept = ParseAccept(reply);
-                    if (accept.version < kMinAcceptedVersion)
-                        throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server speaks Oracle network protocol version " +
-                                         std::to_string(accept.version) +
-                                         ", which is older than Oracle Database 12.1; this program needs "
-                                         "Oracle Database 12.1 or later");
-                    if (!accept.no_ano)
-                        throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server requires " + kNativeEncryption +
-                                         ", which this program does not use: " + NativeEncryptionAdvice());
-                    channel_->UseLargeLengths(true);
-                    channel_->SetSdu(accept.sdu);
-                    return {};
-                }
-                case PacketType::kRefuse: {
-                    RefuseInfo refuse = ParseRefuse(reply);
-                    if (refuse.text.empty()) {
-                        // The reason may follow in a packet of its own.
-                        try {
-                            const Packet more = channel_->Receive();
-                            const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
-                            if (more.body.size() > skip)
-                                refuse.error = FindNvError(
-                                    std::string_view(reinterpret_cast<const char*>(more.body.data()) + skip,
-                                                     more.body.size() - skip));
-                        } catch (const vdb::Error&) {
-                        }
-                    }
-                    return {true, refuse.error != 0 ? refuse.error : kTnsConnectionRefused};
-                }
-                case PacketType::kResend:
-                    if (++resends > kMaxResends)
-                        throw ProtocolError("the listener keeps asking to send the connect request again");
-                    send_connect();
-                    break;
-                case PacketType::kRedirect: {
-                    RedirectInfo redirect = ParseRedirect(reply);
-                    if (redirect.data_in_next_packet) {
-                        const Packet more = channel_->Receive();
-                        const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
-                        std::string text(
-                            more.body.begin() + static_cast<std::ptrdiff_t>(std::min(skip, more.body.size())),
-                            more.body.end());
-                        const std::size_t nul = text.find('\0');
-                        if ((reply.flags & kRedirectDataFlag) != 0 && nul != std::string::npos) {
-                            redirect.address = text.substr(0, nul);
-                            redirect.connect_data = text.substr(nul + 1);
-                        } else {
-                            redirect.address = text.substr(0, nul);
-                        }
-                    }
-                    if (++redirects > kMaxRedirects)
-                        throw vdb::Error("Cannot connect to Oracle server " +
-                                         Where(address_.host, address_.port) + ": redirected more than " +
-                                         std::to_string(kMaxRedirects) + " times");
-                    const std::string new_host = FindNvValue(redirect.address, "HOST");
-                    const std::string new_port = FindNvValue(redirect.address, "PORT");
-                    unsigned value = 0;
-                    const auto res =
-                        std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
-                    if (new_host.empty() || res.ec != std::errc() || value == 0 || value > 65535)
-                        throw ProtocolError("the listener redirected to an unusable address");
-                    host = new_host;
-                    port = static_cast<std::uint16_t>(value);
-                    if (!redirect.connect_data.empty()) descriptor = redirect.connect_data;
-                    redirected = true;
-                    break;
-                }
-                case PacketType::kControl:
-                    HandleControl(reply);
-                    break;
-                case PacketType::kMarker:
-                case PacketType::kNull:
-                    break;
-                default:
-                    throw ProtocolError("unexpected packet of type " +
-                                        std::to_string(static_cast<int>(reply.type)) +
-                                        " in answer to CONNECT");
+            if (reply.type == PacketType::kAccept) {
+                Accept(reply, target);
+                return {};
             }
+            if (reply.type == PacketType::kRefuse) return {true, RefuseError(reply)};
+            if (reply.type == PacketType::kRedirect) {
+                if (redirects + 1 > kMaxRedirects)
+                    throw vdb::Error("Cannot connect to Oracle server " +
+                                     Where(address_.host, address_.port) + ": redirected more than " +
+                                     std::to_string(kMaxRedirects) + " times");
+                target = RedirectTarget(reply, target);
+                break;
+            }
+            if (reply.type == PacketType::kResend) {
+                if (++resends > kMaxResends)
+                    throw ProtocolError("the listener keeps asking to send the connect request again");
+                for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
+                continue;
+            }
+            if (reply.type == PacketType::kControl) {
+                HandleControl(reply);
+                continue;
+            }
+            if (reply.type == PacketType::kMarker || reply.type == PacketType::kNull) continue;
+            throw ProtocolError("unexpected packet of type " + std::to_string(static_cast<int>(reply.type)) +
+                                " in answer to CONNECT");
         }
     }
+}
+
+std::vector<Packet> OracleConnection::SendConnect(const TransportFactory& factory,
+                                                  const ConnectTarget& target, bool redirected) {
+    reader_.reset();
+    stream_.reset();
+    channel_.reset();
+    transport_ = factory(target.host, target.port);
+    channel_ = std::make_unique<PacketChannel>(*transport_);
+    std::vector<Packet> connect = BuildConnect(target.descriptor, kSdu, kTdu);
+    if (redirected) connect.front().flags |= kPacketFlagRedirect;
+    for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
+    return connect;
+}
+
+void OracleConnection::Accept(const Packet& reply, const ConnectTarget& target) {
+    const AcceptInfo accept = ParseAccept(reply);
+    if (accept.version < kMinAcceptedVersion)
+        throw vdb::Error(
+            "Cannot connect to Oracle server " + Where(target.host, target.port) +
+            ": the server speaks Oracle network protocol version " + std::to_string(accept.version) +
+            ", which is older than Oracle Database 12.1; this program needs Oracle Database 12.1 "
+            "or later");
+    if (!accept.no_ano)
+        throw vdb::Error("Cannot connect to Oracle server " + Where(target.host, target.port) +
+                         ": the server requires " + kNativeEncryption +
+                         ", which this program does not use: " + NativeEncryptionAdvice());
+    channel_->UseLargeLengths(true);
+    channel_->SetSdu(accept.sdu);
+}
+
+// The payload of a packet that follows a REFUSE or REDIRECT without its
+// data, as text.
+std::string OracleConnection::FollowingText() {
+    const Packet more = channel_->Receive();
+    const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
+    if (more.body.size() <= skip) return {};
+    return std::string(more.body.begin() + static_cast<std::ptrdiff_t>(skip), more.body.end());
+}
+
+int OracleConnection::RefuseError(const Packet& reply) {
+    RefuseInfo refuse = ParseRefuse(reply);
+    if (refuse.text.empty()) {
+        // The reason may follow in a packet of its own.
+        try {
+            refuse.error = FindNvError(FollowingText());
+        } catch (const vdb::Error&) {
+        }
+    }
+    return refuse.error != 0 ? refuse.error : kTnsConnectionRefused;
+}
+
+OracleConnection::ConnectTarget OracleConnection::RedirectTarget(const Packet& reply,
+                                                                 const ConnectTarget& current) {
+    RedirectInfo redirect = ParseRedirect(reply);
+    if (redirect.data_in_next_packet) {
+        const std::string text = FollowingText();
+        const std::size_t nul = text.find('\0');
+        redirect.address = text.substr(0, nul);
+        if ((reply.flags & kRedirectDataFlag) != 0 && nul != std::string::npos)
+            redirect.connect_data = text.substr(nul + 1);
+    }
+    const std::string new_host = FindNvValue(redirect.address, "HOST");
+    const std::string new_port = FindNvValue(redirect.address, "PORT");
+    unsigned value = 0;
+    const auto res = std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
+    if (new_host.empty() || res.ec != std::errc() || value == 0 || value > 65535)
+        throw ProtocolError("the listener redirected to an unusable address");
+    ConnectTarget next{new_host, static_cast<std::uint16_t>(value), current.descriptor};
+    if (!redirect.connect_data.empty()) next.descriptor = redirect.connect_data;
+    return next;
 }
 
 void OracleConnection::SendRequest(TtcWriter& request) {

@@ -90,7 +90,21 @@ private:
 
     void Open(const TransportFactory& factory, RandomSource& random);
     void ReachListener(const TransportFactory& factory);
+    struct ConnectTarget {
+        std::string host;
+        std::uint16_t port = 0;
+        std::string descriptor;
+    };
+    // One CONNECT by service name or SID, following RESEND and REDIRECT.
     Attempt TryConnect(const TransportFactory& factory, ServiceForm form);
+    // Opens the stream to the target and sends the CONNECT; returns its packets for a resend.
+    std::vector<Packet> SendConnect(const TransportFactory& factory, const ConnectTarget& target,
+                                    bool redirected);
+    // Checks an ACCEPT and adopts its packet sizes.
+    void Accept(const Packet& reply, const ConnectTarget& target);
+    int RefuseError(const Packet& reply);
+    ConnectTarget RedirectTarget(const Packet& reply, const ConnectTarget& current);
+    std::string FollowingText();
     void Negotiate();
     void Authenticate(RandomSource& random);
 
