@@ -129,6 +129,21 @@ TEST(StalledServer, SilentListenerEndsInTheLogonTimeOut) {
     }
 }
 
+TEST(StalledServer, SilentTlsListenerEndsInTheLogonTimeOut) {
+    FrozenServer server;  // accepts and never starts the handshake
+    ConnectOptions options = Options(server.port());
+    options.tls = true;
+    options.logon_timeout = 300ms;
+    try {
+        OracleConnection::Connect(options);
+        FAIL() << "connected to a silent port";
+    } catch (const vdb::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("no complete answer to the connection and logon within 0.3 s"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(StalledServer, CancelEndsTheLogonWait) {
     FrozenServer server;
     LateFlag flag;

@@ -150,6 +150,7 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
     const auto connect_timeout = options.connect_timeout;
     const auto io_timeout = options.io_timeout;
     const CancelCheck cancel = options.cancel_check;
+    const auto logon_timeout = options.logon_timeout;
     const bool tls = options.tls;
     const TlsOptions tls_options = options.tls_options;
     return Connect(
@@ -157,6 +158,8 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
         [=](const std::string& host, std::uint16_t port) -> std::unique_ptr<Transport> {
             auto socket = OpenTcp(host, port, connect_timeout, io_timeout, cancel);
             if (!tls) return socket;
+            // The handshake is part of the logon phase and shares its limit.
+            socket->SetDeadline(std::chrono::steady_clock::now() + logon_timeout);
             return StartTls(std::move(socket), host, tls_options);
         },
         nullptr);
