@@ -30,7 +30,8 @@ Ttc ShownAsTextReply() {
                       {"YM", 182, 2, 0, 5},
                       {"DS", 183, 2, 6, 11},
                       {"SEEN", 231, 0, 6, 11}});
-    t.U8(7).Bwl(Bytes{13}).Bwl(Bytes{0x01, 0x00, 0x01, 0x1F, 0x87, 0x00, 0x04, 0x00, 0x00, 0x08, 0xCB, 0x00, 0x00});
+    t.U8(7).Bwl(Bytes{13}).Bwl(
+        Bytes{0x01, 0x00, 0x01, 0x1F, 0x87, 0x00, 0x04, 0x00, 0x00, 0x08, 0xCB, 0x00, 0x00});
     t.Bwl(Bytes{0x01}).Bwl(Bytes{0x80, 0x00, 0x00, 0x02, 63});
     t.Bwl(Bytes{0x80, 0x00, 0x00, 0x01, 62, 63, 64, 0x9D, 0xCD, 0x65, 0x00});
     t.Raw({0x0B, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01, 0x07, 0x5B, 0xCA, 0x00});
@@ -42,7 +43,9 @@ Ttc ShownAsTextReply() {
 // The second statement: JSON, VECTOR, an object and a REF CURSOR, refused.
 Ttc RefusedTypesReply() {
     const Bytes inner = Describe({{"X", 2, 0, -127}}).bytes();
-    Ttc t = Describe({{"DOC", 119, 0, 0, 4000}, {"EMB", 127, 0, 0, 4000}, {"ADDR", 109, 0, 0, 2000},
+    Ttc t = Describe({{"DOC", 119, 0, 0, 4000},
+                      {"EMB", 127, 0, 0, 4000},
+                      {"ADDR", 109, 0, 0, 2000},
                       {"CUR", 102, 0, 0, 1}});
     t.U8(7).UB(1).UB(40).UB(8060).Bwl(Bytes(40, 0x5A)).Bwl(Bytes(20, 0xAB)).UB(0);
     t.UB(16).Bwl(Bytes(16, 0x01)).UB(0).UB(0).UB(1).UB(5).UB(0).Bwl(Bytes(5, 0x02));
@@ -87,8 +90,9 @@ int main(int argc, char** argv) {
     }
     {
         Server s;
-        s.Raw({0x00, 0x20, 0, 0, kAccept, 0, 0, 0, 0x01, 0x3A, 0x08, 0x01, 0x20, 0x00, 0xFF, 0xFF,
-               0x01, 0x00, 0x00, 0x00, 0x00, 0x20, 0x41, 0x01, 0,    0,    0,    0,    0,    0,    0,    0});
+        s.Raw({0x00, 0x20, 0,    0,    kAccept, 0,    0,    0,    0x01, 0x3A, 0x08,
+               0x01, 0x20, 0x00, 0xFF, 0xFF,    0x01, 0x00, 0x00, 0x00, 0x00, 0x20,
+               0x41, 0x01, 0,    0,    0,       0,    0,    0,    0,    0});
         ok &= Write(dir, "scripted_server_11_2", s);
     }
     {
