@@ -159,15 +159,29 @@ IniFile IniFile::Parse(std::string_view text) {
     if (text.empty()) return file;
     const auto first_lf = text.find('\n');
     if (first_lf != std::string_view::npos) file.crlf_ = first_lf > 0 && text[first_lf - 1] == '\r';
-    file.final_line_end_ = text.ends_with('\n');
+    // Files from old Mac editors end their lines with CR alone.
+    file.cr_only_ = first_lf == std::string_view::npos && text.find('\r') != std::string_view::npos;
+    const char end = file.cr_only_ ? '\r' : '\n';
+    if (file.cr_only_) file.crlf_ = false;
+    file.final_line_end_ = text.ends_with(end);
     while (!text.empty()) {
-        const auto lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        const auto at = text.find(end);
+        std::string_view line = text.substr(0, at);
+        text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         file.lines_.push_back(Line{std::string(line)});
     }
     return file;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSectionLine(section).has_value(); }
+
+bool IniFile::HasKeysOutsideSections() const {
+    for (const Line& line : lines_) {
+        if (SectionName(line.text)) return false;
+        if (SplitKeyLine(line.text)) return true;
+    }
+    return false;
 }
 
 std::optional<std::size_t> IniFile::FindSectionLine(std::string_view section) const {
@@ -237,7 +251,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniFile::ToText() const {
-    const std::string_view eol = crlf_ ? "\r\n" : "\n";
+    const std::string_view eol = cr_only_ ? "\r" : crlf_ ? "\r\n" : "\n";
     std::string text;
     if (bom_) text += kUtf8Bom;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
