@@ -121,10 +121,10 @@ Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& 
         throw SettingsError(error.what());
     }
     SettingsLoadNotes found;
-    if (!file.HasSection(kSettingsSection) && file.HasKeysOutsideSections()) {
+    if (!file.HasSection(kSettingsSection) && file.HasKeys()) {
         found.section = "The settings file " + path.string() + " has no [" + std::string(kSettingsSection) +
                         "] section, so its values are not used; put \"[" + std::string(kSettingsSection) +
-                        "]\" on the line before them";
+                        "]\" on the line before the settings";
     }
     Settings settings = base;
     for (const SettingsKey& key : kKeys) {

@@ -292,6 +292,8 @@ int Run(const Options& options, std::vector<std::string>& written) {
         if (g_interrupted != 0) Abort();
     };
 
+    // A signal ends a wait on a stalled server at once (vdb::Cancelled).
+    run.Connection().SetCancelCheck([] { return g_interrupted != 0; });
     run.Connect(server, user, password);
     StopIfInterrupted();
     if (run.Preview(request.filter) < 1) return kExitNoData;

@@ -176,9 +176,8 @@ IniFile IniFile::Parse(std::string_view text) {
 
 bool IniFile::HasSection(std::string_view section) const { return FindSectionLine(section).has_value(); }
 
-bool IniFile::HasKeysOutsideSections() const {
+bool IniFile::HasKeys() const {
     for (const Line& line : lines_) {
-        if (SectionName(line.text)) return false;
         if (SplitKeyLine(line.text)) return true;
     }
     return false;

@@ -53,8 +53,8 @@ public:
     void Save(const std::filesystem::path& path) const;
 
     bool HasSection(std::string_view section) const;
-    // Key lines before the first section: no section holds them.
-    bool HasKeysOutsideSections() const;
+    // Whether any line, in a section or before the first, sets a key.
+    bool HasKeys() const;
 
     bool UsesCrLf() const { return crlf_; }
     void SetCrLf(bool crlf) {
