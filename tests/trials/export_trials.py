@@ -27,6 +27,7 @@ import argparse
 import json
 import os
 import random
+import re
 import resource
 import signal
 import socket
@@ -247,6 +248,50 @@ def full_disk_trials(exporter, script):
     return {"how": "tmpfs" if namespace else "file size limit", "cases": results}
 
 
+def durability_trial(exporter):
+    """Under strace: each file is synced before its rename into place and
+    its folder after it, for both files."""
+    strace = "/usr/bin/strace"
+    if not os.path.exists(strace):
+        return {"skipped": "no strace"}
+    folder = os.path.join(exporter.work, "durable")
+    log = os.path.join(exporter.work, "strace.txt")
+    exporter.ensure_demo()
+    out = subprocess.run([strace, "-f", "-qq", "-e", "trace=openat,fsync,fdatasync,rename,renameat,renameat2",
+                          "-o", log, exporter.program, "--settings", exporter.settings, "--demo", "--dir", folder] + MONTH,
+                         env=exporter.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                         timeout=RUN_LIMIT)
+    if out.returncode != 0 and "ptrace" in out.stderr:
+        return {"skipped": "strace cannot trace here"}
+    check(out.returncode == 0, "the traced export failed: " + out.stderr)
+    fd_paths = {}
+    synced = []  # paths in the order they were synced
+    events = []
+    call = re.compile(r'^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)')
+    with open(log) as f:
+        for line in f:
+            m = call.match(line)
+            if not m:
+                continue
+            name, arguments, result = m.group(1), m.group(2), int(m.group(3))
+            paths = re.findall(r'"((?:[^"\\]|\\.)*)"', arguments)
+            if name == "openat" and result >= 0 and paths:
+                fd_paths[result] = os.path.normpath(paths[0])
+            elif name in ("fsync", "fdatasync") and result == 0:
+                events.append(("sync", fd_paths.get(int(arguments.split(",")[0]), "?")))
+            elif name.startswith("rename") and result == 0 and len(paths) >= 2:
+                events.append(("rename", os.path.normpath(paths[0]), os.path.normpath(paths[1])))
+    finals = [e for e in events if e[0] == "rename" and os.path.dirname(e[2]) == os.path.normpath(folder)]
+    check(len(finals) == 2, "expected two renames into the folder, saw %s" % finals)
+    for rename in finals:
+        position = events.index(rename)
+        before = [e[1] for e in events[:position] if e[0] == "sync"]
+        after = [e[1] for e in events[position + 1:] if e[0] == "sync"]
+        check(rename[1] in before, "%s was not synced before its rename" % rename[1])
+        check(os.path.normpath(folder) in after, "the folder was not synced after %s" % rename[2])
+    return {"files_synced_before_rename_and_folder_after": len(finals)}
+
+
 class SilentListener:
     """A loopback port that accepts connections and never says a word."""
 
@@ -359,6 +404,7 @@ def main():
                 results["kills"] = kill_trials(exporter, TWO_YEARS, kills=60, signals=20, seed=args.seed)
             else:
                 results["kills"] = kill_trials(exporter, MONTH, kills=4, signals=2, seed=args.seed)
+            results["durability"] = durability_trial(exporter)
             results["full_disk"] = full_disk_trials(exporter, os.path.abspath(__file__))
             results["stalled"] = stalled_trials(exporter, args.oracle_server, 5 if args.long else 1)
         except TrialFailure as failure:
