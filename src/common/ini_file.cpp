@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "common/replacement_file.h"
 
 namespace velora {
 namespace {
@@ -70,45 +71,6 @@ std::string WriteError(const std::filesystem::path& path, int error) {
 
 std::string ReadError(const std::filesystem::path& path, int error) {
     return "Unable to read " + path.string() + ": " + std::strerror(error);
-}
-
-// Closes the descriptor and removes the temporary file unless released.
-class TemporaryFile {
-public:
-    TemporaryFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!released_) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    // Closes the descriptor; returns 0 or the error number.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-    void Release() { released_ = true; }
-
-private:
-    std::filesystem::path path_;
-    int fd_;
-    bool released_ = false;
-};
-
-int WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 // The file a save must replace: the target of a symbolic link rather than
@@ -262,30 +224,20 @@ std::string IniFile::ToText() const {
 
 void IniFile::Save(const std::filesystem::path& path) const {
     const std::filesystem::path target = SaveTarget(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
     // A directory in the way is reported as such rather than by the rename.
     std::error_code status_error;
     if (std::filesystem::is_directory(target, status_error)) throw IniFileError(WriteError(path, EISDIR));
 
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary_path =
-        folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++));
-    const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw IniFileError(WriteError(path, errno));
-    TemporaryFile temporary(temporary_path, fd);
-
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-
-    if (const int error = WriteAll(fd, ToText())) throw IniFileError(WriteError(path, error));
-    if (::fsync(fd) != 0) throw IniFileError(WriteError(path, errno));
-    if (const int error = temporary.Close()) throw IniFileError(WriteError(path, error));
-    if (::rename(temporary_path.c_str(), target.c_str()) != 0) throw IniFileError(WriteError(path, errno));
-    temporary.Release();
+    try {
+        ReplacementFile file(target);
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0) file.SetMode(existing.st_mode & 07777);
+        file.Write(ToText());
+        file.Commit();
+    } catch (const ReplacementFileError& error) {
+        throw IniFileError("Unable to write to " + path.string() + ": " + error.what());
+    }
 }
 
 }  // namespace velora

@@ -472,7 +472,13 @@ void TfrmExport_KORDAN_VELORA::SetBoxTexts(const Settings& settings) {
 
 void TfrmExport_KORDAN_VELORA::LoadIt() {
     // An empty or missing value leaves its box as it is.
-    SetBoxTexts(LoadSettings(settings_path_, protector_, BoxTexts()));
+    SettingsLoadNotes notes;
+    SetBoxTexts(LoadSettings(settings_path_, protector_, BoxTexts(), &notes));
+    // A password that was stored but cannot be read, or a file whose values
+    // are not used, would otherwise go unnoticed until the logon fails.
+    for (const std::string& note : {notes.section, notes.password}) {
+        if (!note.empty()) services_.dialogs->ShowMessage(this, QString::fromUtf8(note));
+    }
 }
 
 void TfrmExport_KORDAN_VELORA::SaveIt() { SaveSettings(settings_path_, BoxTexts(), protector_); }

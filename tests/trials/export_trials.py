@@ -157,6 +157,7 @@ def kill_trials(exporter, period, kills, signals, seed):
     checked = set()
     left_by_kills = 0
     interrupted = 0
+    ended_before_handlers = 0
     killed_mid_run = 0
     for sig in plan:
         proc = exporter.start(["--demo", "--dir", folder] + period)
@@ -173,9 +174,13 @@ def kill_trials(exporter, period, kills, signals, seed):
             left_by_kills += len(mine)
             killed_mid_run += 1 if status == -signal.SIGKILL else 0
         else:
-            check(status in (0, 130), "status %d after %s: %s" % (status, sig.name, err))
+            # A signal in the first milliseconds, before the program has
+            # set its handlers, ends it as the system does (nothing written).
+            check(status in (0, 130, -sig), "status %d after %s: %s" % (status, sig.name, err))
             check(not [t for t in temporaries if owned_by(t, proc.pid)],
                   "%s left a temporary file: %s" % (sig.name, temporaries))
+            if status == -sig:
+                ended_before_handlers += 1
             if status == 130:
                 interrupted += 1
                 check("interrupted;" in err, "no word of what was written: " + err)
@@ -188,7 +193,7 @@ def kill_trials(exporter, period, kills, signals, seed):
         if name not in checked:
             reference.check_final(folder, name)
     return {"kills": kills, "killed_before_finishing": killed_mid_run, "signals": signals,
-            "interrupted_with_130": interrupted,
+            "interrupted_with_130": interrupted, "ended_by_the_signal_at_start": ended_before_handlers,
             "final_files_checked": len(checked), "temporary_files_left_by_kills": left_by_kills,
             "temporary_files_left_at_end": len(temporaries), "undisturbed_run_seconds": round(reference.seconds, 2)}
 
