@@ -267,7 +267,7 @@ def durability_trial(exporter):
                          env=exporter.env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                          timeout=RUN_LIMIT)
     if out.returncode != 0 and "ptrace" in out.stderr:
-        return {"skipped": "strace cannot trace here"}
+        return {"skipped": "the program cannot run under strace here (a sanitizer build?)"}
     check(out.returncode == 0, "the traced export failed: " + out.stderr)
     fd_paths = {}
     synced = []  # paths in the order they were synced
