@@ -7,6 +7,7 @@
 #include "app/code_page_text.h"
 #include "app/number_format_text.h"
 #include "workbook/sheet_settings.h"
+#include "workbook/workbook_writer.h"
 #include "workbook/xl_constants.h"
 
 namespace velora {
@@ -152,10 +153,18 @@ void TDataset2Excel::SetWorkbook(xls::IXLSWorkBook workbook) {
 }
 
 int TDataset2Excel::SaveToFile(const std::string& file_name) {
+    return ExportAndSave([&](xls::TXLSWorkbook& workbook) { return SaveByExtension(workbook, file_name); });
+}
+
+int TDataset2Excel::SaveToSink(xls::XLSFileSink& sink) {
+    return ExportAndSave([&](xls::TXLSWorkbook& workbook) { return xls::SaveBiff8(workbook, sink); });
+}
+
+int TDataset2Excel::ExportAndSave(const std::function<int(xls::TXLSWorkbook&)>& save) {
     try {
         Export(true);
         if (!workbook_) return -1;
-        const int result = SaveByExtension(*workbook_, file_name);
+        const int result = save(*workbook_);
         SetWorkbook(nullptr);
         return result;
     } catch (const EAbort&) {

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "common/replacement_file.h"
 
 namespace velora {
 namespace {
@@ -72,45 +73,6 @@ std::string ReadError(const std::filesystem::path& path, int error) {
     return "Unable to read " + path.string() + ": " + std::strerror(error);
 }
 
-// Closes the descriptor and removes the temporary file unless released.
-class TemporaryFile {
-public:
-    TemporaryFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!released_) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    // Closes the descriptor; returns 0 or the error number.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-    void Release() { released_ = true; }
-
-private:
-    std::filesystem::path path_;
-    int fd_;
-    bool released_ = false;
-};
-
-int WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 // The file a save must replace: the target of a symbolic link rather than
 // the link itself.
 std::filesystem::path SaveTarget(const std::filesystem::path& path) {
@@ -159,15 +121,28 @@ IniFile IniFile::Parse(std::string_view text) {
     if (text.empty()) return file;
     const auto first_lf = text.find('\n');
     if (first_lf != std::string_view::npos) file.crlf_ = first_lf > 0 && text[first_lf - 1] == '\r';
-    file.final_line_end_ = text.ends_with('\n');
+    // Files from old Mac editors end their lines with CR alone.
+    file.cr_only_ = first_lf == std::string_view::npos && text.find('\r') != std::string_view::npos;
+    const char end = file.cr_only_ ? '\r' : '\n';
+    if (file.cr_only_) file.crlf_ = false;
+    file.final_line_end_ = text.ends_with(end);
     while (!text.empty()) {
-        const auto lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        const auto at = text.find(end);
+        std::string_view line = text.substr(0, at);
+        text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         file.lines_.push_back(Line{std::string(line)});
     }
     return file;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSectionLine(section).has_value(); }
+
+bool IniFile::HasKeys() const {
+    for (const Line& line : lines_) {
+        if (SplitKeyLine(line.text)) return true;
+    }
+    return false;
 }
 
 std::optional<std::size_t> IniFile::FindSectionLine(std::string_view section) const {
@@ -237,7 +212,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniFile::ToText() const {
-    const std::string_view eol = crlf_ ? "\r\n" : "\n";
+    const std::string_view eol = cr_only_ ? "\r" : crlf_ ? "\r\n" : "\n";
     std::string text;
     if (bom_) text += kUtf8Bom;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -249,30 +224,20 @@ std::string IniFile::ToText() const {
 
 void IniFile::Save(const std::filesystem::path& path) const {
     const std::filesystem::path target = SaveTarget(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
     // A directory in the way is reported as such rather than by the rename.
     std::error_code status_error;
     if (std::filesystem::is_directory(target, status_error)) throw IniFileError(WriteError(path, EISDIR));
 
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary_path =
-        folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++));
-    const int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) throw IniFileError(WriteError(path, errno));
-    TemporaryFile temporary(temporary_path, fd);
-
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
-
-    if (const int error = WriteAll(fd, ToText())) throw IniFileError(WriteError(path, error));
-    if (::fsync(fd) != 0) throw IniFileError(WriteError(path, errno));
-    if (const int error = temporary.Close()) throw IniFileError(WriteError(path, error));
-    if (::rename(temporary_path.c_str(), target.c_str()) != 0) throw IniFileError(WriteError(path, errno));
-    temporary.Release();
+    try {
+        ReplacementFile file(target);
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0) file.SetMode(existing.st_mode & 07777);
+        file.Write(ToText());
+        file.Commit();
+    } catch (const ReplacementFileError& error) {
+        throw IniFileError("Unable to write to " + path.string() + ": " + error.what());
+    }
 }
 
 }  // namespace velora

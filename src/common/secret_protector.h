@@ -51,6 +51,11 @@ public:
     // damaged or altered value, no key). Never creates a key.
     std::optional<std::string> Unprotect(std::string_view value) const;
 
+    // Why the key file, when there is one, is not trusted: it belongs to
+    // another user or others may read it. The message names the file and
+    // the fix. Such a key protects and unprotects nothing.
+    std::optional<std::string> KeyFileProblem() const;
+
     // The folder and key file actually used.
     const std::filesystem::path& KeyFolder() const { return key_folder_; }
     std::filesystem::path KeyFile() const { return key_folder_ / "key"; }

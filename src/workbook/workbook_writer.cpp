@@ -235,13 +235,10 @@ int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     return result == kSaveOk ? kSaveOk : kSaveFailed;
 }
 
-int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
-    // A name of nothing but blanks and control characters trims to nothing.
-    const bool blank = std::all_of(file_name.begin(), file_name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-    if (blank) return kSaveFailed;
-    CompoundFileWriter file;
-    if (!file.Create(file_name)) return kSaveNotCreatable;
+namespace {
+
+// Writes the workbook stream into an open compound file and closes it.
+int WriteCompoundFile(TXLSWorkbook& workbook, CompoundFileWriter& file) {
     TXLSWorkbookStreamWriter writer(workbook);
     int result = writer.Build();
     if (result == kSaveOk) result = writer.Write(file.CreateStream(u"Workbook"));
@@ -249,6 +246,24 @@ int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
     // not close cleanly was not saved.
     const bool closed = file.Close();
     return result == kSaveOk && closed ? kSaveOk : kSaveFailed;
+}
+
+}  // namespace
+
+int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
+    // A name of nothing but blanks and control characters trims to nothing.
+    const bool blank = std::all_of(file_name.begin(), file_name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    if (blank) return kSaveFailed;
+    CompoundFileWriter file;
+    if (!file.Create(file_name)) return kSaveNotCreatable;
+    return WriteCompoundFile(workbook, file);
+}
+
+int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink) {
+    CompoundFileWriter file;
+    if (!file.Create(sink)) return kSaveFailed;
+    return WriteCompoundFile(workbook, file);
 }
 
 }  // namespace xls

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/file_sink.h"
 #include "workbook/format_records.h"
 #include "workbook/sheet_writer.h"
 #include "workbook/xls_blob.h"
@@ -22,6 +23,8 @@ inline constexpr int kSaveNotCreatable = -2;  // the compound file could not be 
 // Saves the workbook as a BIFF8 workbook stream inside a new compound file
 // (an existing file of that name is replaced). Returns kSaveOk or a failure.
 int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
+// The same into a caller's empty sink (kSaveNotCreatable is then never the result).
+int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink);
 
 // Assembles the whole BIFF8 workbook stream in memory - globals, then every
 // sheet - with every absolute offset known before the first byte is written,
