@@ -51,11 +51,18 @@ void RandomBytes(std::span<std::uint8_t> out);
 // Zeroes memory in a way the compiler cannot leave out.
 void SecureWipe(void* data, std::size_t size);
 
+// The longest message the Ed25519 functions take in this build: unbounded
+// with OpenSSL; 65000 bytes with libgcrypt, whose data expressions hold less
+// than 64 KiB per value.
+std::size_t Ed25519MaxMessageSize();
+
 // True when `signature` (64 bytes) is the Ed25519 signature of `message` by
 // `key`; false for a wrong signature, a wrong size or a key not on the curve.
+// CryptoError for a message longer than Ed25519MaxMessageSize().
 bool Ed25519Verify(const Ed25519PublicKey& key, ByteView message, ByteView signature);
 
-// Signs with the 32-byte private key (the seed).
+// Signs with the 32-byte private key (the seed). CryptoError for a message
+// longer than Ed25519MaxMessageSize().
 Ed25519Signature Ed25519Sign(ByteView private_key, ByteView message);
 
 // The raw keys of PEM texts as `openssl genpkey -algorithm ed25519` and

@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/crypto.h"
@@ -92,13 +93,14 @@ void AesCbc(ByteView key, ByteView iv, ByteView in, std::span<std::uint8_t> out,
 }
 
 void RandomBytes(std::span<std::uint8_t> out) {
-    if (!out.empty() && RAND_bytes(out.data(), static_cast<int>(out.size())) != 1)
-        Fail("no random bytes");
+    if (!out.empty() && RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) Fail("no random bytes");
 }
 
 void SecureWipe(void* data, std::size_t size) {
     if (size != 0) OPENSSL_cleanse(data, size);
 }
+
+std::size_t Ed25519MaxMessageSize() { return SIZE_MAX; }
 
 bool Ed25519Verify(const Ed25519PublicKey& key, ByteView message, ByteView signature) {
     if (signature.size() != kEd25519SignatureSize) return false;
@@ -136,8 +138,7 @@ Ed25519PublicKey Ed25519PublicKeyFromPem(std::string_view pem) {
 void Ed25519PrivateKeyFromPem(std::string_view pem, std::span<std::uint8_t, kEd25519KeySize> private_key) {
     const Key key = ReadPem(pem, true);
     std::size_t size = private_key.size();
-    if (EVP_PKEY_get_raw_private_key(key.get(), private_key.data(), &size) != 1 ||
-        size != private_key.size())
+    if (EVP_PKEY_get_raw_private_key(key.get(), private_key.data(), &size) != 1 || size != private_key.size())
         throw CryptoError("no Ed25519 key");
 }
 

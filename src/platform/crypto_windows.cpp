@@ -88,6 +88,17 @@ Sexp BuildSexp(const char* format, ByteView first, std::optional<ByteView> secon
     return Sexp(sexp);
 }
 
+// libgcrypt stores each value of an expression with a 16-bit length, and
+// its EdDSA code adds a little to the message inside one; messages of 65400
+// bytes were measured to work, 65500 not.
+constexpr std::size_t kMaxExpressionValue = 65000;
+
+void CheckMessageSize(ByteView message) {
+    if (message.size() > kMaxExpressionValue)
+        throw CryptoError("this build can sign and check Ed25519 signatures of at most " +
+                          std::to_string(kMaxExpressionValue) + " bytes");
+}
+
 Sexp EddsaData(ByteView message) {
     return BuildSexp("(data(flags eddsa)(hash-algo sha512)(value %b))", message);
 }
@@ -196,7 +207,10 @@ void SecureWipe(void* data, std::size_t size) {
     if (size != 0) SecureZeroMemory(data, size);
 }
 
+std::size_t Ed25519MaxMessageSize() { return kMaxExpressionValue; }
+
 bool Ed25519Verify(const Ed25519PublicKey& key, ByteView message, ByteView signature) {
+    CheckMessageSize(message);
     if (signature.size() != kEd25519SignatureSize) return false;
     Initialise();
     const Sexp public_key = BuildSexp("(public-key(ecc(curve Ed25519)(flags eddsa)(q %b)))", key);
@@ -207,6 +221,7 @@ bool Ed25519Verify(const Ed25519PublicKey& key, ByteView message, ByteView signa
 
 Ed25519Signature Ed25519Sign(ByteView private_key, ByteView message) {
     if (private_key.size() != kEd25519KeySize) throw CryptoError("Ed25519 private key of the wrong size");
+    CheckMessageSize(message);
     Initialise();
     const Sexp key = BuildSexp("(private-key(ecc(curve Ed25519)(flags eddsa)(d %b)))", private_key);
     gcry_sexp_t made = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ using velora::platform::Ed25519PublicKey;
 
 std::vector<std::uint8_t> FromHex(std::string_view hex) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
 }
 
@@ -33,7 +35,9 @@ std::string ToHex(const Bytes& bytes) {
     return out;
 }
 
-ByteView Text(std::string_view text) { return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}; }
+ByteView Text(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 TEST(CryptoDigests, KnownAnswers) {
     struct Case {
@@ -42,9 +46,11 @@ TEST(CryptoDigests, KnownAnswers) {
     };
     const Case cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
-         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b"
+         "931bd47417a81a538327af927da3e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72", "a9993e364706816aba3e25717850c26c9cd0d89d",
-         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454"
+         "d4423643ce80e2a9ac94fa54ca49f"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.input));
@@ -63,11 +69,14 @@ TEST(CryptoPbkdf2, KnownAnswersForIterationsAndLengths) {
     };
     const Case cases[] = {
         {"password", "salt", 1, 64,
-         "867f70cf1ade02cff3752599a3a53dc4af34c7a669815ae5d513554e1c8cf252c02d470a285a0501bad999bfe943c08f050235d7d68b1da55e63f73b60a57fce"},
+         "867f70cf1ade02cff3752599a3a53dc4af34c7a669815ae5d513554e1c8cf252c02d470a285a0501bad999bfe943c08f050"
+         "235d7d68b1da55e63f73b60a57fce"},
         {"password", "salt", 2, 64,
-         "e1d9c16aa681708a45f5c7c4e215ceb66e011a2e9f0040713f18aefdb866d53cf76cab2868a39b9f7840edce4fef5a82be67335c77a6068e04112754f27ccf4e"},
+         "e1d9c16aa681708a45f5c7c4e215ceb66e011a2e9f0040713f18aefdb866d53cf76cab2868a39b9f7840edce4fef5a82be6"
+         "7335c77a6068e04112754f27ccf4e"},
         {"password", "salt", 4096, 64,
-         "d197b1b33db0143e018b12f3d1d1479e6cdebdcc97c5c0f87f6902e072f457b5143f30602641b3d55cd335988cb36b84376060ecd532e039b742a239434af2d5"},
+         "d197b1b33db0143e018b12f3d1d1479e6cdebdcc97c5c0f87f6902e072f457b5143f30602641b3d55cd335988cb36b84376"
+         "060ecd532e039b742a239434af2d5"},
         // Longer than one block of the hash is not needed here; shorter is.
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
          "8c0511f4c6e597c6ac6315d8f0362e225f3c501495ba23b868c005174dc4ee71115b59f9e60cd953"},
@@ -139,10 +148,12 @@ struct Ed25519Vector {
 const Ed25519Vector kEd25519Vectors[] = {
     {"9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
      "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
+     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f"
+     "0595bbe24655141438e7a100b"},
     {"4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
      "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
+     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2ea"
+     "eb4302aeeb00d291612bb0c00"},
 };
 
 Ed25519PublicKey PublicKey(std::string_view hex) {
@@ -176,6 +187,26 @@ TEST(CryptoEd25519, RejectsAlteredMessageSignatureOrKey) {
     EXPECT_FALSE(velora::platform::Ed25519Verify(key, message, altered_signature));
     EXPECT_FALSE(velora::platform::Ed25519Verify(key, message, short_signature));
     EXPECT_FALSE(velora::platform::Ed25519Verify(other_key, message, signature));
+}
+
+TEST(CryptoEd25519, LongMessagesUpToTheLimitRoundTripAndLongerOnesAreRefused) {
+    const Ed25519Vector& v = kEd25519Vectors[0];
+    const auto private_key = FromHex(v.private_key);
+    const Ed25519PublicKey key = PublicKey(v.public_key);
+    const std::size_t limit = velora::platform::Ed25519MaxMessageSize();
+    std::vector<std::uint8_t> message(std::min<std::size_t>(limit, 200000));
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<std::uint8_t>(i * 7);
+
+    const auto signature = velora::platform::Ed25519Sign(private_key, message);
+    EXPECT_TRUE(velora::platform::Ed25519Verify(key, message, signature));
+    message.back() ^= 1;
+    EXPECT_FALSE(velora::platform::Ed25519Verify(key, message, signature));
+
+    if (limit < 200000) {
+        message.push_back(0);
+        EXPECT_THROW(velora::platform::Ed25519Sign(private_key, message), CryptoError);
+        EXPECT_THROW(velora::platform::Ed25519Verify(key, message, signature), CryptoError);
+    }
 }
 
 // PEM texts of the second RFC 8032 key, and of an X25519 key with the same
@@ -224,12 +255,9 @@ TEST(CryptoEd25519Pem, RefusesOtherTextsWithTheSameMessages) {
         std::string_view pem, error;
     };
     const Case cases[] = {
-        {read_public, "", "no PEM public key"},
-        {read_public, "hello\n", "no PEM public key"},
-        {read_public, kPrivatePem, "no PEM public key"},
-        {read_public, kX25519PublicPem, "no Ed25519 key"},
-        {read_private, kPublicPem, "no PEM private key"},
-        {read_private, kX25519PrivatePem, "no Ed25519 key"},
+        {read_public, "", "no PEM public key"},           {read_public, "hello\n", "no PEM public key"},
+        {read_public, kPrivatePem, "no PEM public key"},  {read_public, kX25519PublicPem, "no Ed25519 key"},
+        {read_private, kPublicPem, "no PEM private key"}, {read_private, kX25519PrivatePem, "no Ed25519 key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pem));
