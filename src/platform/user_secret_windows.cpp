@@ -43,8 +43,8 @@ std::optional<std::vector<BYTE>> FromBase64(std::string_view text) {
                                               CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr))
         return std::nullopt;
     std::vector<BYTE> bytes(size);
-    if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
-                              bytes.data(), &size, nullptr, nullptr))
+    if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, bytes.data(),
+                              &size, nullptr, nullptr))
         return std::nullopt;
     bytes.resize(size);
     return bytes;

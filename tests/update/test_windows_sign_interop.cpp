@@ -32,7 +32,8 @@ protected:
         if (windows_sign_.empty() || !fs::exists(windows_sign_))
             GTEST_SKIP() << "VELORA_WINDOWS_SIGN_PROGRAM does not name velora-sign.exe";
         wine_ = EnvironmentOr("VELORA_WINE", "/usr/lib/wine/wine64");
-        prefix_ = EnvironmentOr("WINEPREFIX", (fs::path(windows_sign_).parent_path() / "wineprefix").string());
+        prefix_ =
+            EnvironmentOr("WINEPREFIX", (fs::path(windows_sign_).parent_path() / "wineprefix").string());
         key_ = MakeKey(scratch_.Path(), "publisher");
         other_ = MakeKey(scratch_.Path(), "other");
     }
