@@ -117,7 +117,8 @@ bool CrackUrl(const std::string& text, Url& url) {
     parts.dwStructSize = sizeof parts;
     parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
         static_cast<DWORD>(-1);
-    if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return false;
+    if (wide.empty() || !WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
+        return false;
     if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) return false;
     url.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     url.host.assign(parts.lpszHostName, parts.dwHostNameLength);
@@ -155,8 +156,8 @@ HttpAnswer HttpClient::Send(std::string_view method, const std::string& url_text
     if (!CrackUrl(url_text, url)) return failed(ERROR_WINHTTP_UNRECOGNIZED_SCHEME);
 
     const std::wstring agent = Wide(user_agent_.empty() ? "velora-exporter" : user_agent_);
-    const Internet session(
-        WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    const Internet session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                       WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return failed(GetLastError());
     // The stall time-out bounds each wait for data, as close as WinHTTP gets
     // to "below 1 byte a second for that long".
@@ -179,7 +180,8 @@ HttpAnswer HttpClient::Send(std::string_view method, const std::string& url_text
     DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
 
-    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
+                            0))
         return failed(GetLastError());
     report(SocketReason::kConnect, "");
     if (!WinHttpReceiveResponse(request.get(), nullptr)) return failed(GetLastError());

@@ -4,9 +4,6 @@
 // tampered and foreign-key builds refused. Windows build only (run under
 // Wine here).
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,80 +18,13 @@
 #include "platform/crypto.h"
 #include "update/build_signature.h"
 #include "update/http_client.h"
+#include "winsock_loopback_server.h"
 
 namespace velora::update {
 namespace {
 
-// Serves each connection on 127.0.0.1 once through `answer` (given the
-// request head, it returns the bytes to send, or sleeps to stall), then
-// closes it; stops when destroyed or after a minute at the latest.
-class LoopbackServer {
-public:
-    using Answer = std::function<std::string(const std::string& request)>;
-
-    explicit LoopbackServer(Answer answer) : answer_(std::move(answer)) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        int length = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("loopback server could not listen");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        stop_ = true;
-        thread_.join();
-        closesocket(listener_);
-        WSACleanup();
-    }
-
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    int Requests() const { return requests_; }
-
-private:
-    void Serve() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!stop_ && std::chrono::steady_clock::now() < deadline) {
-            fd_set ready;
-            FD_ZERO(&ready);
-            FD_SET(listener_, &ready);
-            timeval wait{0, 100000};
-            if (select(0, &ready, nullptr, nullptr, &wait) <= 0) continue;
-            const SOCKET client = accept(listener_, nullptr, nullptr);
-            if (client == INVALID_SOCKET) continue;
-            ++requests_;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const int got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0) break;
-                request.append(buffer, got);
-            }
-            const std::string reply = answer_(request);
-            send(client, reply.data(), static_cast<int>(reply.size()), 0);
-            shutdown(client, SD_SEND);
-            closesocket(client);
-        }
-    }
-
-    Answer answer_;
-    SOCKET listener_ = INVALID_SOCKET;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    std::thread thread_;
-};
-
-std::string Reply(const std::string& status, const std::string& body, bool with_length = true) {
-    std::string head = "HTTP/1.1 " + status + "\r\nConnection: close\r\n";
-    if (with_length) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    return head + "\r\n" + body;
-}
+using testing::LoopbackServer;
+using testing::Reply;
 
 TEST(WinHttpClient, ReadsAnswersAndReportsProgress) {
     const std::string body(100000, 'b');
@@ -111,7 +41,8 @@ TEST(WinHttpClient, ReadsAnswersAndReportsProgress) {
         if (reason == SocketReason::kRead) reported += std::stoll(value);
     });
     std::string received;
-    const HttpAnswer get = client.Send("GET", server.Url("/build"), [&](std::string_view bytes) { received += bytes; });
+    const HttpAnswer get =
+        client.Send("GET", server.Url("/build"), [&](std::string_view bytes) { received += bytes; });
     EXPECT_EQ(get.error, "");
     EXPECT_EQ(get.status, 200);
     EXPECT_EQ(get.reason, "OK");
@@ -131,7 +62,8 @@ TEST(WinHttpClient, ReadsAnswersAndReportsProgress) {
 
 TEST(WinHttpClient, ReportsRedirectsWithoutFollowingThem) {
     LoopbackServer server([](const std::string&) {
-        return std::string("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return std::string(
+            "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     });
     HttpClient client;
     const HttpAnswer answer = client.Send("GET", server.Url("/build"));
@@ -173,7 +105,8 @@ TEST(WinHttpClient, RefusesTooLargeStalledAndUnreachableAnswers) {
 TEST(WinHttpClient, ErrorOfTheBodySinkEndsTheTransfer) {
     LoopbackServer server([](const std::string&) { return Reply("200 OK", std::string(5000, 'x')); });
     HttpClient client;
-    EXPECT_THROW(client.Send("GET", server.Url("/build"), [](std::string_view) { throw std::runtime_error("disk full"); }),
+    EXPECT_THROW(client.Send("GET", server.Url("/build"),
+                             [](std::string_view) { throw std::runtime_error("disk full"); }),
                  std::runtime_error);
 }
 
@@ -184,7 +117,8 @@ const std::string kOtherPrivateKeyHex = "4ccd089b28ff96da9db6c346ec114e0f5b8a319
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -192,7 +126,8 @@ std::string Signed(const std::string& content, const std::string& private_key_he
     const auto signature = platform::Ed25519Sign(
         FromHex(private_key_hex), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
     std::string build = content + std::string(signature.begin(), signature.end());
-    for (int i = 0; i < 8; ++i) build += static_cast<char>((static_cast<std::uint64_t>(content.size()) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 8; ++i)
+        build += static_cast<char>((static_cast<std::uint64_t>(content.size()) >> (8 * i)) & 0xFF);
     return build + "VELORA-SIGNATURE";
 }
 
