@@ -14,7 +14,7 @@ Connection::~Connection() {
 void Connection::Open() {
     if (Connected()) return;
     if (before_connect_) before_connect_(*this);
-    session_ = ConnectDriver({user_, password_, server_, clock_});
+    session_ = ConnectDriver({user_, password_, server_, clock_, cancel_check_});
     if (after_connect_) after_connect_(*this);
 }
 

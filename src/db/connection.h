@@ -41,6 +41,12 @@ public:
     // Local time now on the timeline of date_time.h; gives CURRENT_DATE.
     // Defaults to the system clock.
     void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+    // Asked while the driver waits on the server (at least every 200 ms and
+    // whenever a signal interrupts the wait); when it returns true the wait
+    // ends with vdb::Cancelled and the driver's session is left closed. Takes
+    // effect at the next Open. The check may run on the thread that waits
+    // only, so it should just read a flag.
+    void SetCancelCheck(std::function<bool()> check) { cancel_check_ = std::move(check); }
 
     // Does nothing when already connected. Throws vdb::Error with the
     // driver's message when connecting fails; the connection stays closed.
@@ -62,6 +68,7 @@ private:
     Event after_connect_;
     Event after_disconnect_;
     std::function<std::int64_t()> clock_;
+    std::function<bool()> cancel_check_;
     std::unique_ptr<DriverSession> session_;
     std::vector<Query*> queries_;
 };

@@ -16,6 +16,9 @@ struct ConnectParams {
     std::string server;
     // Local time now, on the timeline of date_time.h (CURRENT_DATE, SYSDATE).
     std::function<std::int64_t()> clock;
+    // True when the operator wants the current wait on the server to end
+    // (vdb::Cancelled). May be empty.
+    std::function<bool()> cancel_check;
 };
 
 // A connected session of one database driver.

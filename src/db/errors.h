@@ -19,4 +19,11 @@ public:
     using Error::Error;
 };
 
+// Raised when the operator's cancel check (Connection::SetCancelCheck) asked
+// a wait on the database to stop. The connection is closed afterwards.
+class Cancelled : public Error {
+public:
+    Cancelled() : Error("Cancelled by the operator") {}
+};
+
 }  // namespace vdb

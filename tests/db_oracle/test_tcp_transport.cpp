@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -21,14 +24,14 @@ using namespace std::chrono_literals;
 // A listening socket on 127.0.0.1 with a port chosen by the system.
 class LoopbackListener {
 public:
-    LoopbackListener() {
+    explicit LoopbackListener(int backlog = 1) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(fd_, 1) != 0 ||
+            ::listen(fd_, backlog) != 0 ||
             ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             ADD_FAILURE() << "cannot listen on loopback";
         }
@@ -120,6 +123,85 @@ TEST(TcpTransport, SilentServerEndsInAnIoTimeOut) {
     } catch (const vdb::Error& e) {
         EXPECT_EQ(std::string(e.what()), "Oracle server 127.0.0.1:" + std::to_string(listener.port()) +
                                              " did not answer within 0.2 s");
+    }
+}
+
+// The operator's flag, set from another thread or from a signal handler.
+std::atomic<bool> g_cancel_flag{false};
+void SetCancelFlag(int) { g_cancel_flag = true; }
+
+// Sends SIGUSR1 (installed without SA_RESTART, as the exporter's handlers
+// are) to one thread; the old handler comes back at the end.
+class SignalAfter {
+public:
+    SignalAfter(pthread_t target, std::chrono::milliseconds delay) {
+        struct sigaction action {};
+        action.sa_handler = SetCancelFlag;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGUSR1, &action, &old_);
+        thread_ = std::thread([target, delay] {
+            std::this_thread::sleep_for(delay);
+            ::pthread_kill(target, SIGUSR1);
+        });
+    }
+    ~SignalAfter() {
+        thread_.join();
+        ::sigaction(SIGUSR1, &old_, nullptr);
+    }
+
+private:
+    struct sigaction old_ {};
+    std::thread thread_;
+};
+
+enum class Wait { kConnect, kReceive };
+enum class Trigger { kFlagFromThread, kSignal };
+
+struct CancelCase {
+    const char* name;
+    Wait wait;
+    Trigger trigger;
+};
+
+// Waits far longer than any test runs: only the cancel check can end them.
+TEST(TcpTransport, CancelCheckEndsEveryWait) {
+    const CancelCase cases[] = {
+        {"connect, flag", Wait::kConnect, Trigger::kFlagFromThread},
+        {"connect, signal", Wait::kConnect, Trigger::kSignal},
+        {"receive, flag", Wait::kReceive, Trigger::kFlagFromThread},
+        {"receive, signal", Wait::kReceive, Trigger::kSignal},
+    };
+    for (const CancelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_cancel_flag = false;
+        // A full accept queue makes the kernel drop further SYNs: a connect
+        // that never completes, on loopback.
+        LoopbackListener listener(0);
+        std::unique_ptr<Transport> queued;
+        if (c.wait == Wait::kConnect) queued = ConnectTcp("127.0.0.1", listener.port(), 5s, 5s);
+        std::thread flag_setter;
+        std::unique_ptr<SignalAfter> signal;
+        if (c.trigger == Trigger::kFlagFromThread) {
+            flag_setter = std::thread([] {
+                std::this_thread::sleep_for(100ms);
+                g_cancel_flag = true;
+            });
+        } else {
+            signal = std::make_unique<SignalAfter>(::pthread_self(), 100ms);
+        }
+        const auto check = [] { return g_cancel_flag.load(); };
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            auto transport = ConnectTcp("127.0.0.1", listener.port(), 600s, 600s, check);
+            ASSERT_EQ(c.wait, Wait::kReceive) << "connected past a full accept queue";
+            std::uint8_t buf[16];
+            transport->Receive(buf, sizeof buf);
+            ADD_FAILURE() << "the wait was not cancelled";
+        } catch (const vdb::Cancelled& e) {
+            EXPECT_EQ(std::string(e.what()), "Cancelled by the operator");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+        if (flag_setter.joinable()) flag_setter.join();
     }
 }
 

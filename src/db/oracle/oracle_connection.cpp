@@ -124,10 +124,11 @@ OracleConnection::~OracleConnection() {
 std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions& options) {
     const auto connect_timeout = options.connect_timeout;
     const auto io_timeout = options.io_timeout;
+    const CancelCheck cancel = options.cancel_check;
     return Connect(
         options,
-        [connect_timeout, io_timeout](const std::string& host, std::uint16_t port) {
-            return ConnectTcp(host, port, connect_timeout, io_timeout);
+        [connect_timeout, io_timeout, cancel](const std::string& host, std::uint16_t port) {
+            return ConnectTcp(host, port, connect_timeout, io_timeout, cancel);
         },
         nullptr);
 }
@@ -389,8 +390,10 @@ auto OracleConnection::Guard(Work&& work) {
     } catch (const OracleServerError&) {
         throw;
     } catch (...) {
-        // The stream is out of step with the server: nothing more can be read.
+        // The stream is out of step with the server: nothing more can be read,
+        // so the stream is let go at once (a cancelled wait leaves no socket behind).
         broken_ = true;
+        Close();
         throw;
     }
 }

@@ -33,6 +33,8 @@ struct ConnectOptions {
     // Text bytes one batch of rows may hold, repeated values counted per
     // copy; a server going beyond it is treated as hostile.
     std::size_t max_batch_bytes = std::size_t{512} << 20;
+    // Ends any wait on the server with vdb::Cancelled (see tcp_transport.h).
+    CancelCheck cancel_check;
 };
 
 // Opens the byte stream to a listener; called again for a SID retry and

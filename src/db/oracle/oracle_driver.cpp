@@ -130,6 +130,7 @@ std::unique_ptr<DriverSession> ConnectOracle(const ConnectParams& params) {
     options.password = params.password;
     // A large export query may think for minutes before its first rows.
     options.io_timeout = std::chrono::minutes(10);
+    options.cancel_check = params.cancel_check;
     // The copy of the password lives only as long as the logon.
     struct Wipe {
         std::string& secret;

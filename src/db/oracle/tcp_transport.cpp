@@ -1,5 +1,6 @@
 #include "db/oracle/tcp_transport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,28 +43,37 @@ std::string Seconds(std::chrono::milliseconds timeout) {
     return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
-int PollTimeout(std::chrono::milliseconds timeout) {
-    auto ms = timeout.count();
-    if (ms <= 0) return -1;
-    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
-}
+// However long the wait, the cancel check runs at least this often.
+constexpr std::chrono::milliseconds kCancelSlice{200};
 
-// Waits for the socket to be ready; false when the time-out passed.
-bool WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
+// Waits for the socket to be ready; false when the time-out passed (a
+// time-out of zero or less waits for ever). Ends with vdb::Cancelled as soon
+// as the check says so: when a signal interrupts the wait, and every slice.
+bool WaitFor(int fd, short events, std::chrono::milliseconds timeout, const CancelCheck& cancel) {
+    using Clock = std::chrono::steady_clock;
+    const bool forever = timeout.count() <= 0;
+    const Clock::time_point deadline = Clock::now() + timeout;
     pollfd p{fd, events, 0};
     while (true) {
-        int rc = ::poll(&p, 1, PollTimeout(timeout));
+        if (cancel && cancel()) throw vdb::Cancelled();
+        std::int64_t wait_ms = -1;
+        if (!forever) {
+            wait_ms = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (wait_ms <= 0) return false;
+            wait_ms = std::min<std::int64_t>(wait_ms, 0x7FFFFFFF);
+        }
+        if (cancel) wait_ms = wait_ms < 0 ? kCancelSlice.count() : std::min(wait_ms, kCancelSlice.count());
+        const int rc = ::poll(&p, 1, static_cast<int>(wait_ms));
         if (rc > 0) return true;
-        if (rc == 0) return false;
-        if (errno != EINTR)
+        if (rc < 0 && errno != EINTR)
             throw vdb::Error(std::string("Oracle connection failed: ") + std::strerror(errno));
     }
 }
 
 class TcpTransport : public Transport {
 public:
-    TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout)
-        : socket_(fd), peer_(std::move(peer)), io_timeout_(io_timeout) {}
+    TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout, CancelCheck cancel)
+        : socket_(fd), peer_(std::move(peer)), io_timeout_(io_timeout), cancel_(std::move(cancel)) {}
 
     void Send(const std::uint8_t* data, std::size_t n) override {
         while (n > 0) {
@@ -73,9 +83,12 @@ public:
                 n -= static_cast<std::size_t>(sent);
                 continue;
             }
-            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && errno == EINTR) {
+                if (cancel_ && cancel_()) throw vdb::Cancelled();
+                continue;
+            }
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitFor(socket_.fd(), POLLOUT, io_timeout_)) TimedOut();
+                if (!WaitFor(socket_.fd(), POLLOUT, io_timeout_, cancel_)) TimedOut();
                 continue;
             }
             throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
@@ -86,9 +99,12 @@ public:
         while (true) {
             ssize_t got = ::recv(socket_.fd(), buf, cap, 0);
             if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno == EINTR) continue;
+            if (errno == EINTR) {
+                if (cancel_ && cancel_()) throw vdb::Cancelled();
+                continue;
+            }
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!WaitFor(socket_.fd(), POLLIN, io_timeout_)) TimedOut();
+                if (!WaitFor(socket_.fd(), POLLIN, io_timeout_, cancel_)) TimedOut();
                 continue;
             }
             throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
@@ -103,13 +119,15 @@ private:
     Socket socket_;
     std::string peer_;
     std::chrono::milliseconds io_timeout_;
+    CancelCheck cancel_;
 };
 
 // One non-blocking connect attempt; returns the error number (0 on success).
-int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, Socket& socket, bool& timed_out) {
+int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, const CancelCheck& cancel,
+               Socket& socket, bool& timed_out) {
     if (::connect(socket.fd(), address.ai_addr, address.ai_addrlen) == 0) return 0;
     if (errno != EINPROGRESS) return errno;
-    if (!WaitFor(socket.fd(), POLLOUT, timeout)) {
+    if (!WaitFor(socket.fd(), POLLOUT, timeout, cancel)) {
         timed_out = true;
         return ETIMEDOUT;
     }
@@ -123,7 +141,7 @@ int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, Socke
 
 std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t port,
                                       std::chrono::milliseconds connect_timeout,
-                                      std::chrono::milliseconds io_timeout) {
+                                      std::chrono::milliseconds io_timeout, const CancelCheck& cancel) {
     std::string peer = host + ":" + std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -143,11 +161,11 @@ std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t por
             last_error = errno;
             continue;
         }
-        last_error = TryConnect(*a, connect_timeout, socket, timed_out);
+        last_error = TryConnect(*a, connect_timeout, cancel, socket, timed_out);
         if (last_error != 0) continue;
         int one = 1;
         ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout);
+        return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout, cancel);
     }
     if (timed_out && last_error == ETIMEDOUT) {
         throw vdb::Error("Cannot reach Oracle server " + peer + ": timed out after " +

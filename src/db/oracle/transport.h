@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vdb::oracle {
+
+// True when the operator wants the current wait to end (vdb::Cancelled).
+using CancelCheck = std::function<bool()>;
 
 // A byte stream to the server. Implementations throw vdb::Error on failures.
 class Transport {
