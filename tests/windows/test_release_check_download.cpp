@@ -48,7 +48,8 @@ public:
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -72,7 +73,8 @@ std::string HeadReply(std::size_t length) {
 
 class ReleaseCheckDownloadTest : public ::testing::Test {
 protected:
-    ReleaseCheckDownloadTest() : folder_(fs::temp_directory_path() / "velora release check \xC3\xA9t\xC3\xA9") {
+    ReleaseCheckDownloadTest()
+        : folder_(fs::temp_directory_path() / "velora release check \xC3\xA9t\xC3\xA9") {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         std::ofstream(folder_ / "velora-export.exe", std::ios::binary) << std::string("MZ old build");
@@ -114,7 +116,8 @@ TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server([&](const std::string& request) {
-            return request.rfind("HEAD ", 0) == 0 ? HeadReply(c.build.size()) : testing::Reply("200 OK", c.build);
+            return request.rfind("HEAD ", 0) == 0 ? HeadReply(c.build.size())
+                                                  : testing::Reply("200 OK", c.build);
         });
         RecordingWindow window;
         RecordingStarter starter;
