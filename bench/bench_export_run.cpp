@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "app/export_run.h"
-#include "demo_generator.h"
+#include "demo/demo_generator.h"
 
 namespace {
 

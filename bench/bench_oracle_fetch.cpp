@@ -32,7 +32,7 @@
 #include "app/export_sql.h"
 #include "db/date_time.h"
 #include "db/oracle/oracle_connection.h"
-#include "demo_generator.h"
+#include "demo/demo_generator.h"
 
 extern char** environ;
 

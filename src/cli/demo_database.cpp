@@ -4,7 +4,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "demo_generator.h"
+#include "db/driver.h"
+#if VELORA_WITH_SQLITE
+#include "demo/demo_generator.h"
+#endif
 
 namespace velora::cli {
 
@@ -24,6 +27,11 @@ std::filesystem::path DemoDatabasePath() {
 bool EnsureDemoDatabase(const std::filesystem::path& path,
                         const std::function<void(const std::string&)>& announce) {
     namespace fs = std::filesystem;
+#if !VELORA_WITH_SQLITE
+    (void)announce;
+    throw std::runtime_error("--demo needs the embedded database: " + std::string(vdb::kNoEmbeddedDatabase) +
+                             " (" + path.string() + ")");
+#else
     std::error_code error;
     if (fs::exists(path, error)) return false;
     fs::create_directories(path.parent_path(), error);
@@ -43,6 +51,7 @@ bool EnsureDemoDatabase(const std::filesystem::path& path,
         throw std::runtime_error("cannot create the demo database " + path.string() + ": " + e.what());
     }
     return true;
+#endif
 }
 
 }  // namespace velora::cli

@@ -203,6 +203,9 @@ int Run(const Options& options) {
     const std::string user = options.has_user ? options.user : settings.user;
     ProgressPrinter progress(stderr, isatty(STDERR_FILENO) != 0);
     if (options.demo) {
+        if (!vdb::HasEmbeddedDatabase()) {
+            throw std::runtime_error("--demo: " + std::string(vdb::kNoEmbeddedDatabase));
+        }
         const std::filesystem::path demo = DemoDatabasePath();
         EnsureDemoDatabase(
             demo, [&](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });

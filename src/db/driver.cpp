@@ -6,8 +6,10 @@
 
 #include "db/date_time.h"
 #include "db/errors.h"
-#include "db/oracle/oracle_driver.h"
-#include "db/sqlite_driver.h"
+#include "db/oracle_driver.h"
+#if VELORA_WITH_SQLITE
+#include "db/sqlite/sqlite_driver.h"
+#endif
 
 namespace vdb {
 namespace {
@@ -47,11 +49,24 @@ ServerKind ClassifyServer(std::string_view server, std::string* sqlite_path) {
     return ServerKind::kInvalid;
 }
 
+bool HasEmbeddedDatabase() {
+#if VELORA_WITH_SQLITE
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::unique_ptr<DriverSession> ConnectDriver(const ConnectParams& params) {
     std::string path;
     switch (ClassifyServer(params.server, &path)) {
         case ServerKind::kSqlite:
+#if VELORA_WITH_SQLITE
             return std::make_unique<SqliteSession>(path, params.clock ? params.clock : LocalNow);
+#else
+            throw Error("Server \"" + params.server + "\" names an SQLite database, but " +
+                        std::string(kNoEmbeddedDatabase));
+#endif
         case ServerKind::kOracle:
             return ConnectOracle(params);
         case ServerKind::kInvalid:

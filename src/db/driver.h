@@ -41,6 +41,12 @@ enum class ServerKind {
 };
 ServerKind ClassifyServer(std::string_view server, std::string* sqlite_path);
 
+// True when this build carries the embedded (SQLite) database; the Windows
+// build reaches KORDAN over the Oracle driver only.
+bool HasEmbeddedDatabase();
+// What a build without it says when asked for the embedded database.
+inline constexpr std::string_view kNoEmbeddedDatabase = "this build has no embedded database";
+
 // Chooses the driver by the server text and connects. Throws vdb::Error with
 // a message the operator can act on.
 std::unique_ptr<DriverSession> ConnectDriver(const ConnectParams& params);

@@ -13,7 +13,7 @@
 
 #include "app/export_clock.h"
 #include "db/date_time.h"
-#include "db/kordan_schema.h"
+#include "db/sqlite/kordan_schema.h"
 
 namespace exporttest {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "db/kordan_schema.h"
 #include "db/query.h"
+#include "db/sqlite/kordan_schema.h"
 #include "db_test_support.h"
 #include "kordan_templates.h"
 

@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "db/errors.h"
 #include "db/query.h"
-#include "db/sql_translator.h"
+#include "db/sqlite/sql_translator.h"
 #include "db_test_support.h"
 
 namespace {

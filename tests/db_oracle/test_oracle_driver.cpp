@@ -7,7 +7,7 @@
 
 #include "db/errors.h"
 #include "db/oracle/oracle_connection.h"
-#include "db/oracle/oracle_driver.h"
+#include "db/oracle_driver.h"
 #include "session_script.h"
 
 namespace {

@@ -1,5 +1,5 @@
 # Qt Test programs of the main window, on the offscreen platform, against a
-# demo database they make with the generator (linked through velora_cli).
+# demo database they make with the generator.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 file(GLOB gui_window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/test_main_window*.cpp)
 foreach(src ${gui_window_tests})
@@ -7,8 +7,7 @@ foreach(src ${gui_window_tests})
   set(target gui_${name})
   add_executable(${target} ${src})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tools/kordan_demo_db)
-  target_link_libraries(${target} PRIVATE velora_gui velora_cli Qt6::Test)
+  target_link_libraries(${target} PRIVATE velora_gui velora_cli velora_demo Qt6::Test)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endforeach()

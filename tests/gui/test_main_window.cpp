@@ -29,7 +29,7 @@
 
 #include "common/developer_marker.h"
 #include "db/date_time.h"
-#include "demo_generator.h"
+#include "demo/demo_generator.h"
 #include "gui/dataset_grid_model.h"
 #include "gui/error_box.h"
 #include "gui/main_window.h"

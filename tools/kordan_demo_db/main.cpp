@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "demo_generator.h"
+#include "demo/demo_generator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "db/driver.h"
-#include "db/sqlite_catalog.h"
+#include "db/sqlite/sqlite_catalog.h"
 
 struct sqlite3;
 

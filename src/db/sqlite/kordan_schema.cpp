@@ -1,4 +1,4 @@
-#include "db/kordan_schema.h"
+#include "db/sqlite/kordan_schema.h"
 
 namespace vdb {
 

@@ -1,4 +1,4 @@
-#include "db/sql_translator.h"
+#include "db/sqlite/sql_translator.h"
 
 #include <cctype>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "db/date_time.h"
 #include "db/errors.h"
 #include "db/oracle_date_format.h"
-#include "db/sql_parser.h"
+#include "db/sqlite/sql_parser.h"
 
 namespace vdb {
 namespace {

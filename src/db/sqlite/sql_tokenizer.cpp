@@ -1,4 +1,4 @@
-#include "db/sql_tokenizer.h"
+#include "db/sqlite/sql_tokenizer.h"
 
 #include "db/errors.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/sql_tokenizer.h"
+#include "db/sqlite/sql_tokenizer.h"
 
 namespace vdb::sql {
 

@@ -1,4 +1,4 @@
-#include "db/sql_parser.h"
+#include "db/sqlite/sql_parser.h"
 
 #include <algorithm>
 #include <array>

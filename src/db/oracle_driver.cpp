@@ -1,4 +1,4 @@
-#include "db/oracle/oracle_driver.h"
+#include "db/oracle_driver.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "demo_names.h"
+#include "demo/demo_names.h"
 
 namespace demo {
 

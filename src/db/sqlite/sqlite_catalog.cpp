@@ -1,4 +1,4 @@
-#include "db/sqlite_catalog.h"
+#include "db/sqlite/sqlite_catalog.h"
 
 #include <sqlite3.h>
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/catalog.h"
 #include "db/oracle_type.h"
+#include "db/sqlite/catalog.h"
 
 namespace vdb {
 

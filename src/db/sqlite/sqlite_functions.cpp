@@ -20,7 +20,7 @@ SQLITE_EXTENSION_INIT1
 #include "db/number_text.h"
 #include "db/oracle_date_format.h"
 #include "db/oracle_number.h"
-#include "db/sqlite_functions.h"
+#include "db/sqlite/sqlite_functions.h"
 
 namespace vdb {
 namespace {

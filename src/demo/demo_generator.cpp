@@ -1,4 +1,4 @@
-#include "demo_generator.h"
+#include "demo/demo_generator.h"
 
 #include <sqlite3.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "db/date_time.h"
-#include "db/kordan_schema.h"
-#include "demo_names.h"
-#include "demo_random.h"
+#include "db/sqlite/kordan_schema.h"
+#include "demo/demo_names.h"
+#include "demo/demo_random.h"
 
 namespace demo {
 namespace {

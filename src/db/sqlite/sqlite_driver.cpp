@@ -1,12 +1,12 @@
-#include "db/sqlite_driver.h"
+#include "db/sqlite/sqlite_driver.h"
 
 #include <sqlite3.h>
 
 #include "db/date_time.h"
 #include "db/errors.h"
 #include "db/number_text.h"
-#include "db/sql_translator.h"
-#include "db/sqlite_functions.h"
+#include "db/sqlite/sql_translator.h"
+#include "db/sqlite/sqlite_functions.h"
 
 namespace vdb {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db/catalog.h"
+#include "db/sqlite/catalog.h"
 
 struct sqlite3;
 
