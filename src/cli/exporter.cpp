@@ -18,6 +18,7 @@
 #include "cli/demo_database.h"
 #include "cli/password_prompt.h"
 #include "cli/progress_printer.h"
+#include "common/settings_location.h"
 #include "db/driver.h"
 
 #ifndef VELORA_VERSION
@@ -27,8 +28,6 @@
 namespace velora::cli {
 namespace {
 
-// The window's program: the exporter reads the settings file it keeps.
-constexpr const char* kWindowProgram = "velora-exporter";
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -99,9 +98,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
     app.footer(kFooter);
     app.get_formatter()->column_width(28);
 
-    auto* settings = app.add_option("--settings", options.settings_file,
-                                    "settings file to read (default: velora-exporter.ini beside the program)")
-                         ->type_name("FILE");
+    // The window's settings file, found by the rule both programs share.
+    const std::string settings_help =
+        "settings file to read (default: " + SettingsFileLocation().string() + ")";
+    auto* settings = app.add_option("--settings", options.settings_file, settings_help)->type_name("FILE");
     auto* server = app.add_option("--server", options.server,
                                   "database: host:port:service (Oracle), or sqlite:PATH / a .db file")
                        ->type_name("TEXT");
@@ -172,8 +172,8 @@ vdb::DateTime DateOption(const char* name, const std::string& text) {
 }
 
 Settings ReadSettings(const Options& options) {
-    const std::filesystem::path path = options.has_settings ? std::filesystem::path(options.settings_file)
-                                                            : SettingsFilePath(kWindowProgram);
+    const std::filesystem::path path =
+        options.has_settings ? std::filesystem::path(options.settings_file) : SettingsFileLocation();
     if (options.has_settings && !std::filesystem::is_regular_file(path))
         throw std::runtime_error("settings file not found: " + path.string());
     return LoadSettings(path, SecretProtector());

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/settings_location.h"
 #include "common/unscramble.h"
 
 namespace velora {
@@ -21,18 +22,32 @@ std::optional<std::filesystem::path>& MarkerOverride() {
     return path;
 }
 
+std::filesystem::path MachineMarkerPath() { return std::filesystem::path(Unscramble(kScrambledMarkerPath)); }
+
+// A folder of that name is not the marker file.
+bool IsMarkerFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
 }  // namespace
 
 std::filesystem::path DeveloperMarkerPath() {
     if (MarkerOverride()) return *MarkerOverride();
-    return std::filesystem::path(Unscramble(kScrambledMarkerPath));
+    return MachineMarkerPath();
+}
+
+std::filesystem::path UserDeveloperMarkerPath() {
+    const std::filesystem::path folder = UserSettingsFolder();
+    if (folder.empty()) return {};
+    return folder / MachineMarkerPath().filename();
 }
 
 bool DeveloperMarkerExists() {
-    // A folder of that name is not the marker file.
-    std::error_code error;
-    const auto status = std::filesystem::status(DeveloperMarkerPath(), error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    if (MarkerOverride()) return IsMarkerFile(*MarkerOverride());
+    const std::filesystem::path user_marker = UserDeveloperMarkerPath();
+    return IsMarkerFile(DeveloperMarkerPath()) || (!user_marker.empty() && IsMarkerFile(user_marker));
 }
 
 std::string ToneFlagValueName() { return Unscramble(kScrambledToneFlagName); }

@@ -11,15 +11,21 @@ namespace velora {
 // clipboard. Its path and the tone flag's value name are kept scrambled in
 // the program and turned plain only when used.
 //
-// Paths: /etc/velora-exporter/developer.marker on Linux (machine-wide, so only
-// an administrator marks a machine as a developer's), and
-// C:\VELORA\developer.marker on Windows.
+// Paths: /etc/velora-exporter/developer.marker on Linux (machine-wide, set by
+// an administrator), and C:\VELORA\developer.marker on Windows. A file of the
+// same name in the user's settings folder counts too, so that a developer
+// marks their own account without administrator rights.
 
-// The plain marker path (the override when one is active).
+// The plain machine-wide marker path (the override when one is active).
 std::filesystem::path DeveloperMarkerPath();
 
-// True when the marker file exists (a folder of that name does not count).
-// Any error while checking counts as "does not exist".
+// The per-user marker: developer.marker in the user's settings folder;
+// empty when that folder is unknown.
+std::filesystem::path UserDeveloperMarkerPath();
+
+// True when a marker file exists, machine-wide or per-user (only the
+// override while one is active). A folder of that name does not count; any
+// error while checking counts as "does not exist".
 bool DeveloperMarkerExists();
 
 // The plain name of the per-user tone flag value.

@@ -1,7 +1,6 @@
 #include "common/secret_protector.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include "common/settings_location.h"
 
 namespace velora {
 namespace {
@@ -100,13 +101,6 @@ std::string ReadFirstLineTrimmed(const char* path) {
     if (first == std::string::npos) return {};
     const auto last = line.find_last_not_of(" \t\r\n");
     return line.substr(first, last - first + 1);
-}
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/')
-        return entry->pw_dir;
-    return {};
 }
 
 // Makes every missing folder of `folder` with mode 0700.
@@ -230,13 +224,8 @@ std::optional<std::vector<unsigned char>> Base64Decode(std::string_view text) {
 
 }  // namespace
 
-std::filesystem::path DefaultSecretKeyFolder() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
-        return std::filesystem::path(config) / "velora-exporter";
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    return std::filesystem::path(home) / ".config" / "velora-exporter";
-}
+// The key lives beside the settings file it protects a password of.
+std::filesystem::path DefaultSecretKeyFolder() { return UserSettingsFolder(); }
 
 std::optional<std::string> ReadMachineId() {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {

@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     if (!options->screenshot.isEmpty()) services.dialogs = std::make_shared<velora::gui::TConsoleDialogs>();
 
     TfrmExport_KORDAN_VELORA window(services);
+    // The program's version in the title bar, for the operator's support calls.
+    window.setWindowTitle(window.windowTitle() + QStringLiteral(" (" VELORA_VERSION ")"));
     window.show();
     QTimer::singleShot(0, &window, [&window, &options, &demo_database] {
         RunStartActions(window, *options, demo_database);

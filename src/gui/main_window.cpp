@@ -28,6 +28,7 @@
 #include <exception>
 
 #include "common/developer_marker.h"
+#include "common/settings_location.h"
 #include "db/date_time.h"
 #include "gui/clipboard.h"
 #include "gui/dataset_grid_model.h"
@@ -131,7 +132,8 @@ TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services,
     if (!services_.dialogs) services_.dialogs = std::make_shared<TStandardDialogs>();
     if (!services_.open_release_check) services_.open_release_check = OpenReleaseCheck;
     if (!services_.reveal_file) services_.reveal_file = RevealInFileManager;
-    settings_path_ = services_.settings_file.empty() ? SettingsFilePath() : services_.settings_file;
+    settings_path_ =
+        services_.settings_file.empty() ? SettingsFileLocationForWriting() : services_.settings_file;
 
     setObjectName(QStringLiteral("frmExport_KORDAN_VELORA"));
     setWindowTitle(Caption());

@@ -67,6 +67,13 @@ TReleaseCheck::TReleaseCheck(ReleaseCheckSetup setup, ReleaseWindowPort& window,
 void TReleaseCheck::AddLog(std::string_view message) { window_.AppendLogLine(StampedLine(clock_, message)); }
 
 CheckOutcome TReleaseCheck::Check(const std::string& url) {
+    if (url.find_first_not_of(" \t") == std::string::npos) {
+        // Nothing to ask: say why instead of failing on an empty request.
+        const std::string missing = MissingReleaseAddressLine();
+        AddLog(missing.empty() ? kNoReleaseAddress : missing);
+        window_.AppendLogLine("Auto Exit");
+        return CheckOutcome::kAutoExit;
+    }
     if (!DeleteLeftover()) {
         AddLog("gagal, file update sudah ada gagal dihapus, hapus manual " + new_file_name_.string());
         return CheckOutcome::kStayOpen;

@@ -126,6 +126,10 @@ TEST_F(VeloraExport, HelpAndVersion) {
         EXPECT_TRUE(Contains(help.out, part)) << part;
     }
     EXPECT_FALSE(Contains(help.out, "--password"));
+    // The file it reads without --settings: the per-user one, as the build
+    // tree has no settings file beside the program.
+    EXPECT_TRUE(Contains(help.out, "(default: " + home_ + "/config/velora-exporter/velora-exporter.ini)"))
+        << help.out;
 
     const Outcome version = Run({"--version"});
     EXPECT_EQ(version.exit, 0);
@@ -231,6 +235,13 @@ TEST_F(VeloraExport, ReadsTheSettingsFileAndLetsOptionsOverrideIt) {
     ASSERT_EQ(second.exit, 0) << second.err;
     EXPECT_EQ(Lines(second.out)[0].substr(0, target_.size() + 1), target_ + "/");
     EXPECT_EQ(ReadFile(Lines(second.out)[0]), exporttest::kHeader + exporttest::kLine1 + exporttest::kLine2);
+
+    // Without --settings the window's per-user file is the one read.
+    fs::create_directories(home_ + "/config/velora-exporter");
+    fs::copy_file(settings, home_ + "/config/velora-exporter/velora-exporter.ini");
+    const Outcome per_user = Run(std::vector<std::string>(period.begin() + 2, period.end()));
+    ASSERT_EQ(per_user.exit, 0) << per_user.err;
+    EXPECT_EQ(Lines(per_user.out)[0].substr(0, from_settings.size() + 1), from_settings + "/");
 
     const Outcome missing = Run({"--settings", folder_.File("nope.ini")});
     EXPECT_EQ(missing.exit, 1);

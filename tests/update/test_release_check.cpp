@@ -126,6 +126,21 @@ TEST_F(ReleaseCheckTest, UnreachableServerIsAFailedHead) {
               (Lines{Stamped(" => HEAD " + url), Stamped(" => HTTPMethod HEAD failed"), "Auto Exit"}));
 }
 
+// An empty box (no release address configured, or cleared by the operator)
+// asks nothing and touches nothing, not even a leftover download.
+TEST_F(ReleaseCheckTest, EmptyAddressIsLoggedAsNotConfigured) {
+    WriteBytes(new_file_, "left over");
+    for (const std::string url : {"", "  "}) {
+        window_.lines.clear();
+        EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kAutoExit);
+        ASSERT_EQ(window_.lines.size(), 2u);
+        EXPECT_EQ(window_.lines[0].rfind(Stamped("no release address is configured"), 0), 0u)
+            << window_.lines[0];
+        EXPECT_EQ(window_.lines[1], "Auto Exit");
+    }
+    EXPECT_TRUE(fs::exists(new_file_));
+}
+
 TEST_F(ReleaseCheckTest, AddressOfAnotherSchemeIsAFailedHead) {
     const std::string url = "file://" + program_.string();
     EXPECT_EQ(MakeCheck()->Check(url), CheckOutcome::kAutoExit);

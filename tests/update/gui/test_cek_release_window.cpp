@@ -113,7 +113,11 @@ private slots:
         options.url.clear();
         TfrmCekRelease window(nullptr, std::move(options));
         QCOMPARE(window.lblurl->text(), QString::fromStdString(velora::update::DefaultReleaseUrl()));
-        QVERIFY(window.lblurl->text().endsWith(QString::fromStdString(kPath)));
+        // Empty while the deployment names no server (the test build names none).
+        if (velora::update::ReleaseAddressConfigured())
+            QVERIFY(window.lblurl->text().endsWith(QString::fromStdString(kPath)));
+        else
+            QVERIFY(window.lblurl->text().isEmpty());
     }
 
     void checksASecondAfterShowingAndClosesTwoSecondsAfterAutoExit() {
