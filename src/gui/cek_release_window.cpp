@@ -41,20 +41,21 @@ QString FromStd(const std::string& text) { return QString::fromStdString(text); 
 
 TfrmCekRelease::TfrmCekRelease(QWidget* parent, TReleaseWindowOptions options)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      clock_(options.clock ? options.clock : std::make_shared<update::SystemLogClock>()),
-      starter_(options.starter ? options.starter : std::make_shared<update::DetachedCommandStarter>()),
       show_error_(options.show_error ? options.show_error : PlainErrorBox) {
     setObjectName(QStringLiteral("frmCekRelease"));
     setWindowTitle(QStringLiteral("Cek Release Update"));
     resize(kWidth, kHeight);
     BuildControls(options.url.isEmpty() ? FromStd(update::DefaultReleaseUrl()) : options.url);
 
-    std::function<void()> end_program =
-        options.end_program ? std::move(options.end_program) : [] { QCoreApplication::exit(0); };
-    update::ReleaseWindowPort& port = *this;
-    check_ = std::make_unique<update::TReleaseCheck>(
-        options.setup ? std::move(*options.setup) : update::ReleaseCheckSetup::ForRunningProgram(), port,
-        *clock_, *starter_, std::move(end_program));
+    ui::ReleaseWindowSetup setup{
+        options.setup ? std::move(*options.setup) : update::ReleaseCheckSetup::ForRunningProgram(),
+        std::move(options.clock), std::move(options.starter),
+        options.end_program ? std::move(options.end_program) : [] { QCoreApplication::exit(0); }};
+    check_timer_ = std::make_unique<QtUiTimer>(*timerCek);
+    close_timer_ = std::make_unique<QtUiTimer>(*timerTutup);
+    ui::ReleaseWindowView& view = *this;
+    presenter_ =
+        std::make_unique<ui::ReleaseWindowPresenter>(view, *check_timer_, *close_timer_, std::move(setup));
 }
 
 TfrmCekRelease::~TfrmCekRelease() = default;
@@ -112,10 +113,8 @@ void TfrmCekRelease::BuildControls(const QString& url) {
 
 void TfrmCekRelease::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) presenter_->FormShow();
 }
-
-void TfrmCekRelease::FormShow() { timerCek->start(); }
 
 void TfrmCekRelease::keyPressEvent(QKeyEvent* event) {
     // Only "Tutup" closes the window; Escape does not.
@@ -124,30 +123,6 @@ void TfrmCekRelease::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TfrmCekRelease::timerCekTimer() {
-    timerCek->stop();
-    btnCekReleaseClick();
-}
-
-void TfrmCekRelease::btnCekReleaseClick() {
-    try {
-        if (check_->Check(lblurl->text().toStdString()) == update::CheckOutcome::kAutoExit)
-            timerTutup->start();
-    } catch (const std::exception& error) {
-        show_error_(this, QString::fromStdString(error.what()));
-    }
-}
-
-void TfrmCekRelease::btnTutupClick() {
-    check_->RequestClose();
-    close();
-}
-
-void TfrmCekRelease::timerTutupTimer() {
-    timerTutup->stop();
-    close();
 }
 
 void TfrmCekRelease::AppendLogLine(const std::string& line) {
@@ -164,6 +139,12 @@ void TfrmCekRelease::SetProgress(int percent) {
 void TfrmCekRelease::SetCheckEnabled(bool enabled) { btnCekRelease->setEnabled(enabled); }
 
 void TfrmCekRelease::SetScriptText(const std::string& text) { lblfile->setPlainText(FromStd(text)); }
+
+std::string TfrmCekRelease::Url() const { return lblurl->text().toStdString(); }
+
+void TfrmCekRelease::Close() { close(); }
+
+void TfrmCekRelease::ShowError(const std::string& message) { show_error_(this, FromStd(message)); }
 
 void RunReleaseCheckWindow(QWidget* owner, TReleaseWindowOptions options) {
     TfrmCekRelease window(owner, std::move(options));

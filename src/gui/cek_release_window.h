@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "gui/qt_ui_timer.h"
+#include "ui/release_window_presenter.h"
 #include "update/command_starter.h"
 #include "update/log_clock.h"
 #include "update/release_check.h"
@@ -41,18 +43,19 @@ struct TReleaseWindowOptions {
 // The release-check window: checks the release address one second after it
 // is shown, logs each step with a time stamp, closes itself two seconds after
 // a check that found nothing to install, or hands over to the replacement
-// script, which ends the program. It has no buttons in its title bar.
-class TfrmCekRelease final : public QDialog, private update::ReleaseWindowPort {
+// script, which ends the program. It has no buttons in its title bar. A view
+// only: its presenter (ui::ReleaseWindowPresenter) decides.
+class TfrmCekRelease final : public QDialog, private ui::ReleaseWindowView {
 public:
     explicit TfrmCekRelease(QWidget* parent = nullptr, TReleaseWindowOptions options = {});
     ~TfrmCekRelease() override;
 
-    void btnCekReleaseClick();
-    void btnTutupClick();
-    void timerCekTimer();
-    void timerTutupTimer();
+    void btnCekReleaseClick() { presenter_->btnCekReleaseClick(); }
+    void btnTutupClick() { presenter_->btnTutupClick(); }
+    void timerCekTimer() { presenter_->timerCekTimer(); }
+    void timerTutupTimer() { presenter_->timerTutupTimer(); }
 
-    update::TReleaseCheck& Check() { return *check_; }
+    update::TReleaseCheck& Check() { return presenter_->Check(); }
 
     QLabel* Label1 = nullptr;
     QLineEdit* lblurl = nullptr;
@@ -69,18 +72,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FormShow();
     void BuildControls(const QString& url);
 
+    // ui::ReleaseWindowView
     void AppendLogLine(const std::string& line) override;
     void SetProgress(int percent) override;
     void SetCheckEnabled(bool enabled) override;
     void SetScriptText(const std::string& text) override;
+    std::string Url() const override;
+    void Close() override;
+    void ShowError(const std::string& message) override;
 
-    std::shared_ptr<const update::LogClock> clock_;
-    std::shared_ptr<update::CommandStarter> starter_;
     std::function<void(QWidget*, const QString&)> show_error_;
-    std::unique_ptr<update::TReleaseCheck> check_;
+    std::unique_ptr<QtUiTimer> check_timer_;
+    std::unique_ptr<QtUiTimer> close_timer_;
+    std::unique_ptr<ui::ReleaseWindowPresenter> presenter_;
 };
 
 // Opens the release window over `owner`, modally, and destroys it when it

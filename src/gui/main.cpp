@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "cli/demo_database.h"
 #include "gui/application_title.h"
@@ -67,7 +69,15 @@ void RunStartActions(TfrmExport_KORDAN_VELORA& window, const TStartOptions& opti
     if (options.to) Control<QDateEdit>(window, "lbltgl2")->setDate(*options.to);
     if (options.demo) {
         QLineEdit* server = Control<QLineEdit>(window, "lblserver");
-        server->setText(QString::fromStdString("sqlite:" + demo_database.string()));
+        std::string database = demo_database.string();
+        if (!options.screenshot.isEmpty()) {
+            // A picture shows no folder of the machine that took it: the run
+            // works in the demo database's folder and names the file alone.
+            std::error_code ignored;
+            std::filesystem::current_path(demo_database.parent_path(), ignored);
+            if (!ignored) database = demo_database.filename().string();
+        }
+        server->setText(QString::fromStdString("sqlite:" + database));
         server->setCursorPosition(0);
         Click(window, "btnConnect");
     }

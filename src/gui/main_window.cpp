@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,11 +25,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <exception>
 
-#include "common/developer_marker.h"
-#include "common/settings_location.h"
 #include "db/date_time.h"
 #include "gui/clipboard.h"
 #include "gui/dataset_grid_model.h"
@@ -49,6 +47,8 @@ constexpr int kMaxColumnWidth = 300;
 constexpr int kReleaseCheckDelayMs = 500;
 // How often a long export lets the window repaint.
 constexpr qint64 kRepaintIntervalMs = 40;
+// How long a waiting database call lets the window handle events each time.
+constexpr int kRespondWithinMs = 20;
 
 // Greyed boxes take the colour of an inactive window caption.
 const QColor kInactiveCaption(191, 205, 219);
@@ -128,22 +128,28 @@ QWidget* ButtonRow(QPushButton* first, QPushButton* second) {
 }  // namespace
 
 TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), protector_(services_.protector) {
+    : QWidget(parent), services_(std::move(services)) {
     if (!services_.dialogs) services_.dialogs = std::make_shared<TStandardDialogs>();
-    if (!services_.open_release_check) services_.open_release_check = OpenReleaseCheck;
+    if (!services_.open_release_check) services_.open_release_check = gui::OpenReleaseCheck;
     if (!services_.reveal_file) services_.reveal_file = RevealInFileManager;
-    settings_path_ =
-        services_.settings_file.empty() ? SettingsFileLocationForWriting() : services_.settings_file;
 
     setObjectName(QStringLiteral("frmExport_KORDAN_VELORA"));
     setWindowTitle(Caption());
     setFont(WindowFont());
     resize(kOuterWidth, kOuterHeight);
 
-    run_ = std::make_unique<TExportRun>(RunEvents(), services_.clock);
-    run_->MasterExporter().AfterDetailRow = [this](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
-        KeepPainting();
-    };
+    timerCekRelease = new QTimer(this);
+    timerCekRelease->setObjectName(QStringLiteral("timerCekRelease"));
+    timerCekRelease->setInterval(kReleaseCheckDelayMs);
+    release_timer_ = std::make_unique<QtUiTimer>(*timerCekRelease);
+    ui::MainWindowSetup setup;
+    setup.settings_file = services_.settings_file;  // empty: the presenter's rule
+    setup.protector = services_.protector;
+    setup.clock = services_.clock;
+    setup.release_address_configured = services_.release_address_configured;
+    ui::MainWindowView& view = *this;
+    ui::MessageBoxes& boxes = *this;
+    presenter_ = std::make_unique<ui::MainWindowPresenter>(view, boxes, *release_timer_, std::move(setup));
     BuildControls();
     SetInitialStates();
 }
@@ -152,12 +158,12 @@ TfrmExport_KORDAN_VELORA::~TfrmExport_KORDAN_VELORA() {
     // A box that loses the focus while the controls are taken down saves
     // nothing.
     for (QLineEdit* box : SavedBoxes()) box->removeEventFilter(this);
-    // The grid reads the preview query: let it go before the run (and with
-    // it the connection and the queries) is destroyed.
+    // The grid reads the preview query: let it go before the presenter (and
+    // with it the connection and the queries) is destroyed.
     gridExport->setModel(nullptr);
     delete grid_model_;
     grid_model_ = nullptr;
-    run_.reset();
+    presenter_.reset();
 }
 
 // ---------------------------------------------------------------- controls
@@ -187,7 +193,7 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
 
     gridExport = new QTableView(TabSheet1);
     gridExport->setObjectName(QStringLiteral("gridExport"));
-    grid_model_ = new TDatasetGridModel(&run_->PreviewQuery(), this);
+    grid_model_ = new TDatasetGridModel(&presenter_->Run().PreviewQuery(), this);
     gridExport->setModel(grid_model_);
     gridExport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridExport->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -215,9 +221,6 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
     lbloutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     lbloutput->setVisible(false);
 
-    timerCekRelease = new QTimer(this);
-    timerCekRelease->setObjectName(QStringLiteral("timerCekRelease"));
-    timerCekRelease->setInterval(kReleaseCheckDelayMs);
     connect(timerCekRelease, &QTimer::timeout, this, &TfrmExport_KORDAN_VELORA::timerCekReleaseTimer);
 
     connect(btnCekRelease, &QPushButton::clicked, this, &TfrmExport_KORDAN_VELORA::btnCekReleaseClick);
@@ -280,6 +283,8 @@ QWidget* TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
     lbluser = NewBox(frame, "lbluser");
     lblpassw = NewBox(frame, "lblpassw");
     lblpassw->setEchoMode(QLineEdit::Password);
+    // "*" as the mask on every style.
+    lblpassw->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     lblport = NewBox(frame, "lblport");
     lbldb = NewBox(frame, "lbldb");
     lbldll = NewBox(frame, "lbldll");
@@ -363,7 +368,7 @@ void TfrmExport_KORDAN_VELORA::SetInitialStates() {
     lblprogress->setRange(0, 100);
     lblprogress->setValue(0);
     lbloutput->setPlainText(QStringLiteral("lbloutput"));
-    SetButtons(run_->Buttons());
+    SetButtons(presenter_->Run().Buttons());
 }
 
 void TfrmExport_KORDAN_VELORA::FitGridColumns() {
@@ -395,40 +400,24 @@ void TfrmExport_KORDAN_VELORA::showEvent(QShowEvent* event) {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    FormShow();
-}
-
-void TfrmExport_KORDAN_VELORA::FormShow() {
-    ini_file_name_ = QString::fromStdString(settings_path_.filename().string());
-    PageControl1->setCurrentIndex(0);
-    closing_ = false;
-    // Qt takes the operator's locale for the C library when it starts; the
-    // export's number texts need "." whatever that locale says. Dates are
-    // read and written by the core in the fixed dd/mm/yyyy form, and the
-    // date entries show that form.
-    std::setlocale(LC_NUMERIC, "C");
-    Guarded([this] { LoadIt(); });
-    if (!DeveloperMarkerExists()) timerCekRelease->start();
+    presenter_->FormShow();
 }
 
 void TfrmExport_KORDAN_VELORA::closeEvent(QCloseEvent* event) {
-    if (exporting_) {
-        // The export holds the window; the close goes through once it ends.
-        close_after_export_ = true;
-        event->ignore();
-        return;
-    }
-    if (FormCloseQuery())
+    if (presenter_->FormCloseQuery())
         event->accept();
     else
         event->ignore();
 }
 
-bool TfrmExport_KORDAN_VELORA::FormCloseQuery() {
-    Guarded([this] { SaveIt(); });
-    closing_ = true;
-    run_->SetClosing();
-    return true;
+void TfrmExport_KORDAN_VELORA::keyPressEvent(QKeyEvent* event) {
+    // Esc cancels a database call that waits.
+    if (event->key() == Qt::Key_Escape && presenter_->Busy()) {
+        presenter_->CancelClick();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TfrmExport_KORDAN_VELORA::eventFilter(QObject* watched, QEvent* event) {
@@ -436,13 +425,12 @@ bool TfrmExport_KORDAN_VELORA::eventFilter(QObject* watched, QEvent* event) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Focus that moves to another control, not a window or menu that
         // takes it for a moment.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            Guarded([this] { SaveIt(); });
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) presenter_->SaveIt();
     }
     return QWidget::eventFilter(watched, event);
 }
 
-// ------------------------------------------------------------- settings
+// ------------------------------------------------------------- the view
 
 std::array<QLineEdit*, 8> TfrmExport_KORDAN_VELORA::SavedBoxes() const {
     return {lblserver, lbluser, lblpassw, lbldirektori, lblseparate, lblport, lbldb, lbldll};
@@ -472,25 +460,16 @@ void TfrmExport_KORDAN_VELORA::SetBoxTexts(const Settings& settings) {
     lbldll->setText(ToQ(settings.dll));
 }
 
-void TfrmExport_KORDAN_VELORA::LoadIt() {
-    // An empty or missing value leaves its box as it is.
-    SetBoxTexts(LoadSettings(settings_path_, protector_, BoxTexts()));
-}
-
-void TfrmExport_KORDAN_VELORA::SaveIt() { SaveSettings(settings_path_, BoxTexts(), protector_); }
-
-// ------------------------------------------------------------- the run
-
-TExportRunEvents TfrmExport_KORDAN_VELORA::RunEvents() {
-    TExportRunEvents events;
-    events.info = [this](const std::string& message) {
-        services_.dialogs->ShowInformation(this, ToQ(message));
-    };
-    events.progress = [this](std::int64_t position, std::int64_t max) { ShowProgress(position, max); };
-    events.buttons = [this](const TButtonStates& buttons) { SetButtons(buttons); };
-    events.reveal_file = [this](const std::string& path) { services_.reveal_file(ToQ(path)); };
-    events.copy_to_clipboard = [](const std::string& sql) { CopyToClipboardIfMarked(sql); };
-    return events;
+TExportRequest TfrmExport_KORDAN_VELORA::ExportRequest() const {
+    TExportRequest request;
+    request.filter.start_date = ToDateTime(lbltgl1->date());
+    request.filter.end_date = ToDateTime(lbltgl2->date());
+    request.filter.invoice = ToStd(lblnoinv->text());
+    request.filter.salesman = ToStd(lblsls->text());
+    request.folder = ToStd(lbldirektori->text());
+    request.separator = ToStd(lblseparate->text());
+    request.sold_products_only = lblmasterbarang->isChecked();
+    return request;
 }
 
 void TfrmExport_KORDAN_VELORA::SetButtons(const TButtonStates& buttons) {
@@ -505,84 +484,45 @@ void TfrmExport_KORDAN_VELORA::SetButtons(const TButtonStates& buttons) {
 void TfrmExport_KORDAN_VELORA::ShowProgress(std::int64_t position, std::int64_t max) {
     lblprogress->setMaximum(std::max(1, ClampToInt(max)));
     lblprogress->setValue(std::min(ClampToInt(position), lblprogress->maximum()));
-    KeepPainting();
+}
+
+void TfrmExport_KORDAN_VELORA::SelectFirstPage() { PageControl1->setCurrentIndex(0); }
+
+void TfrmExport_KORDAN_VELORA::SetExporting(bool exporting) {
+    grid_model_->SetFrozen(exporting);
+    if (exporting) paint_clock_.invalidate();
 }
 
 void TfrmExport_KORDAN_VELORA::KeepPainting() {
-    // The export runs on this thread: let the window repaint now and then,
-    // but take no clicks or keys in the middle of it.
     if (paint_clock_.isValid() && paint_clock_.elapsed() < kRepaintIntervalMs) return;
     paint_clock_.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-TExportFilter TfrmExport_KORDAN_VELORA::Filter() const {
-    TExportFilter filter;
-    filter.start_date = ToDateTime(lbltgl1->date());
-    filter.end_date = ToDateTime(lbltgl2->date());
-    filter.invoice = ToStd(lblnoinv->text());
-    filter.salesman = ToStd(lblsls->text());
-    return filter;
+void TfrmExport_KORDAN_VELORA::KeepResponsive() {
+    // Input too: Esc reaches keyPressEvent; the presenter ignores any other
+    // click while its step runs.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kRespondWithinMs);
 }
 
-void TfrmExport_KORDAN_VELORA::btnConnectClick() {
-    try {
-        run_->Connect(ToStd(lblserver->text()), ToStd(lbluser->text()), ToStd(lblpassw->text()));
-    } catch (const std::exception& e) {
-        services_.dialogs->ShowMessage(this, QString::fromUtf8(e.what()));
-    } catch (...) {
-        services_.dialogs->ShowMessage(this, QStringLiteral("Unknown error"));
-    }
+void TfrmExport_KORDAN_VELORA::CloseLater() { QTimer::singleShot(0, this, &QWidget::close); }
+
+void TfrmExport_KORDAN_VELORA::OpenReleaseCheck() { services_.open_release_check(this); }
+
+void TfrmExport_KORDAN_VELORA::RevealFile(const std::string& path) { services_.reveal_file(ToQ(path)); }
+
+void TfrmExport_KORDAN_VELORA::CopyToClipboard(const std::string& text) { CopyToClipboardIfMarked(text); }
+
+void TfrmExport_KORDAN_VELORA::ShowError(const std::string& message) {
+    services_.dialogs->ShowError(this, QString::fromUtf8(message));
 }
 
-void TfrmExport_KORDAN_VELORA::btnDisconnectClick() {
-    Guarded([this] { run_->Disconnect(); });
+void TfrmExport_KORDAN_VELORA::ShowMessage(const std::string& message) {
+    services_.dialogs->ShowMessage(this, QString::fromUtf8(message));
 }
 
-void TfrmExport_KORDAN_VELORA::btnPreviewClick() {
-    Guarded([this] { run_->Preview(Filter()); });
-}
-
-void TfrmExport_KORDAN_VELORA::btnExportClick() {
-    if (exporting_) return;
-    TExportRequest request;
-    request.filter = Filter();
-    request.folder = ToStd(lbldirektori->text());
-    request.separator = ToStd(lblseparate->text());
-    request.sold_products_only = lblmasterbarang->isChecked();
-
-    exporting_ = true;
-    // The export walks the preview's records; the grid must not move them.
-    grid_model_->SetFrozen(true);
-    paint_clock_.invalidate();
-    Guarded([this, &request] { run_->Export(request); });
-    grid_model_->SetFrozen(false);
-    exporting_ = false;
-    if (close_after_export_) {
-        close_after_export_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
-}
-
-void TfrmExport_KORDAN_VELORA::btnCekReleaseClick() { timerCekRelease->start(); }
-
-void TfrmExport_KORDAN_VELORA::timerCekReleaseTimer() {
-    timerCekRelease->stop();
-    Guarded([this] { services_.open_release_check(this); });
-}
-
-void TfrmExport_KORDAN_VELORA::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("Unknown error"));
-    }
-}
-
-void TfrmExport_KORDAN_VELORA::ShowError(const QString& message) {
-    services_.dialogs->ShowError(this, message);
+void TfrmExport_KORDAN_VELORA::ShowInformation(const std::string& message) {
+    services_.dialogs->ShowInformation(this, QString::fromUtf8(message));
 }
 
 }  // namespace velora::gui

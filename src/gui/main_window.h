@@ -12,9 +12,12 @@
 #include "app/export_run.h"
 #include "app/settings.h"
 #include "common/secret_protector.h"
+#include "gui/qt_ui_timer.h"
+#include "ui/main_window_presenter.h"
 
 class QCheckBox;
 class QDateEdit;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -45,14 +48,16 @@ struct TMainWindowServices {
     SecretProtectorOptions protector;
     // The clock the export names its files by.
     TExportClock clock = TExportClock::System();
+    // Whether a release address is configured; empty: the deployment's.
+    std::function<bool()> release_address_configured;
 };
 
 // The operator's window: connection boxes, period and filters, the buttons
 // Connect, Disconnect, Preview and "Export to .csv", and the preview grid.
-// It only wires its controls to the export run (TExportRun), which holds the
-// connection, the queries and the export itself. Every control's object name
-// is its component name (btnConnect, lblserver, gridExport...).
-class TfrmExport_KORDAN_VELORA : public QWidget {
+// A view only: what it does on each event is decided by its presenter
+// (ui::MainWindowPresenter), which holds the export run. Every control's
+// object name is its component name (btnConnect, lblserver, gridExport...).
+class TfrmExport_KORDAN_VELORA : public QWidget, private ui::MainWindowView, private ui::MessageBoxes {
     Q_OBJECT
 
 public:
@@ -60,29 +65,29 @@ public:
     ~TfrmExport_KORDAN_VELORA() override;
 
     // The settings file's name without folder (set when the window shows).
-    const QString& IniFileName() const { return ini_file_name_; }
+    QString IniFileName() const { return QString::fromStdString(presenter_->IniFileName()); }
     // Set once the window has accepted to close.
-    bool Closing() const { return closing_; }
+    bool Closing() const { return presenter_->Closing(); }
     // True while "Export to .csv" is at work.
-    bool Exporting() const { return exporting_; }
+    bool Exporting() const { return presenter_->Exporting(); }
 
-    TExportRun& Run() { return *run_; }
+    TExportRun& Run() { return presenter_->Run(); }
     TDatasetGridModel& GridModel() { return *grid_model_; }
 
 public Q_SLOTS:
-    void btnConnectClick();
-    void btnDisconnectClick();
-    void btnPreviewClick();
-    void btnExportClick();
-    void btnCekReleaseClick();
-    void timerCekReleaseTimer();
-    // Reads the settings file into the eight boxes / writes them to it.
-    void LoadIt();
-    void SaveIt();
+    void btnConnectClick() { presenter_->btnConnectClick(); }
+    void btnDisconnectClick() { presenter_->btnDisconnectClick(); }
+    void btnPreviewClick() { presenter_->btnPreviewClick(); }
+    void btnExportClick() { presenter_->btnExportClick(); }
+    void btnCekReleaseClick() { presenter_->btnCekReleaseClick(); }
+    void timerCekReleaseTimer() { presenter_->timerCekReleaseTimer(); }
+    void LoadIt() { presenter_->LoadIt(); }
+    void SaveIt() { presenter_->SaveIt(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -92,33 +97,31 @@ private:
     QWidget* BuildConnectionBoxes();
     QWidget* BuildExportBoxes();
     void SetInitialStates();
-    void FormShow();
-    bool FormCloseQuery();
-
-    TExportRunEvents RunEvents();
-    void SetButtons(const TButtonStates& buttons);
-    void ShowProgress(std::int64_t position, std::int64_t max);
-    void KeepPainting();
     void FitGridColumns();
-
     // The eight boxes of the settings file, in its key order.
     std::array<QLineEdit*, 8> SavedBoxes() const;
-    Settings BoxTexts() const;
-    void SetBoxTexts(const Settings& settings);
-    TExportFilter Filter() const;
 
-    // Runs a handler; an error it raises goes to the standard error box.
-    void Guarded(const std::function<void()>& handler);
-    void ShowError(const QString& message);
+    // ui::MainWindowView
+    Settings BoxTexts() const override;
+    void SetBoxTexts(const Settings& settings) override;
+    TExportRequest ExportRequest() const override;
+    void SetButtons(const TButtonStates& buttons) override;
+    void ShowProgress(std::int64_t position, std::int64_t max) override;
+    void SelectFirstPage() override;
+    void SetExporting(bool exporting) override;
+    void KeepPainting() override;
+    void KeepResponsive() override;
+    void CloseLater() override;
+    void OpenReleaseCheck() override;
+    void RevealFile(const std::string& path) override;
+    void CopyToClipboard(const std::string& text) override;
+    // ui::MessageBoxes
+    void ShowError(const std::string& message) override;
+    void ShowMessage(const std::string& message) override;
+    void ShowInformation(const std::string& message) override;
 
     TMainWindowServices services_;
-    std::filesystem::path settings_path_;
-    SecretProtector protector_;
-    QString ini_file_name_;
-    bool closing_ = false;
     bool shown_ = false;
-    bool exporting_ = false;
-    bool close_after_export_ = false;
     QElapsedTimer paint_clock_;
 
     // Top strip and page.
@@ -153,8 +156,9 @@ private:
     QTableView* gridExport = nullptr;
     QTimer* timerCekRelease = nullptr;
 
-    std::unique_ptr<TExportRun> run_;
+    std::unique_ptr<QtUiTimer> release_timer_;
     TDatasetGridModel* grid_model_ = nullptr;
+    std::unique_ptr<ui::MainWindowPresenter> presenter_;
 };
 
 }  // namespace velora::gui

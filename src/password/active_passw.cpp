@@ -10,6 +10,7 @@
 #include "password/password_compare.h"
 #include "password/password_form.h"
 #include "password/password_prompt.h"
+#include "ui/prompt_choice.h"
 
 namespace velora {
 namespace {
@@ -37,9 +38,31 @@ bool OnUserInterfaceThread() {
 
 QString TextArgument(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
+TfrmPassword* NewPrompt(QWidget* owner, bool captureMode) {
+    auto* prompt = new TfrmPassword(owner, captureMode);
+    // A prompt without owner has nobody to free it but the program's end.
+    if (owner == nullptr)
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, prompt,
+                         &QObject::deleteLater);
+    return prompt;
+}
+
 bool RunPrompt(QWidget* owner, const QString& password, const QString& caption, bool captureMode) {
-    if (!FindChildForm(owner, TfrmPassword::kFormName) || !CurrentPrompt()) {
-        CurrentPrompt() = new TfrmPassword(owner, captureMode);
+    TfrmPassword* current = CurrentPrompt().data();
+    const bool childFound = FindChildForm(owner, TfrmPassword::kFormName);
+    const bool sameOwner = current != nullptr && current->parentWidget() == owner;
+    switch (ui::ChoosePrompt(childFound, current != nullptr, sameOwner)) {
+        case ui::PromptChoice::kRunCurrent:
+            break;
+        case ui::PromptChoice::kReuseCurrent:
+            current->SetCaptureMode(captureMode);
+            break;
+        case ui::PromptChoice::kCreate:
+            // The prompt it replaces is freed here when no owner will (later,
+            // in case it is the one asking now).
+            if (current != nullptr && current->parentWidget() == nullptr) current->deleteLater();
+            CurrentPrompt() = NewPrompt(owner, captureMode);
+            break;
     }
     return CurrentPrompt()->AskPassword(password, caption);
 }

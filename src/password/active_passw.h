@@ -6,7 +6,11 @@
 // program's module on Windows).
 //
 //   owner:        the calling module's window (a QWidget*) that owns a newly
-//                 created prompt; null leaves the prompt without owner.
+//                 created prompt; null leaves the prompt without owner. A
+//                 later call with the same owner reuses that prompt (with
+//                 the later call's mode); a prompt without owner is freed
+//                 when a call with another owner replaces it, or when the
+//                 application's event loop ends.
 //   password:     the expected password, UTF-8, NUL-terminated; null = "".
 //   caption:      the prompt label's text, UTF-8; null or "" keeps the label.
 //   captureFlag:  1 for capture mode (any entry is accepted and kept in the

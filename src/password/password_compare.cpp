@@ -1,17 +1,15 @@
 #include "password/password_compare.h"
 
+#include "ui/password_compare.h"
+
 namespace velora {
 
 QString UpperCaseAsciiLetters(const QString& text) {
-    QString upper = text;
-    for (QChar& c : upper) {
-        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return upper;
+    return QString::fromStdString(ui::UpperCaseAsciiLetters(text.toStdString()));
 }
 
 bool PasswordsMatch(const QString& entered, const QString& expected) {
-    return UpperCaseAsciiLetters(entered) == UpperCaseAsciiLetters(expected);
+    return ui::PasswordsMatch(entered.toStdString(), expected.toStdString());
 }
 
 }  // namespace velora

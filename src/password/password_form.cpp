@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "messages/plain_message.h"
-#include "password/password_compare.h"
 #include "password/titled_gradient_panel.h"
 
 namespace velora {
@@ -59,7 +58,7 @@ QPixmap PadlockPicture() {
 }  // namespace
 
 TfrmPassword::TfrmPassword(QWidget* owner, bool captureMode)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), captureMode_(captureMode) {
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), presenter_(*this, captureMode) {
     setObjectName(kFormName);
     setFixedSize(kClientWidth, kClientHeight);
     BuildControls();
@@ -127,12 +126,7 @@ void TfrmPassword::BuildControls() {
 }
 
 bool TfrmPassword::AskPassword(const QString& password, const QString& caption) {
-    accepted_ = false;
-    expectedPassword_ = password;
-    if (!caption.isEmpty()) lblTextPassword->setText(caption);
-    CentreOnDesktop();
-    exec();
-    return accepted_;
+    return presenter_.AskPassword(password.toStdString(), caption.toStdString());
 }
 
 void TfrmPassword::CentreOnDesktop() {
@@ -143,43 +137,47 @@ void TfrmPassword::CentreOnDesktop() {
     move(frame.topLeft());
 }
 
-bool TfrmPassword::EntryCanTakeFocus() const {
-    return lblPassword->isEnabled() && lblPassword->isVisibleTo(this) &&
-           lblPassword->focusPolicy() != Qt::NoFocus;
-}
-
 void TfrmPassword::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     pnlUtama->show();  // shown again after a close through the panel
-    if (EntryCanTakeFocus()) lblPassword->setFocus();
-    lblPassword->clear();
-}
-
-void TfrmPassword::btnOKClick() {
-    if (captureMode_) {
-        accepted_ = true;
-        enteredPassword_ = lblPassword->text();
-        accept();
-        return;
-    }
-    if (!PasswordsMatch(lblPassword->text(), expectedPassword_)) {
-        ShowPlainMessage(this, kMismatchMessage);
-        lblPassword->clear();
-        if (EntryCanTakeFocus()) lblPassword->setFocus();
-        return;  // the window stays open for another try
-    }
-    accepted_ = true;
-    accept();
+    presenter_.FormShow();
 }
 
 void TfrmPassword::pnlUtamaAfterClose() { reject(); }
 
 void TfrmPassword::done(int result) {
-    if (result == QDialog::Rejected) accepted_ = false;
-    expectedPassword_.clear();
-    lblTextPassword->setText(kLaterPrompt);
-    lblPassword->clear();
+    presenter_.FormClose(result == QDialog::Rejected ? ui::PromptResult::kCancel : ui::PromptResult::kOk);
     QDialog::done(result);  // hides the window; it is not destroyed
+}
+
+std::string TfrmPassword::EntryText() const { return lblPassword->text().toStdString(); }
+
+void TfrmPassword::ClearEntry() { lblPassword->clear(); }
+
+void TfrmPassword::SetPromptText(const std::string& text) {
+    lblTextPassword->setText(QString::fromStdString(text));
+}
+
+void TfrmPassword::FocusEntry() {
+    if (lblPassword->isEnabled() && lblPassword->isVisibleTo(this) &&
+        lblPassword->focusPolicy() != Qt::NoFocus)
+        lblPassword->setFocus();
+}
+
+void TfrmPassword::ShowPlainMessage(const std::string& message) {
+    velora::ShowPlainMessage(this, QString::fromStdString(message));
+}
+
+void TfrmPassword::RunModal() {
+    CentreOnDesktop();
+    exec();
+}
+
+void TfrmPassword::CloseWith(ui::PromptResult result) {
+    if (result == ui::PromptResult::kOk)
+        accept();
+    else
+        reject();
 }
 
 void TfrmPassword::paintEvent(QPaintEvent* event) {

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/password_presenter.h"
+#include "ui/password_view.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,8 +18,9 @@ class TitledGradientPanel;
 // prompt label, a masked entry and OK/Batal. In normal mode the entry must
 // match the expected password (a to z compared without letter case); in
 // capture mode any entry is accepted and kept in EnteredPassword. After each
-// prompt the window is hidden, not destroyed.
-class TfrmPassword : public QDialog {
+// prompt the window is hidden, not destroyed. A view only: its presenter
+// (ui::PasswordPresenter) decides.
+class TfrmPassword : public QDialog, private ui::PasswordView {
     Q_OBJECT
 
 public:
@@ -24,11 +28,11 @@ public:
     static constexpr int kClientHeight = 131;
     static inline const QString kFormName = QStringLiteral("frmPassword");
     static inline const QString kPanelTitle = QStringLiteral(" Proses ini diproteksi.");
-    static inline const QString kFirstPrompt = QStringLiteral("Mohon password anda :");
-    static inline const QString kLaterPrompt = QStringLiteral("Your Password please : ");
+    static inline const QString kFirstPrompt = QString::fromUtf8(ui::PasswordPresenter::kFirstPrompt);
+    static inline const QString kLaterPrompt = QString::fromUtf8(ui::PasswordPresenter::kLaterPrompt);
     static inline const QString kEntryHint =
         QStringLiteral("Mohon masukkan password. HURUF BESAR & KECIL SAMA");
-    static inline const QString kMismatchMessage = QStringLiteral("Password tidak sama");
+    static inline const QString kMismatchMessage = QString::fromUtf8(ui::PasswordPresenter::kMismatchMessage);
 
     TfrmPassword(QWidget* owner, bool captureMode);
 
@@ -37,10 +41,12 @@ public:
     // label's text.
     bool AskPassword(const QString& password, const QString& caption);
 
-    bool Accepted() const { return accepted_; }
-    const QString& ExpectedPassword() const { return expectedPassword_; }
-    const QString& EnteredPassword() const { return enteredPassword_; }
-    bool CaptureMode() const { return captureMode_; }
+    bool Accepted() const { return presenter_.Accepted(); }
+    QString ExpectedPassword() const { return QString::fromStdString(presenter_.ExpectedPassword()); }
+    QString EnteredPassword() const { return QString::fromStdString(presenter_.EnteredPassword()); }
+    bool CaptureMode() const { return presenter_.CaptureMode(); }
+    // A prompt reused by a later ActivePassw call takes that call's mode.
+    void SetCaptureMode(bool captureMode) { presenter_.SetCaptureMode(captureMode); }
 
     TitledGradientPanel* pnlUtama = nullptr;
     QLabel* lblTextPassword = nullptr;
@@ -58,18 +64,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
-    void btnOKClick();
+    void btnOKClick() { presenter_.btnOKClick(); }
     void pnlUtamaAfterClose();
 
 private:
     void BuildControls();
     void CentreOnDesktop();
-    bool EntryCanTakeFocus() const;
 
-    bool accepted_ = false;
-    QString expectedPassword_;
-    QString enteredPassword_;
-    bool captureMode_ = false;
+    // ui::PasswordView
+    std::string EntryText() const override;
+    void ClearEntry() override;
+    void SetPromptText(const std::string& text) override;
+    void FocusEntry() override;
+    void ShowPlainMessage(const std::string& message) override;
+    void RunModal() override;
+    void CloseWith(ui::PromptResult result) override;
+
+    ui::PasswordPresenter presenter_;
 };
 
 }  // namespace velora

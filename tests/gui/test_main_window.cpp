@@ -1,7 +1,11 @@
 // The main window on the offscreen platform against a small demo database:
 // button states, settings, preview grid, export, closing, the developer
 // marker, and the error box text.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -89,6 +94,28 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A loopback port whose connections the kernel takes and nobody answers.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no loopback listener");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 velora::TExportClock FixedClock() {
     velora::TExportClock clock;
     clock.now = [] {
@@ -139,6 +166,7 @@ private:
         services.protector.key_folder = Path("key");
         services.protector.machine_id = "test-machine";
         services.clock = FixedClock();
+        services.release_address_configured = [] { return true; };
         return std::make_unique<TfrmExport_KORDAN_VELORA>(std::move(services));
     }
 
@@ -235,7 +263,10 @@ private Q_SLOTS:
                 labelled = labelled || (label->buddy() == box && label->text() == QLatin1String(b.label));
             QVERIFY2(labelled, b.name);
         }
-        QCOMPARE(Control<QLineEdit>(*window, "lblpassw")->echoMode(), QLineEdit::Password);
+        auto* password = Control<QLineEdit>(*window, "lblpassw");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+                 int('*'));
         // Greyed boxes: a background of their own, not the normal one.
         QVERIFY(Control<QLineEdit>(*window, "lblport")->palette().color(QPalette::Disabled, QPalette::Base) !=
                 Control<QLineEdit>(*window, "lbluser")->palette().color(QPalette::Active, QPalette::Base));
@@ -387,6 +418,24 @@ private Q_SLOTS:
         QVERIFY2(dialogs_->shown.first().startsWith(QStringLiteral("message: ")),
                  qPrintable(dialogs_->shown.first()));
         QCOMPARE(Control<QTableView>(*window, "gridExport")->model()->rowCount(), 0);
+    }
+
+    void escEndsAConnectThatWaits() {
+        SilentListener server;
+        auto window = MakeWindow();
+        window->show();
+        Control<QLineEdit>(*window, "lblserver")
+            ->setText(QStringLiteral("127.0.0.1:%1:KORDAN").arg(server.Port()));
+        bool painted_while_waiting = false;
+        QTimer::singleShot(300, window.get(), [&] {
+            painted_while_waiting = true;
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        });
+        QTest::mouseClick(Control<QPushButton>(*window, "btnConnect"), Qt::LeftButton);
+        QVERIFY(painted_while_waiting);
+        QVERIFY(!window->Run().Connected());
+        QCOMPARE(Buttons(*window), QStringLiteral("1100"));
+        QCOMPARE(dialogs_->shown, QStringList());
     }
 
     void emptyPreviewStaysOpen() {
@@ -615,6 +664,7 @@ private:
         services.settings_file = SettingsPath();
         services.protector.key_folder = Path("key");
         services.protector.machine_id = "test-machine";
+        services.release_address_configured = [] { return true; };
         return std::make_unique<TfrmExport_KORDAN_VELORA>(std::move(services));
     }
 };

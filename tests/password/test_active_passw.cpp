@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -106,17 +107,52 @@ private slots:
         QCOMPARE(Call(&owner, "x", nullptr, 2), 0);
     }
 
-    void eachCallWithoutAnMdiChildCreatesANewPrompt() {
+    // One hidden prompt per owner, however often it is asked: the later
+    // call takes its own mode and, with an empty caption, the label the
+    // first close left.
+    void eachCallWithoutAnMdiChildReusesThePromptOfItsOwner() {
         QWidget owner;
         WhenModal<TfrmPassword>([](TfrmPassword* shown) { Enter(shown, QString()); });
         QCOMPARE(Call(&owner, nullptr, nullptr, 1), 1);
         QPointer<TfrmPassword> first = CurrentPasswordPrompt();
-        WhenModal<TfrmPassword>([](TfrmPassword* shown) { Enter(shown, QStringLiteral("a")); });
-        QCOMPARE(Call(&owner, "A", nullptr, 0), 1);
-        QVERIFY(first);  // owned by the owner, kept
+        for (int call = 0; call < 4; ++call) {
+            WhenModal<TfrmPassword>([](TfrmPassword* shown) {
+                QVERIFY(!shown->CaptureMode());
+                QCOMPARE(shown->lblTextPassword->text(), TfrmPassword::kLaterPrompt);
+                Enter(shown, QStringLiteral("a"));
+            });
+            QCOMPARE(Call(&owner, "A", "", 0), 1);
+        }
+        QCOMPARE(CurrentPasswordPrompt(), first.data());
+        QCOMPARE(owner.findChildren<TfrmPassword*>().size(), 1);
+
+        // Another owner gets a prompt of its own; the first owner keeps its.
+        QWidget other;
+        WhenModal<TfrmPassword>([](TfrmPassword* shown) { Enter(shown, QString()); });
+        QCOMPARE(Call(&other, nullptr, nullptr, 1), 1);
         QVERIFY(CurrentPasswordPrompt() != first);
-        QVERIFY(!CurrentPasswordPrompt()->CaptureMode());
-        QCOMPARE(owner.findChildren<TfrmPassword*>().size(), 2);
+        QCOMPARE(CurrentPasswordPrompt()->parentWidget(), &other);
+        QVERIFY(first);
+    }
+
+    // Prompts without owner: five calls leave one, and it is freed once a
+    // call with an owner replaces it.
+    void promptsWithoutOwnerAreFreed() {
+        for (int call = 0; call < 5; ++call) {
+            WhenModal<TfrmPassword>([](TfrmPassword* shown) { Enter(shown, QString()); });
+            QCOMPARE(Call(nullptr, nullptr, nullptr, 1), 1);
+        }
+        QPointer<TfrmPassword> ownerless = CurrentPasswordPrompt();
+        QVERIFY(ownerless && ownerless->parentWidget() == nullptr);
+        int alive = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            alive += qobject_cast<TfrmPassword*>(top) ? 1 : 0;
+        QCOMPARE(alive, 1);
+
+        QWidget owner;
+        WhenModal<TfrmPassword>([](TfrmPassword* shown) { Enter(shown, QString()); });
+        QCOMPARE(Call(&owner, nullptr, nullptr, 1), 1);
+        QTRY_VERIFY(!ownerless);
     }
 
     void promptGoesWithItsOwner() {
