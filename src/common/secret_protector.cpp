@@ -245,7 +245,9 @@ SecretProtector::SecretProtector(SecretProtectorOptions options)
     if (machine_id_ && machine_id_->empty()) machine_id_.reset();
 }
 
-bool SecretProtector::IsProtected(std::string_view value) { return value.starts_with(kProtectedPrefix); }
+bool SecretProtector::IsProtected(std::string_view value) {
+    return value.starts_with(kProtectedPrefix) || value.starts_with(kWindowsProtectedPrefix);
+}
 
 std::string SecretProtector::Protect(std::string_view plain) const {
     if (!machine_id_) throw SecretProtectorError("No machine id (/etc/machine-id) to bind the password to");
@@ -301,7 +303,7 @@ std::optional<std::string> SecretProtector::KeyFileProblem() const {
 }
 
 std::optional<std::string> SecretProtector::Unprotect(std::string_view value) const {
-    if (!IsProtected(value) || !machine_id_ || key_folder_.empty()) return std::nullopt;
+    if (!value.starts_with(kProtectedPrefix) || !machine_id_ || key_folder_.empty()) return std::nullopt;
     const auto sealed = Base64Decode(value.substr(kProtectedPrefix.size()));
     if (!sealed || sealed->size() < kNonceSize + kTagSize) return std::nullopt;
 

@@ -35,11 +35,15 @@ struct SecretProtectorOptions {
 class SecretProtector {
 public:
     static constexpr std::string_view kProtectedPrefix = "velora-aead1:";
+    // The Windows build's form: this prefix and the base64 of the system's
+    // per-user protected value (secret_protector_windows.cpp). Each build
+    // takes the other's values for protected ones it cannot open.
+    static constexpr std::string_view kWindowsProtectedPrefix = "velora-dpapi1:";
 
     explicit SecretProtector(SecretProtectorOptions options = {});
 
-    // True when `value` has the protected form's prefix (whether or not it
-    // can be unprotected here).
+    // True when `value` has either build's protected prefix (whether or not
+    // it can be unprotected here).
     static bool IsProtected(std::string_view value);
 
     // Raises SecretProtectorError when no key can be made or read or no
