@@ -175,6 +175,9 @@ int RunOurChild(int port, std::uint32_t batch) {
     options.user = kUser;
     options.password = password ? password : "";
     options.prefetch_rows = batch;
+    // As the exporter does: the first, untimed execution over a busy host may
+    // think for minutes.
+    options.io_timeout = std::chrono::minutes(10);
     auto connection = vdb::oracle::OracleConnection::Connect(options);
     const auto started = std::chrono::steady_clock::now();
     connection->Execute(sql);

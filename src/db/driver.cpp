@@ -45,7 +45,9 @@ ServerKind ClassifyServer(std::string_view server, std::string* sqlite_path) {
         *sqlite_path = std::string(server);
         return ServerKind::kSqlite;
     }
-    if (IsOracleServer(server)) return ServerKind::kOracle;
+    // A TLS listener: the same text behind "tcps:".
+    const bool tls = server.size() > 5 && EndsWithNoCase(server.substr(0, 5), "tcps:");
+    if (IsOracleServer(tls ? server.substr(5) : server)) return ServerKind::kOracle;
     return ServerKind::kInvalid;
 }
 

@@ -35,7 +35,7 @@ public:
 
 // How a server text names a database.
 enum class ServerKind {
-    kOracle,  // host:port:service
+    kOracle,  // host:port:service, tcps:host:port:service
     kSqlite,  // sqlite:PATH, or a path ending in .db or .sqlite
     kInvalid,
 };

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 
 #include "db/date_time.h"
 #include "db/errors.h"
@@ -25,6 +26,14 @@ OracleType TypeOf(const OracleColumn& column) {
             return OracleType::Varchar2(static_cast<int>(column.max_size) * 2);
         case kTypeRowid:
             return OracleType::Varchar2(18);
+        case kTypeUrowid:
+            return OracleType::Varchar2(static_cast<int>(column.max_size) * 4 / 3 + 2);
+        case kTypeBoolean:
+            return OracleType::Varchar2(5);  // TRUE, FALSE
+        case kTypeIntervalYm:
+            return OracleType::Varchar2(14);  // +YYYYYYYYY-MM
+        case kTypeIntervalDs:
+            return OracleType::Varchar2(29);  // +DDDDDDDDD HH:MI:SS.FFFFFFFFF
         case kTypeNumber:
         case kTypeBinaryInteger:
             if (column.precision == 0) return OracleType::Number();
@@ -126,6 +135,9 @@ std::unique_ptr<DriverSession> ConnectOracle(const ConnectParams& params) {
     options.host = address.host;
     options.port = address.port;
     options.service = address.service;
+    options.tls = address.tls;
+    // Sites with a private certificate authority name its certificate here.
+    if (const char* ca_file = std::getenv("VELORA_ORACLE_CA_FILE")) options.tls_options.ca_file = ca_file;
     options.user = params.user;
     options.password = params.password;
     // A large export query may think for minutes before its first rows.

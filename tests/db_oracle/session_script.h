@@ -171,9 +171,11 @@ inline Ttc ProtocolReply(std::uint8_t field_version, std::uint16_t charset = 873
     return t;
 }
 
-inline Ttc DataTypesReply() {
+// The database time zone travels as hours and minutes biased by 60 (UTC
+// here); an hour byte above 120 marks a named region.
+inline Ttc DataTypesReply(std::uint8_t zone_hour = 0x3C, std::uint8_t zone_minute = 0x3C) {
     Ttc t;
-    t.U8(2).Raw({0x80, 0x00, 0x00, 0x00, 0x3C, 0x3C, 0x80, 0x00, 0x00, 0x00, 0x00}).U16BE(0);
+    t.U8(2).Raw({0x80, 0x00, 0x00, 0x00, zone_hour, zone_minute, 0x80, 0x00, 0x00, 0x00, 0x00}).U16BE(0);
     return t;
 }
 
@@ -275,12 +277,16 @@ inline Ttc Describe(const std::vector<Column>& columns, std::uint8_t field_versi
     return t;
 }
 
+inline constexpr std::uint32_t kSameAsError = 0xFFFFFFFF;
+
 // The end-of-call record: error 0 (more rows), 1403 (no more) or a failure.
+// The short error number repeats the full one unless given.
 inline Ttc EndOfCall(std::uint16_t cursor, std::uint64_t rows, std::uint32_t error = 0,
                      std::string_view message = {}, std::uint8_t field_version = 13,
-                     std::uint32_t call_status = 0) {
+                     std::uint32_t call_status = 0, std::uint32_t short_error = kSameAsError) {
     Ttc t;
-    t.U8(4).UB(call_status).UB(0).UB(rows).UB(error).UB(0).UB(0).UB(cursor).UB(0);
+    t.U8(4).UB(call_status).UB(0).UB(rows).UB(short_error == kSameAsError ? error : short_error);
+    t.UB(0).UB(0).UB(cursor).UB(0);
     t.Raw({0, 0, 0, 0, 0, 0});              // SQL type .. warning flags
     t.UB(0).UB(0).U8(0).UB(0).UB(0);        // rowid
     t.UB(0).U8(0).U8(0).UB(0).UB(0).UB(0);  // OS error .. logical rowid

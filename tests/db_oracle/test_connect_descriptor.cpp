@@ -17,17 +17,22 @@ TEST(ConnectDescriptor, ServerTextIsHostPortService) {
         std::string host;
         std::uint16_t port;
         std::string service;
+        bool tls = false;
     };
     const Case cases[] = {
         {"localhost:1521:dbqtl", "localhost", 1521, "dbqtl"},
         {"db-01.example.com:65535:ORCL.example.com", "db-01.example.com", 65535, "ORCL.example.com"},
         {"10.0.0.7:1:X", "10.0.0.7", 1, "X"},
+        {"tcps:db.example.com:2484:dbqtl", "db.example.com", 2484, "dbqtl", true},
+        {"TCPS:10.0.0.7:2484:X", "10.0.0.7", 2484, "X", true},
+        {"tcp:1521:dbqtl", "tcp", 1521, "dbqtl"},  // a host that happens to be called tcp
     };
     for (const Case& c : cases) {
         const ServerAddress a = ParseServerText(c.text);
         EXPECT_EQ(a.host, c.host) << c.text;
         EXPECT_EQ(a.port, c.port) << c.text;
         EXPECT_EQ(a.service, c.service) << c.text;
+        EXPECT_EQ(a.tls, c.tls) << c.text;
     }
 }
 
@@ -73,6 +78,11 @@ TEST(ConnectDescriptor, DescriptorForServiceNameAndSid) {
     EXPECT_EQ(BuildDescriptor(address, ServiceForm::kSid, client),
               "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=dbhost)(PORT=1521))(CONNECT_DATA=(SID=dbqtl)"
               "(CID=(PROGRAM=velora)(HOST=pc7)(USER=anna))))");
+    const ServerAddress tls{"dbhost", 2484, "dbqtl", true};
+    EXPECT_EQ(
+        BuildDescriptor(tls, ServiceForm::kServiceName, client),
+        "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCPS)(HOST=dbhost)(PORT=2484))(CONNECT_DATA=(SERVICE_NAME=dbqtl)"
+        "(CID=(PROGRAM=velora)(HOST=pc7)(USER=anna))))");
 }
 
 TEST(ConnectDescriptor, LocalIdentityCarriesNoNvSyntax) {

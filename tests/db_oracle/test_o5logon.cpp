@@ -149,7 +149,7 @@ TEST(O5Logon, ServerResponseChecks) {
 
 TEST(O5Logon, UnsupportedVerifierIsNamed) {
     AuthChallenge c = Challenge12c();
-    c.verifier_type = 0x939;
+    c.verifier_type = 0x1234;
     CounterRandom random(0);
     try {
         ComputeAuthProof(c, "tiger", random);
@@ -157,7 +157,7 @@ TEST(O5Logon, UnsupportedVerifierIsNamed) {
     } catch (const ProtocolError&) {
         FAIL() << "reported as a protocol error";
     } catch (const vdb::Error& e) {
-        EXPECT_STREQ(e.what(), "Oracle server uses an unsupported password verifier (type 0x939)");
+        EXPECT_STREQ(e.what(), "Oracle server uses an unsupported password verifier (type 0x1234)");
     }
 }
 

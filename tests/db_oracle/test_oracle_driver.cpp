@@ -49,6 +49,9 @@ TEST(OracleDriver, ColumnKindsFollowTheOracleTypes) {
         {col(12, 0, 0, 7), "DATE", FieldKind::kDateTime},
         {col(180, 0, 6, 11), "TIMESTAMP", FieldKind::kTimestamp},
         {col(112, 0, 0, 4000, 1), "CLOB", FieldKind::kOther},
+        {col(252, 0, 0, 4), "VARCHAR2(5)", FieldKind::kString},
+        {col(182, 2, 0, 5), "VARCHAR2(14)", FieldKind::kString},
+        {col(183, 2, 6, 11), "VARCHAR2(29)", FieldKind::kString},
     };
     for (const Case& c : cases) {
         const vdb::ColumnDescription d = vdb::oracle::DescribeColumn(c.column);
@@ -124,6 +127,24 @@ TEST(OracleDriver, ALostConnectionReturnsNoRows) {
     }
     EXPECT_EQ(rows, nullptr);
     EXPECT_THROW(session->Execute("SELECT id FROM t"), vdb::Error);
+}
+
+TEST(OracleDriver, TlsServerTextsChooseTheOracleDriver) {
+    struct Case {
+        const char* text;
+        vdb::ServerKind kind;
+    };
+    const Case cases[] = {
+        {"dbhost:1521:ORCL", vdb::ServerKind::kOracle},
+        {"tcps:dbhost:2484:ORCL", vdb::ServerKind::kOracle},
+        {"TCPS:dbhost:2484:ORCL", vdb::ServerKind::kOracle},
+        {"tcps:dbhost:2484", vdb::ServerKind::kInvalid},
+        {"tcps:", vdb::ServerKind::kInvalid},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_EQ(vdb::ClassifyServer(c.text, &path), c.kind) << c.text;
+    }
 }
 
 TEST(OracleDriver, ServerTextErrorsComeBeforeAnyNetworkUse) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "db/errors.h"
@@ -326,6 +329,26 @@ TEST(OracleSession, ServerErrorsLeaveTheSessionUsable) {
     }
 }
 
+TEST(OracleSession, ShortErrorNumberWithoutAFullOneCarriesNoMessage) {
+    // Oracle's thin client reads a message only for a non-zero full number;
+    // reading one here would take the next reply's bytes for it.
+    Server s;
+    Logon(s);
+    Ttc first = Describe({{"ID", 2, 9, 0}});
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1, 0, {}, 13, 0, 1403).bytes());
+    s.Data(first);
+    Ttc second;
+    second.U8(7).Raw({0x02, 0xC1, 0x03}).Raw(EndOfCall(3, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(second);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener, 1);
+    connection->Execute("SELECT id FROM t");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].text, "2");
+    EXPECT_TRUE(connection->open());
+}
+
 TEST(OracleSession, LogonFailures) {
     struct Case {
         const char* what;
@@ -345,15 +368,49 @@ TEST(OracleSession, LogonFailures) {
         s.Data(Auth2Reply(kServerResponse11g));  // decrypts to garbage with the 12c key
         cases.push_back({"server proof", s, "the server did not prove that it knows the password"});
     }
+    const std::string advice =
+        "ask the database administrator to accept unencrypted connections from this client";
+    const std::string closed_in_handshake =
+        "Cannot connect to Oracle server dbhost:1521: the server ended the connection during the handshake "
+        "(Oracle server closed the connection), as servers do that require Oracle native network "
+        "encryption or checksums. If this one does, " +
+        advice;
     {
         Server s;
         s.Accept(0x00, 0x00);
-        cases.push_back({"network encryption", s, "requires Oracle native network encryption or integrity"});
+        cases.push_back({"network options left on", s,
+                         "Cannot connect to Oracle server dbhost:1521: the server requires Oracle native "
+                         "network encryption or checksums, which this program does not use: " +
+                             advice});
+    }
+    {
+        Server s;
+        s.Refuse(12660);
+        cases.push_back(
+            {"refused for want of encryption", s,
+             "ORA-12660: Cannot connect to database. The server at host dbhost port 1521 requires "
+             "Oracle native network encryption or checksums, which this program does not use: " +
+                 advice});
+    }
+    {
+        Server s;  // closes right after the CONNECT
+        cases.push_back({"closed after connect", s, closed_in_handshake});
     }
     {
         Server s;
         s.Accept().Data(ProtocolReply(13));
-        cases.push_back({"connection dropped", s, "Oracle server closed the connection"});
+        cases.push_back({"closed during negotiation", s, closed_in_handshake});
+    }
+    {
+        // 11.2 answers with version 314 and a 32-byte ACCEPT.
+        Server s;
+        s.Raw({0x00, 0x20, 0,    0,    kAccept, 0,    0,    0,    0x01, 0x3A, 0x08,
+               0x01, 0x20, 0x00, 0xFF, 0xFF,    0x01, 0x00, 0x00, 0x00, 0x00, 0x20,
+               0x41, 0x01, 0,    0,    0,       0,    0,    0,    0,    0});
+        cases.push_back({"11.2 server", s,
+                         "Cannot connect to Oracle server dbhost:1521: the server speaks Oracle network "
+                         "protocol version 314, which is older than Oracle Database 12.1; this program needs "
+                         "Oracle Database 12.1 or later"});
     }
     {
         Server s;
@@ -362,7 +419,25 @@ TEST(OracleSession, LogonFailures) {
         t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x939);
         t.Raw(Status().bytes());
         s.Data(t);
-        cases.push_back({"10g verifier", s, "unsupported password verifier (type 0x939)"});
+        cases.push_back({"10g verifier", s,
+                         "Cannot log on: the account has only the old 10G password verifier, which this "
+                         "program cannot use (nor can Oracle's own thin clients). Ask the database "
+                         "administrator to make sure SEC_CASE_SENSITIVE_LOGON is TRUE"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply()).Data(Auth1Reply(true));
+        cases.push_back(
+            {"closed during logon, not a handshake matter", s, "Oracle server closed the connection"});
+    }
+    {
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply());
+        Ttc t;
+        t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x1234);
+        t.Raw(Status().bytes());
+        s.Data(t);
+        cases.push_back({"unknown verifier", s, "unsupported password verifier (type 0x1234)"});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -371,7 +446,10 @@ TEST(OracleSession, LogonFailures) {
             ConnectTo(listener);
             ADD_FAILURE() << "connected";
         } catch (const vdb::Error& e) {
-            EXPECT_TRUE(Contains(e.what(), c.message)) << e.what();
+            const std::string what = e.what();
+            EXPECT_TRUE(Contains(what, c.message)) << what;
+            // Only the handshake's own failures point at network encryption.
+            EXPECT_EQ(Contains(what, advice), Contains(c.message, advice)) << what;
         }
     }
 }
@@ -570,6 +648,154 @@ TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
     // Cursor 7 is closed in front of the logoff.
     EXPECT_TRUE(
         Contains(listener.Sent(0), Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x01, 0x01, 0x07, 0x03, 0x09, 0x05})));
+}
+
+TEST(OracleSession, UrowidBooleanAndIntervalsAreShownAsText) {
+    Server s;
+    Logon(s);
+    // UROWID may be described without a size and is read all the same.
+    Ttc reply = Describe(
+        {{"RID", 208, 0, 0, 0}, {"FLAG", 252, 0, 0, 4}, {"YM", 182, 2, 0, 5}, {"DS", 183, 2, 3, 11}});
+    reply.U8(7);
+    reply.Bwl(Bytes{13}).Bwl(
+        Bytes{0x01, 0x00, 0x01, 0x1F, 0x87, 0x00, 0x04, 0x00, 0x00, 0x08, 0xCB, 0x00, 0x00});
+    reply.Bwl(Bytes{0x01});
+    reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x02, 63});
+    reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x01, 62, 63, 64, 0x9D, 0xCD, 0x65, 0x00});
+    reply.U8(7).Bwl(Bytes{4}).Bwl(Bytes{0x02, 'a', 'b', 'c'}).Bwl(Bytes{0x00}).U8(0).U8(0);
+    reply.Raw(EndOfCall(1, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    connection->Execute("SELECT * FROM t");
+    const auto rows = FetchAll(*connection);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string> first = {"AAAR+HAAEAAAAjLAAA", "TRUE", "+02-03", "+01 02:03:04.500"};
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(rows[0][i].kind, Kind::kText) << i;
+        EXPECT_EQ(rows[0][i].text, first[i]) << i;
+    }
+    EXPECT_EQ(rows[1][0].text, "*YWJj");
+    EXPECT_EQ(rows[1][1].text, "FALSE");
+    EXPECT_EQ(rows[1][2].kind, Kind::kNull);
+    EXPECT_EQ(rows[1][3].kind, Kind::kNull);
+}
+
+// Runs with this process's time zone set to a fixed offset, then restores it.
+class FixedLocalZone {
+public:
+    explicit FixedLocalZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~FixedLocalZone() {
+        if (old_)
+            ::setenv("TZ", old_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(OracleSession, LocalTimeZoneValuesAreShownInTheSessionTimeZone) {
+    const FixedLocalZone zone("<+07>-7");  // the session's time zone: UTC+7
+    struct Case {
+        const char* what;
+        std::uint8_t zone_hour, zone_minute;
+        int hour, minute;  // of 2024-06-30 10:00 in the database zone, as shown
+    };
+    const Case cases[] = {
+        {"database at UTC+2", 62, 60, 15, 0},
+        {"database at UTC-3:30", 57, 30, 20, 30},
+        {"database at the session's offset", 67, 60, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server s;
+        s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply(c.zone_hour, c.zone_minute));
+        s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
+        Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
+        reply.U8(7).Raw({0x0B, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01, 0x07, 0x5B, 0xCA, 0x00});
+        reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+        s.Data(reply);
+        Listener listener({&s});
+        auto connection = ConnectTo(listener);
+        connection->Execute("SELECT seen FROM t");
+        const auto rows = FetchAll(*connection);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].date.day, 30);
+        EXPECT_EQ(rows[0][0].date.hour, c.hour);
+        EXPECT_EQ(rows[0][0].date.minute, c.minute);
+        EXPECT_EQ(rows[0][0].nanos, 123456000u);
+    }
+}
+
+TEST(OracleSession, LocalTimeZoneValuesOfARegionZoneDatabaseAreRefused) {
+    Server s;
+    s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply(0xC1, 0x10));  // a region id
+    s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
+    Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
+    reply.U8(7).Raw({0x07, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01});
+    reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("SELECT seen FROM t");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Column SEEN is of type TIMESTAMP WITH LOCAL TIME ZONE, which this driver cannot read; the "
+                  "database time zone is not a fixed offset; convert it in the query (for example "
+                  "CAST(column AS TIMESTAMP), which gives the session's time)");
+    }
+    EXPECT_TRUE(connection->open());
+}
+
+TEST(OracleSession, JsonVectorObjectAndRefCursorColumnsAreRefusedAfterTheWholeReply) {
+    Server s;
+    Logon(s);
+    // A REF CURSOR value describes its columns as a describe message does,
+    // without the message's type byte and leading empty chunk.
+    const Bytes inner = Describe({{"X", 2, 0, -127}}).bytes();
+    const Bytes inner_describe(inner.begin() + 2, inner.end());
+    Ttc reply = Describe({{"ID", 2, 9, 0},
+                          {"DOC", 119, 0, 0, 4000},
+                          {"EMB", 127, 0, 0, 4000},
+                          {"ADDR", 109, 0, 0, 2000},
+                          {"CUR", 102, 0, 0, 1}});
+    for (std::uint8_t id : {1, 2}) {
+        reply.U8(7).Raw({0x02, 0xC1, static_cast<std::uint8_t>(id + 1)});
+        reply.UB(1).UB(40).UB(8060).Bwl(Bytes(40, 0x5A)).Bwl(Bytes(20, 0xAB));  // JSON image and locator
+        reply.UB(0);                                                            // a NULL VECTOR
+        reply.UB(16).Bwl(Bytes(16, 0x01)).UB(0).UB(0).UB(1).UB(5).UB(0).Bwl(Bytes(5, 0x02));  // an object
+        reply.U8(1).Raw(inner_describe).UB(8 + id);  // a cursor the server opened
+    }
+    reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
+    s.Data(reply);
+    Ttc ok = Describe({{"X", 2, 0, -127}});
+    ok.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(2, 1, 1403, "ORA-01403: no data found").bytes());
+    s.Data(ok).Data(Status());
+    Listener listener({&s});
+    auto connection = ConnectTo(listener);
+    try {
+        connection->Execute("SELECT * FROM t");
+        ADD_FAILURE() << "no error";
+    } catch (const vdb::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Column DOC is of type JSON, which this driver cannot read; convert it in the query (for "
+                  "example JSON_SERIALIZE(column RETURNING VARCHAR2(4000)))");
+    }
+    ASSERT_TRUE(connection->open());
+    connection->Execute("SELECT 1 FROM dual");
+    EXPECT_EQ(FetchAll(*connection).size(), 1u);
+    // The two cursors the values opened and the query's own ride with the next call.
+    EXPECT_TRUE(Contains(listener.Sent(0),
+                         Bin({0x11, 0x69, 0x04, 0x01, 0x01, 0x03, 0x01, 0x09, 0x01, 0x0A, 0x01, 0x07})));
 }
 
 TEST(OracleSession, HostileRepliesAreProtocolErrors) {

@@ -23,6 +23,10 @@ function readStdin() {
 function cell(value) {
   if (value === null || value === undefined) return null;
   if (value instanceof Date) return value.toISOString();
+  // Intervals as their fields: years-months, days hours:minutes:seconds.nanoseconds.
+  if (value instanceof oracledb.IntervalYM) return `${value.years}-${value.months}`;
+  if (value instanceof oracledb.IntervalDS)
+    return `${value.days} ${value.hours}:${value.minutes}:${value.seconds}.${value.fseconds}`;
   return String(value);
 }
 

@@ -257,4 +257,49 @@ TEST_F(DriverAgainstServer, ConnectionLostMidFetchReturnsNothing) {
     EXPECT_TRUE(server.Running());
 }
 
+// Columns the test server declares by their aliases (UROWID, BOOLEAN,
+// intervals): our driver shows them as Oracle does, and node-oracledb
+// decodes the same fields from the same bytes.
+TEST_F(DriverAgainstServer, DeclaredTypesReachBothClients) {
+    TestServer server(Options());
+    const std::string sql =
+        "SELECT 1 AS yes__boolean, 0 AS no__boolean, '2-3' AS a__interval_ym, '-1-6' AS b__interval_ym, "
+        "'1 02:03:04.500000000' AS c__interval_ds, '0100011F870004000008CB0000' AS p__urowid, "
+        "'022A2B2C2D' AS l__urowid FROM DUAL";
+    struct Expected {
+        std::string ours;
+        std::string node;
+    };
+    const Expected expected[] = {
+        {"TRUE", "true"},
+        {"FALSE", "false"},
+        {"+02-03", "2-3"},
+        {"-01-06", "-1--6"},
+        {"+01 02:03:04.500000", "1 2:3:4.500000000"},
+        {"AAAR+HAAEAAAAjLAAA", "AAAR+HAAEAAAAjLAAA"},
+        {"*KissLQ", "*KissLQ"},
+    };
+    const auto rows = Connect(server)->Execute(sql);
+    ASSERT_EQ(rows->row_count(), 1);
+    ASSERT_EQ(rows->column_count(), std::size(expected));
+    vdb::RowCursor cursor(*rows);
+    for (std::size_t c = 0; c < std::size(expected); ++c) {
+        const vdb::RowSet::Cell cell = cursor.At(0, c);
+        EXPECT_EQ(cell.tag, vdb::RowSet::Tag::kText) << c;
+        EXPECT_EQ(std::string(cell.text), expected[c].ours) << c;
+    }
+    const std::string missing = oracle_node::NodeMissing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const Json out = oracle_node::RunNodeQuery("127.0.0.1:" + std::to_string(server.port()) + "/KORDAN",
+                                               "scott", "tiger", {sql});
+    ASSERT_TRUE(out["connected"].boolean) << out["error"].text;
+    const Json& row = out["results"][0]["rows"][0];
+    for (std::size_t c = 0; c < std::size(expected); ++c) EXPECT_EQ(row[c].text, expected[c].node) << c;
+    const Json& meta = out["results"][0]["metaData"];
+    EXPECT_EQ(meta[0]["dbTypeName"].text, "BOOLEAN");
+    EXPECT_EQ(meta[2]["dbTypeName"].text, "INTERVAL YEAR TO MONTH");
+    EXPECT_EQ(meta[4]["dbTypeName"].text, "INTERVAL DAY TO SECOND");
+    EXPECT_EQ(meta[5]["dbTypeName"].text, "UROWID");
+}
+
 }  // namespace

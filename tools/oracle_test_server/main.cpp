@@ -30,6 +30,7 @@
 #include "logon_crypto.h"
 #include "server_config.h"
 #include "session.h"
+#include "tls_relay.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "usage: oracle-test-server --db FILE --user NAME:PASSWORD:12c|11g [--user ...]\n"
     "                          [--service NAME] [--charset AL32UTF8|WE8MSWIN1252] [--port N]\n"
     "                          [--idle-exit SECONDS] [--drop-after-rows N] [--field-version N]\n"
+    "                          [--tls CERT.pem:KEY.pem]\n"
     "                          [--break-on-error] [--server-extras] [--cache-results]\n"
     "                          [--resend-connect] [--redirect-connect]\n"
     "  --db FILE             embedded KORDAN database (SQLite form) the queries run on\n"
@@ -52,6 +54,7 @@ constexpr const char* kUsage =
     "  --server-extras       add server piggybacks and return parameters as real servers do\n"
     "  --resend-connect      answer each connection's first CONNECT with RESEND\n"
     "  --redirect-connect    redirect each new connection back to this listener once\n"
+    "  --tls CERT.pem:KEY.pem  a TLS (tcps) listener with this certificate and key\n"
     "  --cache-results       keep each result, encoded, for later runs of the same SQL text\n"
     "Prints \"PORT <n>\" when listening; exits when standard input reaches end of file.\n";
 
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg != "--db" && arg != "--user" && arg != "--service" && arg != "--charset" && arg != "--port" &&
-            arg != "--idle-exit" && arg != "--drop-after-rows" && arg != "--field-version")
+            arg != "--idle-exit" && arg != "--drop-after-rows" && arg != "--field-version" && arg != "--tls")
             return UsageError("unknown option " + std::string(arg));
         if (i + 1 >= argc) return UsageError(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
@@ -154,6 +157,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--idle-exit") {
             if (!ParseInt(value, 1, 86400, &idle_exit))
                 return UsageError("bad --idle-exit " + std::string(value));
+        } else if (arg == "--tls") {
+            const std::size_t colon = value.find(':');
+            if (colon == std::string_view::npos || colon == 0 || colon + 1 == value.size())
+                return UsageError("bad --tls (CERTIFICATE.pem:KEY.pem)");
+            config.tls_certificate = value.substr(0, colon);
+            config.tls_key = value.substr(colon + 1);
         } else if (arg == "--drop-after-rows") {
             if (!ParseInt(value, 0, 1'000'000'000'000, &number))
                 return UsageError("bad --drop-after-rows " + std::string(value));
@@ -227,7 +236,10 @@ int main(int argc, char** argv) {
                     ++active;
                     last_activity = NowMillis();
                     std::thread([client, &config] {
-                        ots::ServeConnection(client, config);
+                        if (config.tls_certificate.empty())
+                            ots::ServeConnection(client, config);
+                        else
+                            ots::ServeTlsConnection(client, config);
                         last_activity = NowMillis();
                         --active;
                     }).detach();

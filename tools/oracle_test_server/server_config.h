@@ -25,9 +25,11 @@ struct ServerConfig {
     bool resend_connect = false;           // answer each first CONNECT with RESEND
     bool redirect_connect = false;         // redirect each CONNECT not yet redirected to this listener
     int port = 0;                          // the port listened on, once known
-    bool server_extras = false;            // piggybacks and return parameters as real servers send
-    bool cache_results = false;            // keep encoded results by SQL text for later executions
-    int io_timeout_seconds = 60;           // a silent client is dropped after this
+    std::string tls_certificate;           // PEM; set: every connection is TLS (tcps)
+    std::string tls_key;
+    bool server_extras = false;   // piggybacks and return parameters as real servers send
+    bool cache_results = false;   // keep encoded results by SQL text for later executions
+    int io_timeout_seconds = 60;  // a silent client is dropped after this
 };
 
 }  // namespace ots

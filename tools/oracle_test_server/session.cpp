@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -165,7 +166,7 @@ OraError MapEngineError(const std::string& message, const std::string& sql) {
     return error;
 }
 
-enum class Encoding { kNumber, kText, kDate, kTimestamp };
+enum class Encoding { kNumber, kText, kDate, kTimestamp, kBoolean, kIntervalYm, kIntervalDs, kUrowid };
 
 // How a result column is described and its values sent.
 struct ColumnPlan {
@@ -179,6 +180,85 @@ struct ColumnPlan {
     std::uint32_t char_size = 0;
     Encoding encoding = Encoding::kText;
 };
+
+// A query declares a column of a type the embedded engine lacks by the end
+// of its alias: __BOOLEAN (from 0/1), __INTERVAL_YM (from "[-]Y-M"),
+// __INTERVAL_DS (from "[-]D HH:MM:SS.NNNNNNNNN"), __UROWID (from the
+// rowid's bytes in hex).
+void ApplyDeclaredType(ColumnPlan& plan) {
+    struct Declared {
+        const char* suffix;
+        std::uint8_t type;
+        std::uint32_t max_size;
+        std::int8_t precision;
+        std::int8_t scale;
+        Encoding encoding;
+    };
+    static const Declared kDeclared[] = {
+        {"__BOOLEAN", 252, 4, 0, 0, Encoding::kBoolean},
+        {"__INTERVAL_YM", 182, 5, 2, 0, Encoding::kIntervalYm},
+        {"__INTERVAL_DS", 183, 11, 2, 6, Encoding::kIntervalDs},
+        {"__UROWID", 208, 4000, 0, 0, Encoding::kUrowid},
+    };
+    std::string upper = plan.name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const Declared& d : kDeclared) {
+        const std::string_view suffix = d.suffix;
+        if (upper.size() <= suffix.size() ||
+            upper.compare(upper.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        plan.type = d.type;
+        plan.max_size = d.max_size;
+        plan.precision = d.precision;
+        plan.scale = d.scale;
+        plan.encoding = d.encoding;
+        plan.charset = 0;
+        plan.form = 0;
+        plan.char_size = 0;
+    }
+}
+
+// The wire bytes of a declared interval, false for text of another form.
+bool EncodeInterval(std::string_view text, bool day_to_second, Bytes& out) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::string s(text);
+    long long major = 0;
+    int a = 0, b = 0, c = 0;
+    long long nanos = 0;
+    const int sign = negative ? -1 : 1;
+    auto wide = [&out](long long v) {
+        const std::uint32_t biased = static_cast<std::uint32_t>(v + 0x80000000LL);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(biased >> shift));
+    };
+    out.clear();
+    if (!day_to_second) {
+        if (std::sscanf(s.c_str(), "%lld-%d", &major, &a) != 2 || a < 0 || a > 11) return false;
+        wide(sign * major);
+        out.push_back(static_cast<std::uint8_t>(sign * a + 60));
+        return true;
+    }
+    if (std::sscanf(s.c_str(), "%lld %d:%d:%d.%lld", &major, &a, &b, &c, &nanos) != 5 || a > 23 || b > 59 ||
+        c > 59 || nanos > 999999999)
+        return false;
+    wide(sign * major);
+    for (int v : {a, b, c}) out.push_back(static_cast<std::uint8_t>(sign * v + 60));
+    wide(sign * nanos);
+    return true;
+}
+
+bool HexBytes(std::string_view text, Bytes& out) {
+    out.clear();
+    if (text.size() % 2 != 0) return false;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        const auto res = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+        if (res.ec != std::errc() || res.ptr != text.data() + i + 2) return false;
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
 
 ColumnPlan PlanColumn(const vdb::ColumnDescription& column, Charset database) {
     using Base = vdb::OracleType::Base;
@@ -254,6 +334,7 @@ ColumnPlan PlanColumn(const vdb::ColumnDescription& column, Charset database) {
             text(1, 0);
             break;
     }
+    ApplyDeclaredType(plan);
     return plan;
 }
 
@@ -1156,6 +1237,23 @@ private:
                     !EncodeDateTime(cell.real, plan.encoding == Encoding::kTimestamp, scratch_))
                     throw CallFailed{
                         MakeError(1841, "(full) year must be between -4713 and +9999, and not be 0")};
+                break;
+            case Encoding::kBoolean:
+                scratch_.assign(
+                    1, (cell.tag == vdb::RowSet::Tag::kInteger ? cell.integer != 0 : cell.real != 0) ? 1 : 0);
+                break;
+            case Encoding::kIntervalYm:
+            case Encoding::kIntervalDs:
+                if (cell.tag != vdb::RowSet::Tag::kText ||
+                    !EncodeInterval(cell.text, plan.encoding == Encoding::kIntervalDs, scratch_))
+                    throw CallFailed{MakeError(1867, "the interval is invalid")};
+                break;
+            case Encoding::kUrowid:
+                if (cell.tag != vdb::RowSet::Tag::kText || !HexBytes(cell.text, scratch_) ||
+                    scratch_.empty() || scratch_.size() > 250)
+                    throw CallFailed{MakeError(1410, "invalid ROWID")};
+                // The value's own length first, then the rowid bytes.
+                out = {1, static_cast<std::uint8_t>(scratch_.size())};
                 break;
             case Encoding::kText: {
                 std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct SessionCaps {
     std::uint16_t ncharset_id = kAl16Utf16;  // the national character set
     bool tz_ex = true;                       // time zones travel in the data-type exchange
     std::uint32_t max_string_size = 4000;    // 32767 with extended strings
+    // The database time zone as minutes east of UTC, when the data-type
+    // exchange gave it as a fixed offset (TZ_EX); TIMESTAMP WITH LOCAL TIME
+    // ZONE values arrive in it.
+    std::optional<int> db_time_zone_minutes;
+    // The session's time zone (set at logon to this machine's offset), in
+    // which those values are shown.
+    int session_time_zone_minutes = 0;
     std::vector<std::uint8_t> server_compile_caps;
     std::vector<std::uint8_t> server_runtime_caps;
 

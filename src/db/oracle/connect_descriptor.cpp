@@ -46,7 +46,17 @@ std::string ProgramName() {
 
 }  // namespace
 
-ServerAddress ParseServerText(std::string_view server) {
+bool HasTlsPrefix(std::string_view server) {
+    if (server.size() < kTlsPrefix.size()) return false;
+    for (std::size_t i = 0; i < kTlsPrefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(server[i])) != kTlsPrefix[i]) return false;
+    }
+    return true;
+}
+
+ServerAddress ParseServerText(std::string_view full_text) {
+    const bool tls = HasTlsPrefix(full_text);
+    const std::string_view server = tls ? full_text.substr(kTlsPrefix.size()) : full_text;
     const std::size_t first = server.find(':');
     const std::size_t second = first == std::string_view::npos ? first : server.find(':', first + 1);
     if (second == std::string_view::npos)
@@ -66,6 +76,7 @@ ServerAddress ParseServerText(std::string_view server) {
     address.host = std::string(host);
     address.port = static_cast<std::uint16_t>(value);
     address.service = std::string(service);
+    address.tls = tls;
     return address;
 }
 
@@ -81,8 +92,8 @@ ClientIdentity LocalClientIdentity() {
 }
 
 std::string BuildDescriptor(const ServerAddress& address, ServiceForm form, const ClientIdentity& client) {
-    std::string d = "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + address.host +
-                    ")(PORT=" + std::to_string(address.port) + "))(CONNECT_DATA=";
+    std::string d = std::string("(DESCRIPTION=(ADDRESS=(PROTOCOL=") + (address.tls ? "TCPS" : "TCP") +
+                    ")(HOST=" + address.host + ")(PORT=" + std::to_string(address.port) + "))(CONNECT_DATA=";
     d += form == ServiceForm::kSid ? "(SID=" : "(SERVICE_NAME=";
     d += address.service + ")(CID=(PROGRAM=" + client.program + ")(HOST=" + client.machine +
          ")(USER=" + client.os_user + "))))";
@@ -114,6 +125,14 @@ std::string FindNvValue(std::string_view nv_text, std::string_view name) {
     return {};
 }
 
+const char* const kNativeEncryption = "Oracle native network encryption or checksums";
+
+std::string NativeEncryptionAdvice() {
+    return "ask the database administrator to accept unencrypted connections from this client "
+           "(SQLNET.ENCRYPTION_SERVER and SQLNET.CRYPTO_CHECKSUM_SERVER set to ACCEPTED or REQUESTED "
+           "instead of REQUIRED) or to offer a TLS listener (server text tcps:host:port:service).";
+}
+
 std::string RefuseMessage(int error, const ServerAddress& address) {
     char code[16];
     std::snprintf(code, sizeof code, "ORA-%05d", error);
@@ -125,6 +144,10 @@ std::string RefuseMessage(int error, const ServerAddress& address) {
     if (error == 12505)
         return std::string(code) + ": Cannot connect to database. SID " + address.service +
                " is not registered" + where;
+    if (error == kTnsNativeEncryptionRequired)
+        return std::string(code) + ": Cannot connect to database. The server at host " + address.host +
+               " port " + std::to_string(address.port) + " requires " + kNativeEncryption +
+               ", which this program does not use: " + NativeEncryptionAdvice();
     return std::string(code) + ": Cannot connect to database. The listener at host " + address.host +
            " port " + std::to_string(address.port) + " refused the connection.";
 }

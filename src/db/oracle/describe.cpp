@@ -63,6 +63,10 @@ OracleColumn ReadColumn(TtcReader& in, std::uint8_t field_version) {
 
 std::vector<OracleColumn> ReadDescribeInfo(TtcReader& in, std::uint8_t field_version) {
     in.SkipBytesWithLength();
+    return ReadDescribeBody(in, field_version);
+}
+
+std::vector<OracleColumn> ReadDescribeBody(TtcReader& in, std::uint8_t field_version) {
     in.UB4();  // max row size
     const std::uint32_t count = in.UB4();
     if (count > kMaxColumns) throw ProtocolError("too many result columns (" + std::to_string(count) + ")");
@@ -119,6 +123,16 @@ std::string TypeName(const OracleColumn& column) {
             return "UROWID";
         case kTypeTimestampLtz:
             return "TIMESTAMP WITH LOCAL TIME ZONE";
+        case kTypeCursor:
+            return "REF CURSOR";
+        case kTypeObject:
+            return "XMLTYPE or object type";
+        case kTypeJson:
+            return "JSON";
+        case kTypeVector:
+            return "VECTOR";
+        case kTypeBoolean:
+            return "BOOLEAN";
         default:
             return "type " + std::to_string(column.type);
     }

@@ -4,39 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "db/oracle/ttc_codes.h"
 #include "db/oracle/ttc_reader.h"
 
 namespace vdb::oracle {
 
 // The scale a NUMBER column describes itself with when it is FLOAT(binary precision).
 inline constexpr int kFloatScale = -127;
-
-// Oracle type numbers of result columns.
-enum OracleTypeNumber : std::uint8_t {
-    kTypeVarchar = 1,
-    kTypeNumber = 2,
-    kTypeBinaryInteger = 3,
-    kTypeLong = 8,
-    kTypeRowid = 11,
-    kTypeDate = 12,
-    kTypeRaw = 23,
-    kTypeLongRaw = 24,
-    kTypeChar = 96,
-    kTypeBinaryFloat = 100,
-    kTypeBinaryDouble = 101,
-    kTypeClob = 112,
-    kTypeBlob = 113,
-    kTypeBfile = 114,
-    kTypeTimestamp = 180,
-    kTypeTimestampTz = 181,
-    kTypeIntervalYm = 182,
-    kTypeIntervalDs = 183,
-    kTypeUrowid = 208,
-    kTypeTimestampLtz = 231,
-};
-
-inline constexpr std::uint8_t kCharsetFormImplicit = 1;
-inline constexpr std::uint8_t kCharsetFormNchar = 2;
 
 // One result column as the server describes it.
 struct OracleColumn {
@@ -53,6 +27,9 @@ struct OracleColumn {
 
 // Reads a DESCRIBE INFO message after its type byte.
 std::vector<OracleColumn> ReadDescribeInfo(TtcReader& in, std::uint8_t field_version);
+// The same without the message's leading bytes: the form a REF CURSOR
+// value describes its columns in.
+std::vector<OracleColumn> ReadDescribeBody(TtcReader& in, std::uint8_t field_version);
 
 // "VARCHAR2", "NUMBER", "CLOB", ... for messages.
 std::string TypeName(const OracleColumn& column);

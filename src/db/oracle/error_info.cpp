@@ -51,7 +51,9 @@ ErrorInfo ReadErrorInfo(TtcReader& reader, std::uint8_t field_version) {
     info.call_status = reader.UB4();
     reader.UB2();  // end-to-end sequence number
     reader.UB4();  // current row number
-    const std::uint16_t short_number = reader.UB2();
+    // The short error number is not authoritative: Oracle's thin client
+    // ignores it and reads a message only for a non-zero full number below.
+    reader.UB2();
     reader.UB2();  // array element errors
     reader.UB2();
     info.cursor_id = reader.UB2();
@@ -77,7 +79,6 @@ ErrorInfo ReadErrorInfo(TtcReader& reader, std::uint8_t field_version) {
         reader.UB4();  // SQL type
         reader.UB4();  // server checksum
     }
-    if (info.number == 0) info.number = short_number;
     if (info.number != 0) {
         info.message = reader.Str(kMaxMessageBytes);
         while (!info.message.empty() &&

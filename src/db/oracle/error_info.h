@@ -4,27 +4,10 @@
 #include <string>
 
 #include "db/errors.h"
+#include "db/oracle/ttc_codes.h"
 #include "db/oracle/ttc_reader.h"
 
 namespace vdb::oracle {
-
-// TTC message types the client reads.
-enum MessageType : std::uint8_t {
-    kMsgProtocol = 1,
-    kMsgDataTypes = 2,
-    kMsgFunction = 3,
-    kMsgError = 4,
-    kMsgRowHeader = 6,
-    kMsgRowData = 7,
-    kMsgParameter = 8,
-    kMsgStatus = 9,
-    kMsgIoVector = 11,
-    kMsgWarning = 15,
-    kMsgDescribeInfo = 16,
-    kMsgPiggyback = 17,
-    kMsgBitVector = 21,
-    kMsgServerSidePiggyback = 23,
-};
 
 inline constexpr std::uint32_t kErrorNoDataFound = 1403;
 // Call status bit: the session has a transaction open.

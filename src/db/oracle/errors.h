@@ -15,6 +15,18 @@ public:
     explicit ProtocolError(const std::string& what) : vdb::Error("Oracle protocol error: " + what) {}
 };
 
+// The server closed or reset the connection.
+class ConnectionClosed : public vdb::Error {
+public:
+    using vdb::Error::Error;
+};
+
+// A wait on the server passed its time limit.
+class WaitTimedOut : public vdb::Error {
+public:
+    using vdb::Error::Error;
+};
+
 // Largest single value and packet the client accepts from the server; any
 // length beyond these is treated as hostile instead of being allocated.
 inline constexpr std::size_t kMaxValueBytes = 64u * 1024u * 1024u;

@@ -4,21 +4,11 @@
 #include <span>
 #include <string_view>
 
+#include "db/oracle/ttc_codes.h"
 #include "db/oracle/ttc_reader.h"
 #include "db/oracle/ttc_writer.h"
 
 namespace vdb::oracle {
-
-// Function codes of the calls this client makes.
-enum FunctionCode : std::uint8_t {
-    kFnFetch = 5,
-    kFnLogoff = 9,
-    kFnRollback = 15,
-    kFnExecute = 94,
-    kFnCloseCursors = 105,
-    kFnAuthPhaseTwo = 115,
-    kFnAuthPhaseOne = 118,
-};
 
 // Numbers every call and piggyback; wraps after 255.
 class SequenceCounter {

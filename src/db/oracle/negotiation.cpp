@@ -11,6 +11,8 @@ constexpr char kDriverName[] = "velora-oracle";
 constexpr std::size_t kMaxBannerBytes = 47;  // 48 with the terminating zero
 constexpr std::size_t kMaxCapsBytes = 1024;
 constexpr std::uint8_t kEncodingFlags = 0x03;  // multi-byte, conversion lengths
+constexpr int kDurationBias = 60;
+constexpr std::uint8_t kRegionMarkerThreshold = 120;
 
 // The 11-byte time-zone field of the data-type exchange (fixed offset form).
 void WriteTimeZone(TtcWriter& out, int utc_offset_minutes) {
@@ -72,8 +74,15 @@ void WriteDataTypesRequest(TtcWriter& out, const SessionCaps& caps, int utc_offs
     out.U16BE(0);
 }
 
-void ReadDataTypesResponse(TtcReader& in, const SessionCaps& caps) {
-    if (caps.tz_ex) in.Skip(11);  // the database time zone
+void ReadDataTypesResponse(TtcReader& in, SessionCaps& caps) {
+    if (caps.tz_ex) {
+        // The database time zone in the INTERVAL DAY TO SECOND layout: hours
+        // and minutes biased by 60; an hour byte above 120 marks a region.
+        std::vector<std::uint8_t> zone;
+        in.Raw(11, zone);
+        if (zone[4] <= kRegionMarkerThreshold)
+            caps.db_time_zone_minutes = (zone[4] - kDurationBias) * 60 + (zone[5] - kDurationBias);
+    }
     for (;;) {
         const std::uint16_t type = in.U16BE();
         if (type == 0) return;

@@ -18,6 +18,6 @@ std::string ReadProtocolResponse(TtcReader& in, SessionCaps& caps);
 // `utc_offset_minutes` is the client's time zone, sent when caps.tz_ex.
 void WriteDataTypesRequest(TtcWriter& out, const SessionCaps& caps, int utc_offset_minutes);
 // Reads a DATA TYPES reply after its type byte.
-void ReadDataTypesResponse(TtcReader& in, const SessionCaps& caps);
+void ReadDataTypesResponse(TtcReader& in, SessionCaps& caps);
 
 }  // namespace vdb::oracle

@@ -203,6 +203,13 @@ AuthProof::~AuthProof() {
 AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view password, RandomSource& random) {
     bool is12c = challenge.verifier_type == kVerifier12c;
     bool is11g = challenge.verifier_type == kVerifier11g || challenge.verifier_type == kVerifier11gAlt;
+    if (challenge.verifier_type == kVerifier10g)
+        throw vdb::Error(
+            "Cannot log on: the account has only the old 10G password verifier, which this program cannot "
+            "use (nor can Oracle's own thin clients). Ask the database administrator to make sure "
+            "SEC_CASE_SENSITIVE_LOGON is TRUE and SQLNET.ALLOWED_LOGON_VERSION_SERVER is 11 or higher, "
+            "then to set the account's password again (ALTER USER ... IDENTIFIED BY ...), which creates "
+            "the 11G and 12C verifiers");
     if (!is12c && !is11g) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", challenge.verifier_type);

@@ -47,6 +47,7 @@ struct AuthChallenge {
     int sder_count = 0;               // AUTH_PBKDF2_SDER_COUNT
 };
 
+inline constexpr std::uint32_t kVerifier10g = 0x939;
 inline constexpr std::uint32_t kVerifier12c = 0x4815;
 inline constexpr std::uint32_t kVerifier11g = 0xB152;
 inline constexpr std::uint32_t kVerifier11gAlt = 0x1B25;

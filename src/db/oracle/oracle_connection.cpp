@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -15,7 +16,6 @@
 namespace vdb::oracle {
 namespace {
 
-constexpr std::uint16_t kMinAcceptedVersion = 315;  // servers of 12.1 and later
 constexpr std::uint32_t kSdu = 8192;
 constexpr std::uint32_t kTdu = 2097152;
 constexpr int kMaxRedirects = 2;
@@ -38,6 +38,31 @@ int LocalUtcOffsetMinutes() {
     std::tm local{};
     localtime_r(&now, &local);
     return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+// How the query can give the column a form the driver reads.
+std::string ConversionHint(const OracleColumn& column) {
+    switch (column.type) {
+        case kTypeJson:
+            return "convert it in the query (for example JSON_SERIALIZE(column RETURNING VARCHAR2(4000)))";
+        case kTypeVector:
+            return "convert it in the query (for example FROM_VECTOR(column))";
+        case kTypeObject:
+            return "convert it in the query (for example XMLSERIALIZE, or select its attributes)";
+        case kTypeCursor:
+            return "select the cursor's columns in the query itself";
+        case kTypeTimestampLtz:
+            return "the database time zone is not a fixed offset; convert it in the query (for example "
+                   "CAST(column AS TIMESTAMP), which gives the session's time)";
+        default:
+            return "convert it in the query (for example TO_CHAR or DBMS_LOB.SUBSTR)";
+    }
+}
+
+std::string SecondsText(std::chrono::milliseconds span) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(span.count()) / 1000.0);
+    return text;
 }
 
 std::string Where(const std::string& host, std::uint16_t port) { return host + ":" + std::to_string(port); }
@@ -71,7 +96,7 @@ public:
             switch (packet_.type) {
                 case PacketType::kData: {
                     if ((DataFlags(packet_) & kDataFlagEof) != 0)
-                        throw vdb::Error("Oracle server closed the connection");
+                        throw ConnectionClosed("Oracle server closed the connection");
                     if (packet_.body.size() > 2)
                         return std::span<const std::uint8_t>(packet_.body).subspan(2);
                     continue;
@@ -125,10 +150,17 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
     const auto connect_timeout = options.connect_timeout;
     const auto io_timeout = options.io_timeout;
     const CancelCheck cancel = options.cancel_check;
+    const auto logon_timeout = options.logon_timeout;
+    const bool tls = options.tls;
+    const TlsOptions tls_options = options.tls_options;
     return Connect(
         options,
-        [connect_timeout, io_timeout, cancel](const std::string& host, std::uint16_t port) {
-            return ConnectTcp(host, port, connect_timeout, io_timeout, cancel);
+        [=](const std::string& host, std::uint16_t port) -> std::unique_ptr<Transport> {
+            auto socket = OpenTcp(host, port, connect_timeout, io_timeout, cancel);
+            if (!tls) return socket;
+            // The handshake is part of the logon phase and shares its limit.
+            socket->SetDeadline(std::chrono::steady_clock::now() + logon_timeout);
+            return StartTls(std::move(socket), host, tls_options);
         },
         nullptr);
 }
@@ -160,7 +192,41 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
     address_.host = options_.host;
     address_.port = options_.port;
     address_.service = options_.service;
+    address_.tls = options_.tls;
     client_ = LocalClientIdentity();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + options_.logon_timeout;
+    const TransportFactory limited = [&factory, deadline](const std::string& host, std::uint16_t port) {
+        std::unique_ptr<Transport> transport = factory(host, port);
+        transport->SetDeadline(deadline);
+        return transport;
+    };
+    try {
+        try {
+            ReachListener(limited);
+            Negotiate();
+        } catch (const ConnectionClosed& e) {
+            // Servers that require native network encryption or checksums
+            // end the connection here instead of saying so.
+            throw vdb::Error("Cannot connect to Oracle server " + Where(address_.host, address_.port) +
+                             ": the server ended the connection during the handshake (" + e.what() +
+                             "), as servers do that require " + kNativeEncryption + ". If this one does, " +
+                             NativeEncryptionAdvice());
+        }
+        Authenticate(random);
+    } catch (const WaitTimedOut&) {
+        throw vdb::Error("Cannot connect to Oracle server " + Where(address_.host, address_.port) +
+                         ": no complete answer to the connection and logon within " +
+                         SecondsText(options_.logon_timeout) +
+                         "; check that host and port name an Oracle listener and that the database is open");
+    }
+    transport_->SetDeadline(Clock::time_point::max());
+    CleanseString(options_.password);
+}
+
+// Connects by service name, then (when the listener does not know the
+// service) by SID; leaves the stream ready for negotiation.
+void OracleConnection::ReachListener(const TransportFactory& factory) {
     const Attempt by_service = TryConnect(factory, ServiceForm::kServiceName);
     if (by_service.refused) {
         const std::string message = RefuseMessage(by_service.error, address_);
@@ -173,113 +239,113 @@ void OracleConnection::Open(const TransportFactory& factory, RandomSource& rando
             throw vdb::Error(also_unknown ? message : RefuseMessage(by_sid.error, address_));
         }
     }
-    Negotiate();
-    Authenticate(random);
-    CleanseString(options_.password);
 }
 
 OracleConnection::Attempt OracleConnection::TryConnect(const TransportFactory& factory, ServiceForm form) {
-    std::string host = address_.host;
-    std::uint16_t port = address_.port;
-    std::string descriptor = BuildDescriptor(address_, form, client_);
-    for (int redirects = 0;;) {
-        reader_.reset();
-        stream_.reset();
-        channel_.reset();
-        transport_ = factory(host, port);
-        channel_ = std::make_unique<PacketChannel>(*transport_);
-        std::vector<Packet> connect = BuildConnect(descriptor, kSdu, kTdu);
-        if (redirects > 0) connect.front().flags |= kPacketFlagRedirect;
-        auto send_connect = [&] {
-            for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
-        };
-        send_connect();
-        bool redirected = false;
-        for (int resends = 0; !redirected;) {
+    ConnectTarget target{address_.host, address_.port, BuildDescriptor(address_, form, client_)};
+    for (int redirects = 0;; ++redirects) {
+        const std::vector<Packet> connect = SendConnect(factory, target, redirects > 0);
+        for (int resends = 0;;) {
             const Packet reply = channel_->Receive();
-            switch (reply.type) {
-                case PacketType::kAccept: {
-                    const AcceptInfo accept = ParseAccept(reply);
-                    if (accept.version < kMinAcceptedVersion)
-                        throw vdb::Error("Cannot connect to Oracle server " + Where(host, port) +
-                                         ": the server is too old for this driver (Oracle Database 12.1 or "
-                                         "later is needed)");
-                    if (!accept.no_ano)
-                        throw vdb::Error(
-                            "Cannot connect to Oracle server " + Where(host, port) +
-                            ": the server requires Oracle native network encryption or integrity, "
-                            "which this driver does not support");
-                    channel_->UseLargeLengths(true);
-                    channel_->SetSdu(accept.sdu);
-                    return {};
-                }
-                case PacketType::kRefuse: {
-                    RefuseInfo refuse = ParseRefuse(reply);
-                    if (refuse.text.empty()) {
-                        // The reason may follow in a packet of its own.
-                        try {
-                            const Packet more = channel_->Receive();
-                            const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
-                            if (more.body.size() > skip)
-                                refuse.error = FindNvError(
-                                    std::string_view(reinterpret_cast<const char*>(more.body.data()) + skip,
-                                                     more.body.size() - skip));
-                        } catch (const vdb::Error&) {
-                        }
-                    }
-                    return {true, refuse.error != 0 ? refuse.error : kTnsConnectionRefused};
-                }
-                case PacketType::kResend:
-                    if (++resends > kMaxResends)
-                        throw ProtocolError("the listener keeps asking to send the connect request again");
-                    send_connect();
-                    break;
-                case PacketType::kRedirect: {
-                    RedirectInfo redirect = ParseRedirect(reply);
-                    if (redirect.data_in_next_packet) {
-                        const Packet more = channel_->Receive();
-                        const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
-                        std::string text(
-                            more.body.begin() + static_cast<std::ptrdiff_t>(std::min(skip, more.body.size())),
-                            more.body.end());
-                        const std::size_t nul = text.find('\0');
-                        if ((reply.flags & kRedirectDataFlag) != 0 && nul != std::string::npos) {
-                            redirect.address = text.substr(0, nul);
-                            redirect.connect_data = text.substr(nul + 1);
-                        } else {
-                            redirect.address = text.substr(0, nul);
-                        }
-                    }
-                    if (++redirects > kMaxRedirects)
-                        throw vdb::Error("Cannot connect to Oracle server " +
-                                         Where(address_.host, address_.port) + ": redirected more than " +
-                                         std::to_string(kMaxRedirects) + " times");
-                    const std::string new_host = FindNvValue(redirect.address, "HOST");
-                    const std::string new_port = FindNvValue(redirect.address, "PORT");
-                    unsigned value = 0;
-                    const auto res =
-                        std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
-                    if (new_host.empty() || res.ec != std::errc() || value == 0 || value > 65535)
-                        throw ProtocolError("the listener redirected to an unusable address");
-                    host = new_host;
-                    port = static_cast<std::uint16_t>(value);
-                    if (!redirect.connect_data.empty()) descriptor = redirect.connect_data;
-                    redirected = true;
-                    break;
-                }
-                case PacketType::kControl:
-                    HandleControl(reply);
-                    break;
-                case PacketType::kMarker:
-                case PacketType::kNull:
-                    break;
-                default:
-                    throw ProtocolError("unexpected packet of type " +
-                                        std::to_string(static_cast<int>(reply.type)) +
-                                        " in answer to CONNECT");
+            if (reply.type == PacketType::kAccept) {
+                Accept(reply, target);
+                return {};
             }
+            if (reply.type == PacketType::kRefuse) return {true, RefuseError(reply)};
+            if (reply.type == PacketType::kRedirect) {
+                if (redirects + 1 > kMaxRedirects)
+                    throw vdb::Error("Cannot connect to Oracle server " +
+                                     Where(address_.host, address_.port) + ": redirected more than " +
+                                     std::to_string(kMaxRedirects) + " times");
+                target = RedirectTarget(reply, target);
+                break;
+            }
+            if (reply.type == PacketType::kResend) {
+                if (++resends > kMaxResends)
+                    throw ProtocolError("the listener keeps asking to send the connect request again");
+                for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
+                continue;
+            }
+            if (reply.type == PacketType::kControl) {
+                HandleControl(reply);
+                continue;
+            }
+            if (reply.type == PacketType::kMarker || reply.type == PacketType::kNull) continue;
+            throw ProtocolError("unexpected packet of type " + std::to_string(static_cast<int>(reply.type)) +
+                                " in answer to CONNECT");
         }
     }
+}
+
+std::vector<Packet> OracleConnection::SendConnect(const TransportFactory& factory,
+                                                  const ConnectTarget& target, bool redirected) {
+    reader_.reset();
+    stream_.reset();
+    channel_.reset();
+    transport_ = factory(target.host, target.port);
+    channel_ = std::make_unique<PacketChannel>(*transport_);
+    std::vector<Packet> connect = BuildConnect(target.descriptor, kSdu, kTdu);
+    if (redirected) connect.front().flags |= kPacketFlagRedirect;
+    for (const Packet& p : connect) channel_->Send(p.type, p.flags, p.body);
+    return connect;
+}
+
+void OracleConnection::Accept(const Packet& reply, const ConnectTarget& target) {
+    const AcceptInfo accept = ParseAccept(reply);
+    if (accept.version < kMinAcceptedVersion)
+        throw vdb::Error(
+            "Cannot connect to Oracle server " + Where(target.host, target.port) +
+            ": the server speaks Oracle network protocol version " + std::to_string(accept.version) +
+            ", which is older than Oracle Database 12.1; this program needs Oracle Database 12.1 "
+            "or later");
+    if (!accept.no_ano)
+        throw vdb::Error("Cannot connect to Oracle server " + Where(target.host, target.port) +
+                         ": the server requires " + kNativeEncryption +
+                         ", which this program does not use: " + NativeEncryptionAdvice());
+    channel_->UseLargeLengths(true);
+    channel_->SetSdu(accept.sdu);
+}
+
+// The payload of a packet that follows a REFUSE or REDIRECT without its
+// data, as text.
+std::string OracleConnection::FollowingText() {
+    const Packet more = channel_->Receive();
+    const std::size_t skip = more.type == PacketType::kData ? 2 : 0;
+    if (more.body.size() <= skip) return {};
+    return std::string(more.body.begin() + static_cast<std::ptrdiff_t>(skip), more.body.end());
+}
+
+int OracleConnection::RefuseError(const Packet& reply) {
+    RefuseInfo refuse = ParseRefuse(reply);
+    if (refuse.text.empty()) {
+        // The reason may follow in a packet of its own.
+        try {
+            refuse.error = FindNvError(FollowingText());
+        } catch (const vdb::Error&) {
+        }
+    }
+    return refuse.error != 0 ? refuse.error : kTnsConnectionRefused;
+}
+
+OracleConnection::ConnectTarget OracleConnection::RedirectTarget(const Packet& reply,
+                                                                 const ConnectTarget& current) {
+    RedirectInfo redirect = ParseRedirect(reply);
+    if (redirect.data_in_next_packet) {
+        const std::string text = FollowingText();
+        const std::size_t nul = text.find('\0');
+        redirect.address = text.substr(0, nul);
+        if ((reply.flags & kRedirectDataFlag) != 0 && nul != std::string::npos)
+            redirect.connect_data = text.substr(nul + 1);
+    }
+    const std::string new_host = FindNvValue(redirect.address, "HOST");
+    const std::string new_port = FindNvValue(redirect.address, "PORT");
+    unsigned value = 0;
+    const auto res = std::from_chars(new_port.data(), new_port.data() + new_port.size(), value);
+    if (new_host.empty() || res.ec != std::errc() || value == 0 || value > 65535)
+        throw ProtocolError("the listener redirected to an unusable address");
+    ConnectTarget next{new_host, static_cast<std::uint16_t>(value), current.descriptor};
+    if (!redirect.connect_data.empty()) next.descriptor = redirect.connect_data;
+    return next;
 }
 
 void OracleConnection::SendRequest(TtcWriter& request) {
@@ -341,7 +407,8 @@ void OracleConnection::Negotiate() {
         banner_ = ReadProtocolResponse(*reader_, caps_);
         return true;
     });
-    WriteDataTypesRequest(request, caps_, LocalUtcOffsetMinutes());
+    caps_.session_time_zone_minutes = LocalUtcOffsetMinutes();
+    WriteDataTypesRequest(request, caps_, caps_.session_time_zone_minutes);
     SendRequest(request);
     ReadReply([&](std::uint8_t type) {
         if (type != kMsgDataTypes) return ReadCommonMessage(type);
@@ -366,7 +433,7 @@ void OracleConnection::Authenticate(RandomSource& random) {
 
     AuthProof proof = ComputeAuthProof(ChallengeFrom(challenge_values), options_.password, random);
     WriteAuthPhaseTwo(request, seq_, caps_.field_version, options_.user, proof,
-                      AlterSessionTimeZone(LocalUtcOffsetMinutes()));
+                      AlterSessionTimeZone(caps_.session_time_zone_minutes));
     SendRequest(request);
     AuthValues session_values;
     read_values(session_values);
@@ -423,8 +490,7 @@ std::vector<OracleColumn> OracleConnection::Execute(std::string_view sql) {
             const OracleColumn& column = columns_[static_cast<std::size_t>(skipped_column_)];
             CloseCursor();
             throw OracleServerError(0, "Column " + column.name + " is of type " + TypeName(column) +
-                                           ", which this driver cannot read; convert it in the query "
-                                           "(for example TO_CHAR or DBMS_LOB.SUBSTR)");
+                                           ", which this driver cannot read; " + ConversionHint(column));
         }
         return columns_;
     });
@@ -445,7 +511,11 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                     if (support == ColumnSupport::kUnknown)
                         throw vdb::Error("Column " + columns_[i].name + " is of type " +
                                          TypeName(columns_[i]) + ", which this driver cannot read");
-                    if (support == ColumnSupport::kSkipped && skipped_column_ < 0)
+                    // Without the database's fixed offset such values cannot be
+                    // moved into the session's time zone.
+                    const bool unplaced_local_time =
+                        columns_[i].type == kTypeTimestampLtz && !caps_.db_time_zone_minutes;
+                    if ((support == ColumnSupport::kSkipped || unplaced_local_time) && skipped_column_ < 0)
                         skipped_column_ = static_cast<int>(i);
                 }
                 return false;
@@ -473,6 +543,7 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 SkipExecuteParameter(*reader_);
                 return false;
             case kMsgError: {
+                TakeRefCursors();
                 const ErrorInfo info = ReadErrorInfo(*reader_, caps_.field_version);
                 call_status_ = info.call_status;
                 if (info.cursor_id != 0) cursor_id_ = info.cursor_id;
@@ -487,6 +558,7 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 throw OracleServerError(info.number, ErrorText(info));
             }
             case kMsgStatus:
+                TakeRefCursors();
                 call_status_ = ReadStatus(*reader_);
                 more_rows_ = false;
                 return true;
@@ -494,6 +566,10 @@ void OracleConnection::ReadQueryReply(std::uint32_t rows_requested) {
                 return ReadCommonMessage(type);
         }
     });
+}
+
+void OracleConnection::TakeRefCursors() {
+    for (const std::uint32_t cursor : decoder_.TakeOpenedCursors()) cursors_to_close_.push_back(cursor);
 }
 
 void OracleConnection::Rollback() {

@@ -14,6 +14,7 @@
 #include "db/oracle/execute_messages.h"
 #include "db/oracle/o5logon.h"
 #include "db/oracle/row_decoder.h"
+#include "db/oracle/tls_transport.h"
 #include "db/oracle/tns_packet.h"
 #include "db/oracle/transport.h"
 #include "db/oracle/ttc_reader.h"
@@ -25,10 +26,15 @@ struct ConnectOptions {
     std::string host;
     std::uint16_t port = 1521;
     std::string service;  // tried as a service name, then as a SID
+    bool tls = false;     // a TLS listener
+    TlsOptions tls_options;
     std::string user;
     std::string password;
     std::chrono::milliseconds connect_timeout{15000};
     std::chrono::milliseconds io_timeout{60000};
+    // Connecting and logging on, all steps together: a port that accepts and
+    // says nothing must not hold the operator for the long reply time-out.
+    std::chrono::milliseconds logon_timeout{30000};
     std::uint32_t prefetch_rows = 1000;  // rows per round trip
     // Text bytes one batch of rows may hold, repeated values counted per
     // copy; a server going beyond it is treated as hostile.
@@ -83,7 +89,22 @@ private:
     explicit OracleConnection(const ConnectOptions& options);
 
     void Open(const TransportFactory& factory, RandomSource& random);
+    void ReachListener(const TransportFactory& factory);
+    struct ConnectTarget {
+        std::string host;
+        std::uint16_t port = 0;
+        std::string descriptor;
+    };
+    // One CONNECT by service name or SID, following RESEND and REDIRECT.
     Attempt TryConnect(const TransportFactory& factory, ServiceForm form);
+    // Opens the stream to the target and sends the CONNECT; returns its packets for a resend.
+    std::vector<Packet> SendConnect(const TransportFactory& factory, const ConnectTarget& target,
+                                    bool redirected);
+    // Checks an ACCEPT and adopts its packet sizes.
+    void Accept(const Packet& reply, const ConnectTarget& target);
+    int RefuseError(const Packet& reply);
+    ConnectTarget RedirectTarget(const Packet& reply, const ConnectTarget& current);
+    std::string FollowingText();
     void Negotiate();
     void Authenticate(RandomSource& random);
 
@@ -95,6 +116,7 @@ private:
     // The messages every reply may hold; true at the end of the call.
     bool ReadCommonMessage(std::uint8_t type);
     void ReadQueryReply(std::uint32_t rows_requested);
+    void TakeRefCursors();
     void FetchMore();
     void Rollback();
     void CheckUsable() const;

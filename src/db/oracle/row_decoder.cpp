@@ -2,6 +2,8 @@
 
 #include "db/oracle/charset.h"
 #include "db/oracle/errors.h"
+#include "db/oracle/interval_values.h"
+#include "db/oracle/rowid_text.h"
 #include "db/oracle/wire_values.h"
 
 namespace vdb::oracle {
@@ -9,20 +11,27 @@ namespace {
 
 constexpr std::size_t kMaxBitVectorBytes = 4096;
 constexpr std::size_t kTimestampBytes = 11;
+constexpr std::size_t kMaxSmallValueBytes = 64;
+constexpr std::uint8_t kNullLength = 255;
 
-// A physical rowid as its 18-character text: object, file, block, row in
-// base-64 digits.
-void AppendRowid(std::uint32_t object, std::uint16_t file, std::uint32_t block, std::uint16_t row,
-                 std::string& out) {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto put = [&](std::uint64_t value, int digits) {
-        for (int i = digits - 1; i >= 0; --i) out.push_back(kDigits[(value >> (6 * i)) & 63]);
-    };
-    out.clear();
-    put(object, 6);
-    put(file, 3);
-    put(block, 6);
-    put(row, 3);
+// The bytes Oracle's LOB-like values (JSON, VECTOR) carry: a locator whose
+// contents the query cannot use here.
+void SkipLobLike(TtcReader& in) {
+    if (in.UB4() == 0) return;
+    in.UB8();                  // size
+    in.UB4();                  // chunk size
+    in.SkipBytesWithLength();  // the value's image
+    in.SkipBytesWithLength();  // locator
+}
+
+void SkipObject(TtcReader& in) {
+    for (int i = 0; i < 3; ++i) {  // type id, object id, snapshot
+        if (in.UB4() > 0) in.SkipBytesWithLength();
+    }
+    in.UB2();  // version
+    const std::uint32_t packed = in.UB4();
+    in.UB2();  // flags
+    if (packed > 0) in.SkipBytesWithLength();
 }
 
 }  // namespace
@@ -43,12 +52,18 @@ ColumnSupport SupportOf(const OracleColumn& column) {
         case kTypeTimestamp:
         case kTypeTimestampTz:
         case kTypeTimestampLtz:
+        case kTypeIntervalYm:
+        case kTypeIntervalDs:
+        case kTypeUrowid:
+        case kTypeBoolean:
             return ColumnSupport::kRead;
         case kTypeClob:
         case kTypeBlob:
         case kTypeBfile:
-        case kTypeIntervalYm:
-        case kTypeIntervalDs:
+        case kTypeJson:
+        case kTypeVector:
+        case kTypeObject:
+        case kTypeCursor:
             return ColumnSupport::kSkipped;
         default:
             return ColumnSupport::kUnknown;
@@ -106,7 +121,7 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
     value.kind = OracleValue::Kind::kNull;
     const std::uint8_t type = column.type;
     const bool is_long = type == kTypeLong || type == kTypeLongRaw;
-    if (column.max_size == 0 && !is_long) return;
+    if (column.max_size == 0 && !is_long && type != kTypeUrowid) return;
     switch (type) {
         case kTypeVarchar:
         case kTypeChar:
@@ -147,6 +162,13 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
                 bytes = bytes.first(kTimestampBytes);
             if (!DecodeDate(bytes, value.date, value.nanos))
                 throw ProtocolError("malformed date in column " + column.name);
+            // LOCAL TIME ZONE values come in the database's time zone; Oracle's
+            // clients show them in the session's.
+            if (type == kTypeTimestampLtz && caps_.db_time_zone_minutes) {
+                const int shift = caps_.session_time_zone_minutes - *caps_.db_time_zone_minutes;
+                if (shift != 0)
+                    value.date = FromTimeline(ToTimeline(value.date) + std::int64_t{shift} * 60'000);
+            }
             value.kind = OracleValue::Kind::kDateTime;
             break;
         }
@@ -189,9 +211,43 @@ void RowDecoder::ReadValue(TtcReader& in, const OracleColumn& column, OracleValu
                 in.SkipBytesWithLength();
             }
             break;
+        case kTypeJson:
+        case kTypeVector:
+            SkipLobLike(in);
+            break;
+        case kTypeObject:
+            SkipObject(in);
+            break;
+        case kTypeCursor: {
+            const std::uint8_t length = in.U8();
+            if (length == 0 || length == kNullLength) break;
+            ReadDescribeBody(in, caps_.field_version);
+            // The server opened the cursor; it is closed with the next call.
+            if (const std::uint16_t cursor = in.UB2(); cursor != 0) opened_cursors_.push_back(cursor);
+            break;
+        }
         case kTypeIntervalYm:
-        case kTypeIntervalDs:
-            in.SkipBytesWithLength();
+        case kTypeIntervalDs: {
+            if (!in.BytesWithLength(scratch_, kMaxSmallValueBytes)) break;
+            const bool ok = type == kTypeIntervalYm
+                                ? DecodeIntervalYm(scratch_, column.precision, value.text)
+                                : DecodeIntervalDs(scratch_, column.precision, column.scale, value.text);
+            if (!ok) throw ProtocolError("malformed interval in column " + column.name);
+            value.kind = OracleValue::Kind::kText;
+            break;
+        }
+        case kTypeUrowid:
+            // The value's own length, then the rowid bytes.
+            if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
+            if (!in.BytesWithLength(scratch_, kMaxValueBytes)) break;
+            if (!DecodeUrowid(scratch_, value.text))
+                throw ProtocolError("malformed UROWID in column " + column.name);
+            value.kind = OracleValue::Kind::kText;
+            break;
+        case kTypeBoolean:
+            if (!in.BytesWithLength(scratch_, kMaxSmallValueBytes)) break;
+            value.text = !scratch_.empty() && scratch_.front() == 1 ? "TRUE" : "FALSE";
+            value.kind = OracleValue::Kind::kText;
             break;
         default:
             throw ProtocolError("column " + column.name + " has the unknown type " + std::to_string(type));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/date_time.h"
@@ -24,7 +25,8 @@ struct OracleValue {
 // Whether and how the driver reads a column type.
 enum class ColumnSupport {
     kRead,     // decoded into a value
-    kSkipped,  // parsed but not readable here (LOBs, intervals): the query fails with a clear message
+    kSkipped,  // parsed but not readable here (LOBs, JSON, objects, ...): the query fails with a clear
+               // message
     kUnknown,  // the wire form is unknown: the session cannot go on
 };
 ColumnSupport SupportOf(const OracleColumn& column);
@@ -43,6 +45,9 @@ public:
     // Fills row (resized to the column count). Columns the last bit vector
     // marks as repeated are copied from `previous`.
     void ReadRow(TtcReader& in, std::vector<OracleValue>& row, const std::vector<OracleValue>* previous);
+    // Cursors the server opened for REF CURSOR values since the last call;
+    // the caller closes them.
+    std::vector<std::uint32_t> TakeOpenedCursors() { return std::exchange(opened_cursors_, {}); }
 
 private:
     void ReadValue(TtcReader& in, const OracleColumn& column, OracleValue& value);
@@ -53,6 +58,7 @@ private:
     std::vector<std::uint8_t> bit_vector_;
     bool has_bit_vector_ = false;
     std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint32_t> opened_cursors_;
 };
 
 }  // namespace vdb::oracle

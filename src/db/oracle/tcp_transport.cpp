@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "db/errors.h"
+#include "db/oracle/errors.h"
 
 namespace vdb::oracle {
 
@@ -70,57 +71,83 @@ bool WaitFor(int fd, short events, std::chrono::milliseconds timeout, const Canc
     }
 }
 
-class TcpTransport : public Transport {
-public:
-    TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout, CancelCheck cancel)
-        : socket_(fd), peer_(std::move(peer)), io_timeout_(io_timeout), cancel_(std::move(cancel)) {}
+// A computing server still answers keep-alive probes; one that stops
+// answering them (about a minute) is gone, long before any reply time-out.
+void EnableKeepAlive(int fd) {
+    const int on = 1, idle_seconds = 30, interval_seconds = 10, probes = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof idle_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof interval_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
 
-    void Send(const std::uint8_t* data, std::size_t n) override {
-        while (n > 0) {
-            ssize_t sent = ::send(socket_.fd(), data, n, MSG_NOSIGNAL);
-            if (sent > 0) {
-                data += sent;
-                n -= static_cast<std::size_t>(sent);
-                continue;
-            }
-            if (sent < 0 && errno == EINTR) {
-                if (cancel_ && cancel_()) throw vdb::Cancelled();
-                continue;
-            }
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!WaitFor(socket_.fd(), POLLOUT, io_timeout_, cancel_)) TimedOut();
-                continue;
-            }
-            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+}  // namespace
+
+TcpTransport::TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout, CancelCheck cancel)
+    : fd_(fd), peer_(std::move(peer)), io_timeout_(io_timeout), cancel_(std::move(cancel)) {}
+
+TcpTransport::~TcpTransport() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TcpTransport::Send(const std::uint8_t* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t sent = ::send(fd_, data, n, MSG_NOSIGNAL);
+        if (sent > 0) {
+            data += sent;
+            n -= static_cast<std::size_t>(sent);
+            continue;
         }
-    }
-
-    std::size_t Receive(std::uint8_t* buf, std::size_t cap) override {
-        while (true) {
-            ssize_t got = ::recv(socket_.fd(), buf, cap, 0);
-            if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno == EINTR) {
-                if (cancel_ && cancel_()) throw vdb::Cancelled();
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!WaitFor(socket_.fd(), POLLIN, io_timeout_, cancel_)) TimedOut();
-                continue;
-            }
-            throw vdb::Error("Oracle connection to " + peer_ + " lost: " + std::strerror(errno));
+        if (sent < 0 && errno == EINTR) {
+            if (cancel_ && cancel_()) throw vdb::Cancelled();
+            continue;
         }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Wait(Direction::kWrite);
+            continue;
+        }
+        Lost(errno);
     }
+}
 
-private:
-    [[noreturn]] void TimedOut() {
-        throw vdb::Error("Oracle server " + peer_ + " did not answer within " + Seconds(io_timeout_));
+std::size_t TcpTransport::Receive(std::uint8_t* buf, std::size_t cap) {
+    while (true) {
+        ssize_t got = ::recv(fd_, buf, cap, 0);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) {
+            if (cancel_ && cancel_()) throw vdb::Cancelled();
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            Wait(Direction::kRead);
+            continue;
+        }
+        Lost(errno);
     }
+}
 
-    Socket socket_;
-    std::string peer_;
-    std::chrono::milliseconds io_timeout_;
-    CancelCheck cancel_;
-};
+void TcpTransport::Wait(Direction direction) {
+    const short events = direction == Direction::kRead ? POLLIN : POLLOUT;
+    const auto now = std::chrono::steady_clock::now();
+    const auto to_deadline = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
+    const bool deadline_first = deadline_ != std::chrono::steady_clock::time_point::max() &&
+                                (io_timeout_.count() <= 0 || to_deadline < io_timeout_);
+    if (deadline_first) {
+        if (to_deadline.count() <= 0 || !WaitFor(fd_, events, to_deadline, cancel_))
+            throw WaitTimedOut("Oracle server " + peer_ + " did not answer in time");
+        return;
+    }
+    if (!WaitFor(fd_, events, io_timeout_, cancel_))
+        throw WaitTimedOut("Oracle server " + peer_ + " did not answer within " + Seconds(io_timeout_));
+}
+
+void TcpTransport::Lost(int error) {
+    const std::string text = "Oracle connection to " + peer_ + " lost: " + std::strerror(error);
+    if (error == ECONNRESET || error == EPIPE || error == ETIMEDOUT) throw ConnectionClosed(text);
+    throw vdb::Error(text);
+}
+
+namespace {
 
 // One non-blocking connect attempt; returns the error number (0 on success).
 int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, const CancelCheck& cancel,
@@ -140,6 +167,12 @@ int TryConnect(const addrinfo& address, std::chrono::milliseconds timeout, const
 }  // namespace
 
 std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t port,
+                                      std::chrono::milliseconds connect_timeout,
+                                      std::chrono::milliseconds io_timeout, const CancelCheck& cancel) {
+    return OpenTcp(host, port, connect_timeout, io_timeout, cancel);
+}
+
+std::unique_ptr<TcpTransport> OpenTcp(const std::string& host, std::uint16_t port,
                                       std::chrono::milliseconds connect_timeout,
                                       std::chrono::milliseconds io_timeout, const CancelCheck& cancel) {
     std::string peer = host + ":" + std::to_string(port);
@@ -165,6 +198,7 @@ std::unique_ptr<Transport> ConnectTcp(const std::string& host, std::uint16_t por
         if (last_error != 0) continue;
         int one = 1;
         ::setsockopt(socket.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        EnableKeepAlive(socket.fd());
         return std::make_unique<TcpTransport>(socket.Release(), peer, io_timeout, cancel);
     }
     if (timed_out && last_error == ETIMEDOUT) {

@@ -112,7 +112,7 @@ void PacketChannel::SendData(std::span<const std::uint8_t> ttc, std::uint16_t da
 void PacketChannel::ReadExactly(std::uint8_t* out, std::size_t n) {
     while (n > 0) {
         std::size_t got = transport_.Receive(out, n);
-        if (got == 0) throw vdb::Error("Oracle server closed the connection");
+        if (got == 0) throw ConnectionClosed("Oracle server closed the connection");
         out += got;
         n -= got;
     }
@@ -173,9 +173,11 @@ std::vector<Packet> BuildConnect(std::string_view descriptor, std::uint32_t sdu,
 }
 
 AcceptInfo ParseAccept(const Packet& packet) {
-    if (!Has(packet, 41)) throw ProtocolError("ACCEPT packet too short");
+    if (!Has(packet, 10)) throw ProtocolError("ACCEPT packet too short");
     AcceptInfo info;
     info.version = GetU16(packet, 8);
+    if (info.version < kMinAcceptedVersion) return info;
+    if (!Has(packet, 41)) throw ProtocolError("ACCEPT packet too short");
     if (info.version >= kVersionLargeSdu) {
         info.sdu = GetU32(packet, 32);
         info.tdu = GetU32(packet, 36);

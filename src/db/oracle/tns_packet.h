@@ -83,7 +83,11 @@ struct AcceptInfo {
     bool no_ano = false;       // the server switched network options off
     std::uint32_t flags2 = 0;  // only from version 318 on
 };
+// Servers before Oracle Database 12.1 answer with a lower version.
+inline constexpr std::uint16_t kMinAcceptedVersion = 315;
 // Throws ProtocolError when the packet is short or SDU/TDU are out of range.
+// Below kMinAcceptedVersion only the version is read: an older server's
+// ACCEPT has a shorter layout, and the caller refuses it by its version.
 AcceptInfo ParseAccept(const Packet& packet);
 
 struct RefuseInfo {
