@@ -159,9 +159,17 @@ def kill_trials(exporter, period, kills, signals, seed):
     interrupted = 0
     ended_before_handlers = 0
     killed_mid_run = 0
+    # The moments are spread over an export's length; a run that ends
+    # before its signal shows that the machine is faster now.
+    length = reference.seconds
     for sig in plan:
         proc = exporter.start(["--demo", "--dir", folder] + period)
-        time.sleep(rng.uniform(0.0, reference.seconds))
+        started = time.monotonic()
+        deadline = started + rng.uniform(0.0, length)
+        while time.monotonic() < deadline and proc.poll() is None:
+            time.sleep(0.01)
+        if proc.poll() is not None:
+            length = min(length, time.monotonic() - started)
         proc.send_signal(sig)
         status, out, err = exporter.finish(proc)
         finals, temporaries = export_files(folder)
@@ -195,7 +203,8 @@ def kill_trials(exporter, period, kills, signals, seed):
     return {"kills": kills, "killed_before_finishing": killed_mid_run, "signals": signals,
             "interrupted_with_130": interrupted, "ended_by_the_signal_at_start": ended_before_handlers,
             "final_files_checked": len(checked), "temporary_files_left_by_kills": left_by_kills,
-            "temporary_files_left_at_end": len(temporaries), "undisturbed_run_seconds": round(reference.seconds, 2)}
+            "temporary_files_left_at_end": len(temporaries), "undisturbed_run_seconds": round(reference.seconds, 2),
+            "kill_window_seconds_at_end": round(length, 2)}
 
 
 def full_disk_case(exporter, period, folder, size, want_sales):
