@@ -27,6 +27,10 @@ void TXLSCellHeap::DestroyNode(TAVLNode* node) noexcept {
     blocks_.Destroy(static_cast<TXLSCellBlock*>(node));
 }
 
+void TXLSCellHeap::AfterInsert(TAVLNode* node) { index_.Insert(static_cast<TXLSCellBlock*>(node)); }
+
+void TXLSCellHeap::BeforeDelete(TAVLNode* node) { index_.Erase(node->Key()); }
+
 TXLSCellRef TXLSCellHeap::GetCell(std::int32_t row, std::int32_t column) const {
     if (!InLimits(row, column)) return {};
     TXLSCellBlock* block = FindBlock(BlockKey(row, column));
