@@ -42,9 +42,8 @@ private:
     static constexpr std::size_t kFirstSlots = 64;
     std::size_t SlotOf(std::int32_t key) const {
         // Fibonacci hashing spreads the consecutive keys of neighbouring rows.
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) *
-                                         0x9E3779B97F4A7C15ULL) >>
-                                        shift_);
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
     void Place(TXLSCellBlock* block);
     void Grow();
