@@ -195,6 +195,14 @@ void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists
     dbcells_.shrink_to_fit();
 }
 
+int TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
+    TXLSBlobList list = TXLSBlobList::Draining(stream);
+    WriteCellBlocks(list);
+    dbcells_.clear();
+    const int flushed = list.Flush();
+    return flushed == 1 && list.TotalSize() == counted ? 1 : -1;
+}
+
 void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {
     const TXLSRowInfoList& rows = sheet_.rows;
     const std::int32_t first = rows.Count() > 0 ? rows.FirstRow() : 0;

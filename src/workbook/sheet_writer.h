@@ -113,6 +113,12 @@ public:
     // total afterwards.
     void BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists);
 
+    // For a sheet built with a counting cells list (TXLSBlobList::Counting):
+    // writes the cell records to `stream` as they are made, so that they are
+    // never held whole. 1, or -1 at a short write or when they do not come to
+    // the `counted` size that the offsets written before them rely on.
+    int StreamCells(XLSOutputStream& stream, std::uint64_t counted);
+
     const TXLSWrittenCells& WrittenCells() const { return written_; }
     std::int32_t HighestRowOutlineLevel() const { return row_level_; }
     std::int32_t HighestColumnOutlineLevel() const { return column_level_; }

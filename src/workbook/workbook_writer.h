@@ -51,6 +51,8 @@ private:
     void WriteGlobalsTail();
     void BuildSheets();
     void WriteBoundSheets();
+    TXLSSheetContext SheetContext();
+    int WriteSheetTo(std::size_t index, XLSOutputStream& stream);
 
     TXLSWorkbook& workbook_;
     TXLSFormatRecords formats_;
