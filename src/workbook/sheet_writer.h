@@ -158,12 +158,15 @@ private:
     void PutNumber(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
     void PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                      std::int32_t string_number);
-    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, bool value);
+    // A Boolean (0 or 1) or, with `is_error`, an error code.
+    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
+                    std::uint8_t value, bool is_error);
 
     std::uint16_t CellXF(const TXLSCell& cell) const;
     // The value as written: date serials shift under the 1904 date system.
     double WrittenValue(TXLSCellRef cell) const;
-    std::int32_t RowLevel(std::int32_t row) const;
+    // Whether the row is the summary of a collapsed group of deeper rows.
+    bool SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const;
 
     TXLSSheetSource& sheet_;
     const TXLSSheetContext& context_;

@@ -42,8 +42,7 @@ struct OutputCase {
 class WriterOutputBytesTest : public ::testing::TestWithParam<OutputCase> {
 protected:
     void TearDown() override { fs::remove(path_); }
-    fs::path path_ =
-        fs::temp_directory_path() / ("velora-output-bytes-" + std::to_string(getpid()) + ".xls");
+    fs::path path_ = fs::temp_directory_path() / ("velora-output-bytes-" + std::to_string(getpid()) + ".xls");
 };
 
 TEST_P(WriterOutputBytesTest, FileIsByteForByteTheOneMadeBefore) {
@@ -67,7 +66,8 @@ TEST_P(WriterOutputBytesTest, FileIsByteForByteTheOneMadeBefore) {
 // Sizes and hashes of the files the writer made before it streamed the cell
 // records and found blocks through a hash index.
 INSTANTIATE_TEST_SUITE_P(Workloads, WriterOutputBytesTest,
-                         ::testing::Values(OutputCase{"empty", -1, 4096, 10935462164068059594ULL}, OutputCase{"rows_40", 40, 67072, 3492786446736788993ULL},
+                         ::testing::Values(OutputCase{"empty", -1, 4096, 10935462164068059594ULL},
+                                           OutputCase{"rows_40", 40, 67072, 3492786446736788993ULL},
                                            OutputCase{"rows_3000", 3000, 3195392, 1798239453077024916ULL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
