@@ -375,7 +375,9 @@ xls::TXLSVariant TDataset2Excel::DetailValue(vdb::Field& field) const {
             if (!field.IsNull()) return field.AsDouble();
             break;
         case vdb::FieldKind::kTimestamp:
-            return xls::XLSDate{field.AsDateTime()};  // null gives the date 0
+            // A null is an empty cell, not the date 0 (30/12/1899).
+            if (field.IsNull()) return xls::XLSNull{};
+            return xls::XLSDate{field.AsDateTime()};
         default:
             break;
     }
@@ -408,6 +410,11 @@ void TDataset2Excel::ApplyNumberFormat(const xls::IXLSRange& cell, vdb::Field& f
             break;
         case vdb::FieldKind::kTime:
             set(ConvertDateFormat(display.empty() ? formats_.short_time : display));
+            break;
+        case vdb::FieldKind::kTimestamp:
+            // A timestamp always carries its time of day.
+            set(ConvertDateFormat(display.empty() ? formats_.short_date + " " + formats_.short_time
+                                                  : display));
             break;
         case vdb::FieldKind::kDateTime:
             if (!display.empty()) {

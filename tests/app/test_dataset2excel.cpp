@@ -654,9 +654,15 @@ const KindCase kKindCases[] = {
     {"MIDNIGHT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
     {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz",
      "date", "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
-    // A timestamp goes in as a date value without a number format; null is day 0.
-    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "number", "45352", "General"},
-    {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "number", "0", "General"},
+    // A timestamp is a date with the date-and-time format, even at midnight;
+    // a null timestamp is an empty cell (not day 0, 30/12/1899).
+    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01",
+     "dd/mm/yyyy hh:mm"},
+    {"TIMESTAMPTIME", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date",
+     "2024-03-01T14:30:00", "dd/mm/yyyy hh:mm"},
+    {"TIMESTAMPFMT", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn", "date",
+     "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm"},
+    {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "blank", "null", "dd/mm/yyyy hh:mm"},
     // A Boolean becomes the text of its edit text.
     {"BOOLEAN", FieldKind::kBoolean, true, "", "text", "True", "General"},
     {"TEXT", FieldKind::kString, std::string("Caf\xC3\xA9 \"A\\B\""), "", "text", "Caf\xC3\xA9 \"A\\\\B\"",
