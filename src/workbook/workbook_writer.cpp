@@ -196,10 +196,12 @@ void TXLSWorkbookStreamWriter::BuildSheets() {
         TXLSSheetSource source = SourceOf(sheets.At(position));
         TXLSSheetWriter writer(source, context);
         TXLSSheetLists& lists = *sheets_[static_cast<std::size_t>(position - 1)];
-        // The cell records are only counted here and made again by Write
-        // straight into the stream: held whole they would double the memory
-        // a large sheet takes.
-        lists.cells = TXLSBlobList::Counting();
+        // A large sheet's cell records are only counted here and made again
+        // by Write straight into the stream: held whole they would double
+        // the memory the sheet takes.
+        if (sheets.At(position).CellHeap().CellCount() >= streamed_sheet_cells_) {
+            lists.cells = TXLSBlobList::Counting();
+        }
         writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
         offset += lists.TotalSize();
     }
@@ -245,10 +247,14 @@ TXLSSheetContext TXLSWorkbookStreamWriter::SheetContext() {
 int TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
     const TXLSSheetLists& lists = *sheets_[index];
     if (lists.head.WriteTo(stream) != 1 || lists.settings.WriteTo(stream) != 1) return kSaveFailed;
-    TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
-    const TXLSSheetContext context = SheetContext();
-    TXLSSheetWriter writer(source, context);
-    if (writer.StreamCells(stream, lists.cells.TotalSize()) != 1) return kSaveFailed;
+    if (!lists.cells.IsCounting()) {
+        if (lists.cells.WriteTo(stream) != 1) return kSaveFailed;
+    } else {
+        TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
+        const TXLSSheetContext context = SheetContext();
+        TXLSSheetWriter writer(source, context);
+        if (writer.StreamCells(stream, lists.cells.TotalSize()) != 1) return kSaveFailed;
+    }
     if (lists.drawing.WriteTo(stream) != 1 || lists.view.WriteTo(stream) != 1) return kSaveFailed;
     return kSaveOk;
 }

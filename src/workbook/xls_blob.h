@@ -102,6 +102,7 @@ public:
     void AppendBytes(const void* data, std::size_t size);
 
     std::uint64_t TotalSize() const { return total_; }
+    bool IsCounting() const { return mode_ == Mode::Count; }
     std::size_t ChunkCount() const { return chunks_.size(); }
 
     // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
