@@ -3,7 +3,8 @@
 // object model and saves it as .xls. Prints one line:
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
-// Usage: bench_workbook [--out FILE] [--phases]
+// Usage: bench_workbook [--out FILE] [--phases] [--rows N]
+// --rows sets the data rows (default 65,528), for small workbooks.
 // Without --out the file is removed; --phases adds, on stderr, the wall
 // seconds of building and saving and the CPU seconds of each phase.
 // The workload is the one of bench/peers/README.md.
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,7 +27,6 @@ namespace {
 
 using product_master::kColumns;
 using product_master::kFullDataRows;
-constexpr std::int64_t kCells = std::int64_t{kFullDataRows + 1} * kColumns;  // header and data
 
 // User and system time of the process so far.
 double CpuSeconds() {
@@ -46,13 +47,20 @@ double PeakRssMegabytes() {
 int main(int argc, char** argv) {
     std::string out;
     bool phases = false;
+    std::int32_t data_rows = kFullDataRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--phases") == 0) {
             phases = true;
+        } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+            data_rows = std::atoi(argv[++i]);
+            if (data_rows < 1 || data_rows > kFullDataRows) {
+                std::fprintf(stderr, "bench_workbook: --rows takes 1 to %d\n", kFullDataRows);
+                return 2;
+            }
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE] [--phases]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N]\n", argv[0]);
             return 2;
         }
     }
@@ -71,9 +79,9 @@ int main(int argc, char** argv) {
         const double cpu_start = CpuSeconds();
         product_master::WriteTitleBlock(*sheet);
         product_master::WriteHeader(*sheet);
-        product_master::WriteColumnFormats(*sheet, kFullDataRows);
+        product_master::WriteColumnFormats(*sheet, data_rows);
         const double cpu_formats = CpuSeconds();
-        product_master::WriteData(*sheet, kFullDataRows);
+        product_master::WriteData(*sheet, data_rows);
         const double cpu_data = CpuSeconds();
         const double rss_built = PeakRssMegabytes();
         const auto built = std::chrono::steady_clock::now();
@@ -97,7 +105,7 @@ int main(int argc, char** argv) {
     const auto file_bytes = std::filesystem::file_size(out);
     if (!keep) std::filesystem::remove(out);
     std::printf("cells_per_s=%.0f seconds=%.3f peak_rss_mb=%.1f file_bytes=%llu\n",
-                static_cast<double>(kCells) / seconds, seconds, PeakRssMegabytes(),
-                static_cast<unsigned long long>(file_bytes));
+                static_cast<double>(std::int64_t{data_rows + 1} * kColumns) / seconds, seconds,
+                PeakRssMegabytes(), static_cast<unsigned long long>(file_bytes));
     return 0;
 }
