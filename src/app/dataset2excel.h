@@ -189,6 +189,10 @@ private:
 
     void AddWorksheet();
     void SetBases(bool fresh_sheet, std::int32_t row, std::int32_t column);
+    // Raises EDataset2Excel when a block at these 0-based bases would run
+    // past the file's last column or leave no row for a record.
+    void RequireRoom(std::int64_t row_base, std::int64_t column_base) const;
+    int ExportedFieldCount() const;
     void WriteHeader();
     void WriteDetails();
     void WriteDetailRecords(vdb::Dataset& dataset);

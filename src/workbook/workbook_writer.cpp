@@ -190,12 +190,18 @@ void TXLSWorkbookStreamWriter::BuildSheets() {
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
         offset += 12 + 2 * sheets.At(position).Name().size();
     }
-    const TXLSSheetContext context{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
+    const TXLSSheetContext context = SheetContext();
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
         sheet_offsets_.push_back(static_cast<std::uint32_t>(offset));
         TXLSSheetSource source = SourceOf(sheets.At(position));
         TXLSSheetWriter writer(source, context);
         TXLSSheetLists& lists = *sheets_[static_cast<std::size_t>(position - 1)];
+        // A large sheet's cell records are only counted here and made again
+        // by Write straight into the stream: held whole they would double
+        // the memory the sheet takes.
+        if (sheets.At(position).CellHeap().CellCount() >= streamed_sheet_cells_) {
+            lists.cells = TXLSBlobList::Counting();
+        }
         writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
         offset += lists.TotalSize();
     }
@@ -221,8 +227,7 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
 int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     int result = head_.WriteTo(stream);
     if (result == kSaveOk) result = tail_.WriteTo(stream);
-    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i)
-        result = WriteSheet(*sheets_[i], stream);
+    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i) result = WriteSheetTo(i, stream);
     const std::uint64_t written = stream.Position();
     if (written % kStreamAlignment != 0) {
         const std::size_t padding = kStreamAlignment - written % kStreamAlignment;
@@ -233,6 +238,25 @@ int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     tail_ = TXLSBlobList();
     sheets_.clear();
     return result == kSaveOk ? kSaveOk : kSaveFailed;
+}
+
+TXLSSheetContext TXLSWorkbookStreamWriter::SheetContext() {
+    return TXLSSheetContext{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
+}
+
+int TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
+    const TXLSSheetLists& lists = *sheets_[index];
+    if (lists.head.WriteTo(stream) != 1 || lists.settings.WriteTo(stream) != 1) return kSaveFailed;
+    if (!lists.cells.IsCounting()) {
+        if (lists.cells.WriteTo(stream) != 1) return kSaveFailed;
+    } else {
+        TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
+        const TXLSSheetContext context = SheetContext();
+        TXLSSheetWriter writer(source, context);
+        if (writer.StreamCells(stream, lists.cells.TotalSize()) != 1) return kSaveFailed;
+    }
+    if (lists.drawing.WriteTo(stream) != 1 || lists.view.WriteTo(stream) != 1) return kSaveFailed;
+    return kSaveOk;
 }
 
 namespace {

@@ -44,6 +44,12 @@ public:
     // kSaveFailed at the first short write. Frees the assembled records.
     int Write(XLSOutputStream& stream);
 
+    // Sheets of at least this many stored cells have their cell records made
+    // twice, counted in Build and streamed in Write, instead of held whole;
+    // smaller ones are cheaper held. Set before Build.
+    static constexpr std::int64_t kDefaultStreamedSheetCells = 1'000'000;
+    void SetStreamedSheetCells(std::int64_t cells) { streamed_sheet_cells_ = cells; }
+
     // After Build: the stream offsets of each sheet's BOF and the total size.
     const std::vector<std::uint32_t>& SheetOffsets() const { return sheet_offsets_; }
     std::uint64_t StreamSize() const;
@@ -54,6 +60,8 @@ private:
     void WriteGlobalsTail();
     void BuildSheets();
     void WriteBoundSheets();
+    TXLSSheetContext SheetContext();
+    int WriteSheetTo(std::size_t index, XLSOutputStream& stream);
 
     TXLSWorkbook& workbook_;
     TXLSFormatRecords formats_;
@@ -63,6 +71,7 @@ private:
     std::int32_t selected_sheets_ = 0;
     std::vector<std::unique_ptr<TXLSSheetLists>> sheets_;
     std::vector<std::uint32_t> sheet_offsets_;
+    std::int64_t streamed_sheet_cells_ = kDefaultStreamedSheetCells;
 };
 
 }  // namespace xls
