@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/code_page_text.h"
 #include "app/number_format_text.h"
 #include "workbook/sheet_settings.h"
+#include "workbook/workbook_writer.h"
 #include "workbook/xl_constants.h"
 
 namespace velora {
@@ -152,10 +154,18 @@ void TDataset2Excel::SetWorkbook(xls::IXLSWorkBook workbook) {
 }
 
 int TDataset2Excel::SaveToFile(const std::string& file_name) {
+    return ExportAndSave([&](xls::TXLSWorkbook& workbook) { return SaveByExtension(workbook, file_name); });
+}
+
+int TDataset2Excel::SaveToSink(xls::XLSFileSink& sink) {
+    return ExportAndSave([&](xls::TXLSWorkbook& workbook) { return xls::SaveBiff8(workbook, sink); });
+}
+
+int TDataset2Excel::ExportAndSave(const std::function<int(xls::TXLSWorkbook&)>& save) {
     try {
         Export(true);
         if (!workbook_) return -1;
-        const int result = SaveByExtension(*workbook_, file_name);
+        const int result = save(*workbook_);
         SetWorkbook(nullptr);
         return result;
     } catch (const EAbort&) {
@@ -172,6 +182,13 @@ vdb::Dataset& TDataset2Excel::RequireOpenDataset() const {
 
 void TDataset2Excel::Export(bool new_sheet, std::int32_t row, std::int32_t column) {
     RequireOpenDataset();
+    // Refused before a sheet is added when the bases are known beforehand;
+    // a block below a sheet's used rows is checked once its row is known.
+    if (row >= 0 && column >= 0) {
+        RequireRoom(row, column);
+    } else if (!workbook_ || new_sheet) {
+        RequireRoom(start_row_, start_col_);
+    }
     bool fresh = false;
     if (!workbook_) {
         workbook_ = xls::CreateWorkbook();
@@ -188,6 +205,7 @@ void TDataset2Excel::Export(bool new_sheet, std::int32_t row, std::int32_t colum
         }
     }
     SetBases(fresh, row, column);
+    RequireRoom(row_base_, column_base_);
 
     field_count_ = dataset_->FieldCount();
     WriteHeader();
@@ -224,6 +242,31 @@ void TDataset2Excel::SetBases(bool fresh_sheet, std::int32_t row, std::int32_t c
     } else {
         // The block starts StartRow rows below the last used row.
         row_base_ = used.Row() + used.RowCount() - 1 + start_row_;
+    }
+}
+
+int TDataset2Excel::ExportedFieldCount() const {
+    int count = 0;
+    for (int i = 0; i < dataset_->FieldCount(); ++i) {
+        if (!visible_fields_only_ || dataset_->FieldByIndex(i).Visible()) ++count;
+    }
+    return count;
+}
+
+void TDataset2Excel::RequireRoom(std::int64_t row_base, std::int64_t column_base) const {
+    // The file format keeps 256 columns (A to IV); the writer would drop the rest.
+    const std::int64_t last_column = column_base + ExportedFieldCount();
+    if (last_column > std::int64_t{xls::kLastFileColumn} + 1) {
+        throw EDataset2Excel("The fields run past column IV, the last column of a sheet (start column " +
+                             std::to_string(column_base + 1) + ", " + std::to_string(ExportedFieldCount()) +
+                             " fields)");
+    }
+    // The first record row, with one group title above it per group field.
+    const std::int64_t first_record_row =
+        row_base + header_rows_ + 1 + static_cast<std::int64_t>(group_fields_.size());
+    if (first_record_row > std::min<std::int64_t>(rows_per_sheet_, kFileRows)) {
+        throw EDataset2Excel("The start row leaves no room for records on a sheet (start row " +
+                             std::to_string(row_base + 1) + ")");
     }
 }
 
@@ -375,7 +418,9 @@ xls::TXLSVariant TDataset2Excel::DetailValue(vdb::Field& field) const {
             if (!field.IsNull()) return field.AsDouble();
             break;
         case vdb::FieldKind::kTimestamp:
-            return xls::XLSDate{field.AsDateTime()};  // null gives the date 0
+            // A null is an empty cell, not the date 0 (30/12/1899).
+            if (field.IsNull()) return xls::XLSNull{};
+            return xls::XLSDate{field.AsDateTime()};
         default:
             break;
     }
@@ -408,6 +453,11 @@ void TDataset2Excel::ApplyNumberFormat(const xls::IXLSRange& cell, vdb::Field& f
             break;
         case vdb::FieldKind::kTime:
             set(ConvertDateFormat(display.empty() ? formats_.short_time : display));
+            break;
+        case vdb::FieldKind::kTimestamp:
+            // A timestamp always carries its time of day.
+            set(ConvertDateFormat(display.empty() ? formats_.short_date + " " + formats_.short_time
+                                                  : display));
             break;
         case vdb::FieldKind::kDateTime:
             if (!display.empty()) {

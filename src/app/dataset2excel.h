@@ -11,6 +11,7 @@
 #include "app/export_options.h"
 #include "app/font_description.h"
 #include "db/dataset.h"
+#include "workbook/file_sink.h"
 #include "workbook/workbook.h"
 
 namespace velora {
@@ -159,6 +160,9 @@ public:
     // aborted (EAbort) - the workbook is released then too. Any other
     // exception propagates and the partly filled workbook stays held.
     int SaveToFile(const std::string& file_name);
+    // The same, saved as a BIFF8 workbook into a sink the caller owns (-2 is
+    // then never the result).
+    int SaveToSink(xls::XLSFileSink& sink);
 
     // The workbook being filled (null between exports).
     const xls::IXLSWorkBook& Workbook() const { return workbook_; }
@@ -179,11 +183,16 @@ public:
     std::int32_t ColumnBase() const { return column_base_; }
 
 private:
+    int ExportAndSave(const std::function<int(xls::TXLSWorkbook&)>& save);
     vdb::Dataset& RequireOpenDataset() const;
     bool Disabled(TFormatOption option) const { return disable_format_.Contains(option); }
 
     void AddWorksheet();
     void SetBases(bool fresh_sheet, std::int32_t row, std::int32_t column);
+    // Raises EDataset2Excel when a block at these 0-based bases would run
+    // past the file's last column or leave no row for a record.
+    void RequireRoom(std::int64_t row_base, std::int64_t column_base) const;
+    int ExportedFieldCount() const;
     void WriteHeader();
     void WriteDetails();
     void WriteDetailRecords(vdb::Dataset& dataset);

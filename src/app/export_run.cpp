@@ -1,7 +1,9 @@
 #include "app/export_run.h"
 
+#include "app/export_checks.h"
 #include "app/export_error.h"
 #include "app/master_run.h"
+#include "app/replacing_file.h"
 #include "common/developer_marker.h"
 
 namespace velora {
@@ -69,6 +71,7 @@ void TExportRun::Connect(const std::string& server, const std::string& user, con
 void TExportRun::Disconnect() { connection_.Close(); }
 
 std::int64_t TExportRun::Preview(const TExportFilter& filter) {
+    CheckPeriodYears(filter);
     tblexport_.Close();
     BuildSalesSql(filter, tblexport_.Sql());
     if (events_.copy_to_clipboard) {
@@ -85,7 +88,10 @@ std::int64_t TExportRun::Preview(const TExportFilter& filter) {
 TExportResult TExportRun::Export(const TExportRequest& request) {
     if (!tblexport_.Active()) throw EExportError("Tabel tidak aktif, klik preview dahulu");
     if (tblexport_.RecordCount() <= 0) throw EExportError("Tidak ada data");
+    CheckPeriodYears(request.filter);
+    CheckSeparator(request.separator);
     const std::string folder = PrepareTargetFolder(request.folder);
+    RemoveAbandonedExportFiles(folder);
 
     TExportResult result;
     result.sales_file = WriteSalesFilePart(request, folder, &result.records);

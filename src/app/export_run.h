@@ -90,12 +90,17 @@ public:
 
     // "Preview": rebuilds the sales query from its template and the filter,
     // opens it and returns its record count; an empty result reports "Tidak
-    // ada data" through `info` and stays open. Needs a connection.
+    // ada data" through `info` and stays open. Needs a connection. A period
+    // outside the years the queries can express is refused first
+    // (EExportError).
     std::int64_t Preview(const TExportFilter& filter);
 
     // "Export to .csv": the sales file from the open preview, then the
     // product master workbook; reports "Finish". When the workbook fails the
-    // sales file stays on disk and the error propagates.
+    // sales file stays on disk and the error propagates. Refuses, before
+    // writing, a period outside the queries' years and a separator with a
+    // line break or NUL (EExportError). Temporary files that ended runs of
+    // this machine left in the folder are removed first.
     TExportResult Export(const TExportRequest& request);
 
     // The preview query, for a grid, and the product master query.

@@ -1,7 +1,5 @@
 #include "app/master_run.h"
 
-#include "platform/file_system.h"
-
 #include "app/export_error.h"
 #include "app/export_text_forms.h"
 #include "app/replacing_file.h"
@@ -119,23 +117,18 @@ std::string SaveMasterWorkbook(TDataset2Excel& exporter, vdb::Dataset& master, c
     };
     for (int position = 0; position <= 5; ++position) step(position);
 
-    std::string temporary;
-    CreateTemporaryFile(path, &temporary).reset();  // the workbook writer opens it by name
+    TReplacingFile file(path);
     int result = 0;
     try {
-        result = exporter.SaveToFile(temporary);
+        result = exporter.SaveToSink(file);
     } catch (...) {
         exporter.SetWorkbook(nullptr);
-        platform::RemoveFile(platform::PathFromUtf8(temporary));
         throw;
     }
     exporter.SetWorkbook(nullptr);
-    if (result != 1) {
-        platform::RemoveFile(platform::PathFromUtf8(temporary));
-        if (result == -100) throw EExportError("Operation aborted");
-        throw EExportError((result == -2 ? "Cannot create file \"" : "Cannot write file \"") + path + "\"");
-    }
-    MoveIntoPlace(temporary, path);
+    if (result == -100) throw EExportError("Operation aborted");
+    if (result != 1) file.ThrowSinkError();
+    file.Commit();
     for (int position = 6; position <= 10; ++position) step(position);
     return path;
 }

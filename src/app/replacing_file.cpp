@@ -1,12 +1,6 @@
 #include "app/replacing_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-
 #include "app/export_error.h"
-#include "platform/file_system.h"
 
 namespace velora {
 namespace {
@@ -14,49 +8,22 @@ namespace {
 constexpr std::size_t kBlockSize = 1 << 20;
 
 std::string FileError(const char* what, const std::string& target, const std::string& reason) {
-    return std::string(what) + " \"" + target + "\". " + reason;
+    std::string message = std::string(what) + " \"" + target + "\"";
+    if (!reason.empty()) message += ". " + reason;
+    return message;
+}
+
+// Creates the replacement or raises the export's error naming the target.
+ReplacementFile CreateFor(const std::string& target) try {
+    return ReplacementFile(target);
+} catch (const ReplacementFileError& error) {
+    throw EExportError(FileError("Cannot create file", target, error.what()));
 }
 
 }  // namespace
 
-std::string TemporaryNameFor(const std::string& target, unsigned attempt) {
-    const std::filesystem::path path = platform::PathFromUtf8(target);
-    char part[64];
-    std::snprintf(part, sizeof part, ".part-%ld-%u", platform::ProcessId(), attempt);
-    const std::string name =
-        "." + platform::Utf8FromPath(path.stem()) + part + platform::Utf8FromPath(path.extension());
-    return platform::Utf8FromPath(path.parent_path() / platform::PathFromUtf8(name));
-}
-
-std::unique_ptr<platform::NewFile> CreateTemporaryFile(const std::string& target, std::string* temporary) {
-    for (unsigned attempt = 0;; ++attempt) {
-        *temporary = TemporaryNameFor(target, attempt);
-        platform::FileError error;
-        if (auto file = platform::NewFile::Create(platform::PathFromUtf8(*temporary), &error)) return file;
-        if (!error.exists || attempt >= 100) {
-            temporary->clear();
-            throw EExportError(FileError("Cannot create file", target, error.text));
-        }
-    }
-}
-
-void MoveIntoPlace(const std::string& temporary, const std::string& target) {
-    platform::FileError error;
-    if (!platform::MoveReplacing(platform::PathFromUtf8(temporary), platform::PathFromUtf8(target), &error)) {
-        platform::RemoveFile(platform::PathFromUtf8(temporary));
-        throw EExportError(FileError("Cannot create file", target, error.text));
-    }
-}
-
-TReplacingFile::TReplacingFile(std::string target) : target_(std::move(target)) {
-    file_ = CreateTemporaryFile(target_, &temporary_);
+TReplacingFile::TReplacingFile(std::string target) : target_(std::move(target)), file_(CreateFor(target_)) {
     buffer_.reserve(kBlockSize);
-}
-
-TReplacingFile::~TReplacingFile() {
-    // Closed before it is removed: Windows removes no open file.
-    file_.reset();
-    if (!committed_ && !temporary_.empty()) platform::RemoveFile(platform::PathFromUtf8(temporary_));
 }
 
 void TReplacingFile::Write(std::string_view bytes) {
@@ -65,24 +32,63 @@ void TReplacingFile::Write(std::string_view bytes) {
 }
 
 void TReplacingFile::Flush() {
-    platform::FileError error;
-    if (!file_->Write(buffer_, &error)) Fail("Cannot write file", error.text);
+    try {
+        file_.Write(buffer_);
+    } catch (const ReplacementFileError& error) {
+        sink_error_ = error.what();
+        Fail(error);
+    }
     buffer_.clear();
 }
 
 void TReplacingFile::Commit() {
     Flush();
-    platform::FileError error;
-    if (!file_->FlushToDisk(&error)) Fail("Cannot write file", error.text);
-    const bool closed = file_->Close(&error);
-    file_.reset();
-    if (!closed) Fail("Cannot write file", error.text);
-    MoveIntoPlace(temporary_, target_);
-    committed_ = true;
+    try {
+        file_.Commit();
+    } catch (const ReplacementFileError& error) {
+        Fail(error);
+    }
 }
 
-void TReplacingFile::Fail(const char* what, const std::string& reason) {
-    throw EExportError(FileError(what, target_, reason));
+bool TReplacingFile::Append(const void* data, std::size_t size) {
+    if (!sink_error_.empty()) return false;
+    try {
+        Write(std::string_view(static_cast<const char*>(data), size));
+        return true;
+    } catch (const EExportError&) {
+        return false;
+    }
+}
+
+bool TReplacingFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!sink_error_.empty()) return false;
+    try {
+        Flush();
+        file_.WriteAt(offset, std::string_view(static_cast<const char*>(data), size));
+        return true;
+    } catch (const ReplacementFileError& error) {
+        sink_error_ = error.what();
+    } catch (const EExportError&) {
+    }
+    return false;
+}
+
+void TReplacingFile::ThrowSinkError() const {
+    throw EExportError(FileError("Cannot write file", target_, sink_error_));
+}
+
+void TReplacingFile::Fail(const ReplacementFileError& error) const {
+    const char* what =
+        error.step() == ReplacementFileError::Step::kCreate ? "Cannot create file" : "Cannot write file";
+    throw EExportError(FileError(what, target_, error.what()));
+}
+
+bool IsExportFileName(std::string_view name) {
+    return name.starts_with("KORDAN-PENJUALAN-") || name.starts_with("KORDAN-MASTER-");
+}
+
+int RemoveAbandonedExportFiles(const std::string& folder) {
+    return RemoveAbandonedTemporaryFiles(folder, IsExportFileName);
 }
 
 }  // namespace velora

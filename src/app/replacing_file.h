@@ -1,27 +1,26 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/replacement_file.h"
+#include "workbook/file_sink.h"
+
 namespace velora {
 
-namespace platform {
-class NewFile;
-}
-
-// Writes a file so that it appears complete or not at all: the bytes go to a
-// new temporary file in the target's folder, and Commit renames it over the
-// target (replacing an existing file of that name in one step). Until
-// Commit, and when anything fails, the target is untouched, and the
-// temporary file is removed when the object goes.
+// Writes an export file so that it appears complete or not at all (see
+// ReplacementFile): the bytes go to a new hidden temporary file in the
+// target's folder, never reopened by name, and Commit syncs it, renames it
+// over the target and syncs the folder. Until Commit, and when anything
+// fails, the target is untouched, and the temporary file is removed when the
+// object goes. The workbook writer writes into it as its sink.
 //
 // Errors are EExportError with the platform's file error naming the target:
 // 'Cannot create file "/x/y.csv". Permission denied'.
-class TReplacingFile {
+class TReplacingFile final : public xls::XLSFileSink {
 public:
     explicit TReplacingFile(std::string target);
-    ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
@@ -31,33 +30,33 @@ public:
     // it to the target.
     void Commit();
 
+    // The sink's side: failures return false and keep the system's reason
+    // for ThrowSinkError.
+    bool Append(const void* data, std::size_t size) override;
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
+    // EExportError 'Cannot write file "<target>". <reason of the first
+    // failed sink write>' (without a reason when none failed).
+    [[noreturn]] void ThrowSinkError() const;
+
     const std::string& Target() const { return target_; }
-    const std::string& TemporaryPath() const { return temporary_; }
+    std::string TemporaryPath() const { return file_.TemporaryPath().string(); }
 
 private:
     void Flush();
-    [[noreturn]] void Fail(const char* what, const std::string& reason);
+    [[noreturn]] void Fail(const ReplacementFileError& error) const;
 
     std::string target_;
-    std::string temporary_;
+    ReplacementFile file_;
     std::string buffer_;
-    std::unique_ptr<platform::NewFile> file_;
-    bool committed_ = false;
+    std::string sink_error_;  // the reason of the first failed sink write
 };
 
-// A temporary name in the folder of `target` for a file that is renamed to
-// the target when complete: hidden, with ".part-<process>-<attempt>" before
-// the target's extension (writers that choose the format by the extension
-// still see it): ".KORDAN-MASTER-x.part-4711-0.xls".
-std::string TemporaryNameFor(const std::string& target, unsigned attempt);
+// Whether a file name is that of one of the two exports ("KORDAN-PENJUALAN-"
+// or "KORDAN-MASTER-" names).
+bool IsExportFileName(std::string_view name);
 
-// Creates a new empty temporary file for `target` (never an existing file or
-// link: the name is taken exclusively) and returns it open, and its name.
-// EExportError naming the target when no file can be created there.
-std::unique_ptr<platform::NewFile> CreateTemporaryFile(const std::string& target, std::string* temporary);
-
-// Renames a complete temporary file over the target; EExportError naming
-// the target when that fails (the temporary file is then removed).
-void MoveIntoPlace(const std::string& temporary, const std::string& target);
+// Removes the temporary export files that earlier runs left in `folder`
+// (ended processes of this machine only). Returns how many went.
+int RemoveAbandonedExportFiles(const std::string& folder);
 
 }  // namespace velora

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "common/ini_file.h"
@@ -49,6 +50,12 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::string UnreadablePasswordNote(const std::filesystem::path& path, const SecretProtector& protector) {
+    if (std::optional<std::string> problem = protector.KeyFileProblem()) return *problem;
+    return "The password stored in " + path.string() +
+           " cannot be read on this machine or by this user; it must be entered again";
+}
+
 }  // namespace
 
 Settings DefaultSettings() {
@@ -92,12 +99,18 @@ std::filesystem::path SettingsFilePath(std::string_view program_file_name) {
 }
 
 Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& protector,
-                      const Settings& base) {
+                      const Settings& base, SettingsLoadNotes* notes) {
     IniFile file;
     try {
         file = IniFile::Load(path);
     } catch (const IniFileError& error) {
         throw SettingsError(error.what());
+    }
+    SettingsLoadNotes found;
+    if (!file.HasSection(kSettingsSection) && file.HasKeys()) {
+        found.section = "The settings file " + path.string() + " has no [" + std::string(kSettingsSection) +
+                        "] section, so its values are not used; put \"[" + std::string(kSettingsSection) +
+                        "]\" on the line before the settings";
     }
     Settings settings = base;
     for (const SettingsKey& key : kKeys) {
@@ -105,10 +118,13 @@ Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& 
         if (value.empty()) continue;
         if (key.name == kPasswordKey && SecretProtector::IsProtected(value)) {
             // Another user's or machine's password is of no use here.
-            value = protector.Unprotect(value).value_or(std::string());
+            std::optional<std::string> plain = protector.Unprotect(value);
+            if (!plain) found.password = UnreadablePasswordNote(path, protector);
+            value = plain.value_or(std::string());
         }
         settings.*key.value = std::move(value);
     }
+    if (notes != nullptr) *notes = std::move(found);
     return settings;
 }
 

@@ -51,12 +51,23 @@ std::filesystem::path ProgramPath();
 // program.
 std::filesystem::path SettingsFilePath(std::string_view program_file_name = {});
 
+// What a load found that the operator should be told; empty texts when all
+// was well.
+struct SettingsLoadNotes {
+    // Why a stored password was left empty: it cannot be read on this
+    // machine or by this user (or the key file is not trusted).
+    std::string password;
+    // Why the file's values were not used: it has no [general] section.
+    std::string section;
+};
+
 // Reads the settings over `base` (the defaults unless given): a missing file,
 // a missing key or an empty value keeps the base value. A plain password is
 // taken as it stands; a protected one is unprotected, and left empty when that
-// fails. Raises SettingsError when the file exists but cannot be read.
+// fails (`notes` says why). Raises SettingsError when the file exists but
+// cannot be read.
 Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& protector,
-                      const Settings& base = DefaultSettings());
+                      const Settings& base = DefaultSettings(), SettingsLoadNotes* notes = nullptr);
 
 // Writes all eight keys in their order, the password protected (an empty
 // password stays empty), keeping the file's other lines and its line ends.

@@ -1,6 +1,8 @@
 #include "cli/demo_database.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -24,6 +26,17 @@ std::filesystem::path DemoDatabasePath() {
     return data / "velora-exporter" / "kordan-demo.db";
 }
 
+namespace {
+
+// A name beside `path` that no other run uses at the same time.
+std::filesystem::path UniqueBuildPath(const std::filesystem::path& path) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    return path.string() + ".build-" + std::to_string(random()) + "-" + std::to_string(counter++);
+}
+
+}  // namespace
+
 bool EnsureDemoDatabase(const std::filesystem::path& path,
                         const std::function<void(const std::string&)>& announce) {
     namespace fs = std::filesystem;
@@ -40,17 +53,33 @@ bool EnsureDemoDatabase(const std::filesystem::path& path,
                                  error.message());
     }
     if (announce) announce("Creating the demo database " + path.string());
+    // Runs started together each build their own copy; the first one done
+    // takes the final name (a link never replaces an existing file) and the
+    // others use it.
+    const fs::path building = UniqueBuildPath(path);
     demo::DemoOptions options;
-    options.out = path.string();
+    options.out = building.string();
     options.lines = kDemoInvoiceLines;
     options.products = kDemoProducts;
     options.seed = 1;
     try {
         demo::WriteDemoDatabase(options);
     } catch (const std::exception& e) {
+        fs::remove(building, error);
         throw std::runtime_error("cannot create the demo database " + path.string() + ": " + e.what());
     }
-    return true;
+    fs::create_hard_link(building, path, error);
+    // A file system without hard links: a rename replaces a copy that an
+    // equal run may have put there meanwhile, which is just as good.
+    if (error && error != std::errc::file_exists) fs::rename(building, path, error);
+    const bool made = !error;
+    const bool taken = error == std::errc::file_exists;
+    std::error_code ignored;
+    fs::remove(building, ignored);
+    if (!made && !taken) {
+        throw std::runtime_error("cannot create the demo database " + path.string() + ": " + error.message());
+    }
+    return made;
 #endif
 }
 

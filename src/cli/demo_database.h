@@ -19,8 +19,10 @@ inline constexpr long long kDemoProducts = 1'000;
 
 // Makes the demo database at `path` when it does not exist yet (with its
 // folder), through the demo generator; `announce` is called before the
-// generator runs. Returns true when it made one. Raises std::runtime_error
-// with the reason when it cannot.
+// generator runs. Several runs may do this at once: each builds under a
+// name of its own, the first one finished takes the final name and the
+// others use it. Returns true when this call's database is the one kept.
+// Raises std::runtime_error with the reason when it cannot.
 bool EnsureDemoDatabase(const std::filesystem::path& path,
                         const std::function<void(const std::string&)>& announce = {});
 

@@ -1,23 +1,29 @@
 #include "cli/exporter.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/abort.h"
+#include "app/export_checks.h"
+#include "app/export_error.h"
 #include "app/export_run.h"
 #include "app/settings.h"
 #include "cli/cli_date.h"
 #include "cli/demo_database.h"
 #include "cli/password_prompt.h"
 #include "cli/progress_printer.h"
+#include "cli/terminal_text.h"
 #include "common/settings_location.h"
 #include "db/driver.h"
-#include "platform/console.h"
 
 #ifndef VELORA_VERSION
 #define VELORA_VERSION "0.0.0"
@@ -28,13 +34,29 @@ namespace {
 
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// The first Ctrl-C stops the run cleanly (no partial file stays); a second
+// one ends the program at once. Without SA_RESTART a signal also ends a
+// wait in a system call (a stalled server), so the flag is seen at once.
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 class Interrupted : public std::exception {
 public:
     const char* what() const noexcept override { return "interrupted"; }
 };
 
 void StopIfInterrupted() {
-    if (platform::InterruptRequested()) throw Interrupted();
+    if (g_interrupted != 0) throw Interrupted();
 }
 
 struct Options {
@@ -70,7 +92,7 @@ constexpr const char* kFooter =
     "when the period has no invoice lines; progress (a bar on a terminal, plain lines otherwise)\n"
     "and errors on standard error.\n\n"
     "Exit status: 0 both files written; 1 failure; 2 bad options; 3 no data in the period\n"
-    "(nothing written); 130 interrupted (no partial file is left).\n\n"
+    "(nothing written); 130 interrupted (no partial file is left; the files completed are named).\n\n"
     "Example: velora-export --demo --from 01/03/2017 --to 31/03/2017 --dir /tmp/velora";
 
 // Fills `options` from the command line; returns an exit status when the
@@ -121,7 +143,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
         std::printf("%s\n", e.what());
         return kExitDone;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "velora-export: %s\nRun 'velora-export --help' for the options.\n", e.what());
+        std::fprintf(stderr, "velora-export: %s\nRun 'velora-export --help' for the options.\n",
+                     TerminalSafe(e.what()).c_str());
         return kExitUsage;
     }
     options.has_settings = settings->count() > 0;
@@ -154,47 +177,76 @@ vdb::DateTime DateOption(const char* name, const std::string& text) {
     }
 }
 
-Settings ReadSettings(const Options& options) {
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "velora-export: %s\n", TerminalSafe(message).c_str());
+}
+
+Settings ReadSettings(const Options& options, SettingsLoadNotes& notes) {
     const std::filesystem::path path =
         options.has_settings ? std::filesystem::path(options.settings_file) : SettingsFileLocation();
     if (options.has_settings && !std::filesystem::is_regular_file(path))
         throw std::runtime_error("settings file not found: " + path.string());
-    return LoadSettings(path, SecretProtector());
+    Settings settings = LoadSettings(path, SecretProtector(), DefaultSettings(), &notes);
+    if (!notes.section.empty()) Warn(notes.section);
+    return settings;
 }
 
-bool IsEmbeddedServer(const std::string& server) {
+// The server text must name a database before a password is asked for.
+vdb::ServerKind CheckServer(const std::string& server) {
     std::string path;
-    return vdb::ClassifyServer(server, &path) == vdb::ServerKind::kSqlite;
+    const vdb::ServerKind kind = vdb::ClassifyServer(server, &path);
+    if (kind == vdb::ServerKind::kInvalid) {
+        throw std::runtime_error("the server text \"" + server +
+                                 "\" is incomplete: give host:port:service for Oracle, or sqlite:PATH");
+    }
+    return kind;
 }
 
-std::string ResolvePassword(const Settings& settings, const std::string& server, const std::string& user) {
-    if (IsEmbeddedServer(server)) return "";
+std::string ResolvePassword(const Settings& settings, const SettingsLoadNotes& notes,
+                            const std::string& server, const std::string& user) {
+    if (CheckServer(server) == vdb::ServerKind::kSqlite) return "";
     if (const char* env = std::getenv(kPasswordVariable); env != nullptr) return env;
     if (!settings.password.empty()) return settings.password;
+    if (!notes.password.empty()) {
+        if (isatty(STDIN_FILENO) == 0) throw std::runtime_error(notes.password + " (or set VELORA_PASSWORD)");
+        Warn(notes.password);
+    }
     if (auto typed = PromptPassword("Password for " + user + " at " + server + ": ")) return *typed;
     throw std::runtime_error("no password for " + user + " at " + server +
                              ": store it in the settings file, set VELORA_PASSWORD, or run on a terminal");
 }
 
-int Run(const Options& options) {
+// Refusals of the export's core that the options can cause, found before
+// anything is read from the database.
+void CheckRequest(const TExportRequest& request) {
+    try {
+        CheckPeriodYears(request.filter);
+        CheckSeparator(request.separator);
+    } catch (const EExportError& e) {
+        throw UsageError(e.what());
+    }
+}
+
+// What an interrupted run leaves: the files it completed.
+std::string InterruptedText(const std::vector<std::string>& written) {
+    if (written.empty()) return "interrupted; no file was written and no partial file was left";
+    std::string text = "interrupted; written: " + written.front();
+    for (std::size_t i = 1; i < written.size(); ++i) text += ", " + written[i];
+    if (written.size() == 1)
+        text += "; the product master workbook was not written (no partial file was left)";
+    return text;
+}
+
+int Run(const Options& options, std::vector<std::string>& written) {
     // Bad dates are usage errors, found before anything is read or made.
     const vdb::DateTime start_date = DateOption("--from", options.from);
     const vdb::DateTime end_date = DateOption("--to", options.to);
-    const Settings settings = ReadSettings(options);
+    SettingsLoadNotes notes;
+    const Settings settings = ReadSettings(options, notes);
 
     std::string server = options.has_server ? options.server : settings.server;
     const std::string user = options.has_user ? options.user : settings.user;
-    ProgressPrinter progress(stderr, platform::IsConsole(platform::ConsoleStream::kError));
-    if (options.demo) {
-        if (!vdb::HasEmbeddedDatabase()) {
-            throw std::runtime_error("--demo: " + std::string(vdb::kNoEmbeddedDatabase));
-        }
-        const std::filesystem::path demo = DemoDatabasePath();
-        EnsureDemoDatabase(
-            demo, [&](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-        server = "sqlite:" + demo.string();
-    }
-
+    ProgressPrinter progress(stderr, isatty(STDERR_FILENO) != 0);
     TExportRequest request;
     request.filter.start_date = start_date;
     request.filter.end_date = end_date;
@@ -204,8 +256,18 @@ int Run(const Options& options) {
     request.separator = options.has_separator ? options.separator : settings.separate;
     request.sold_products_only = !options.all_products;
     request.keep_preview_open = false;  // no grid shows it
+    CheckRequest(request);
 
-    const std::string password = ResolvePassword(settings, server, user);
+    if (options.demo) {
+        if (!vdb::HasEmbeddedDatabase()) {
+            throw std::runtime_error("--demo: " + std::string(vdb::kNoEmbeddedDatabase));
+        }
+        const std::filesystem::path demo = DemoDatabasePath();
+        EnsureDemoDatabase(
+            demo, [&](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+        server = "sqlite:" + demo.string();
+    }
+    const std::string password = ResolvePassword(settings, notes, server, user);
 
     TExportRunEvents events;
     bool sales_file_done = false;
@@ -219,6 +281,7 @@ int Run(const Options& options) {
         progress.Update(position, max);
     };
     events.file_written = [&](const std::string& path) {
+        written.push_back(path);
         progress.Finish();
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
@@ -229,9 +292,11 @@ int Run(const Options& options) {
     };
     TExportRun run(events);
     run.MasterExporter().AfterDetailRow = [](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
-        if (platform::InterruptRequested()) Abort();
+        if (g_interrupted != 0) Abort();
     };
 
+    // A signal ends a wait on a stalled server at once (vdb::Cancelled).
+    run.Connection().SetCancelCheck([] { return g_interrupted != 0; });
     run.Connect(server, user, password);
     StopIfInterrupted();
     if (run.Preview(request.filter) < 1) return kExitNoData;
@@ -246,24 +311,23 @@ int Run(const Options& options) {
 int RunExporter(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-    // The first Ctrl-C stops the run cleanly (no partial file stays); a
-    // second one ends the program at once.
-    platform::CatchInterrupts();
-    platform::UseUtf8Console();
+    CatchInterrupts();
+    std::vector<std::string> written;
     try {
-        return Run(options);
+        return Run(options, written);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "velora-export: %s\nRun 'velora-export --help' for the options.\n", e.what());
+        Warn(e.what());
+        std::fputs("Run 'velora-export --help' for the options.\n", stderr);
         return kExitUsage;
     } catch (const Interrupted&) {
-        std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
+        Warn(InterruptedText(written));
         return kExitInterrupted;
     } catch (const std::exception& e) {
-        if (platform::InterruptRequested()) {
-            std::fprintf(stderr, "velora-export: interrupted; no partial file was left\n");
+        if (g_interrupted != 0) {
+            Warn(InterruptedText(written));
             return kExitInterrupted;
         }
-        std::fprintf(stderr, "velora-export: %s\n", e.what());
+        Warn(e.what());
         return kExitFailed;
     }
 }

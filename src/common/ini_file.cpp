@@ -1,11 +1,14 @@
 #include "common/ini_file.h"
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-#include "platform/file_system.h"
+#include "common/replacement_file.h"
 
 namespace velora {
 namespace {
@@ -62,34 +65,13 @@ std::optional<KeyValue> SplitKeyLine(std::string_view line) {
     return KeyValue{key, line.substr(equals + 1)};
 }
 
-std::string WriteError(const std::filesystem::path& path, const std::string& reason) {
-    return "Unable to write to " + platform::Utf8FromPath(path) + ": " + reason;
+std::string WriteError(const std::filesystem::path& path, int error) {
+    return "Unable to write to " + path.string() + ": " + std::strerror(error);
 }
 
-std::string ReadError(const std::filesystem::path& path, const std::string& reason) {
-    return "Unable to read " + platform::Utf8FromPath(path) + ": " + reason;
+std::string ReadError(const std::filesystem::path& path, int error) {
+    return "Unable to read " + path.string() + ": " + std::strerror(error);
 }
-
-// Closes the file and removes it unless released (closed first: Windows
-// removes no open file).
-class TemporaryFile {
-public:
-    TemporaryFile(std::filesystem::path path, std::unique_ptr<platform::NewFile> file)
-        : path_(std::move(path)), file_(std::move(file)) {}
-    ~TemporaryFile() {
-        file_.reset();
-        if (!released_) platform::RemoveFile(path_);
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    platform::NewFile& file() { return *file_; }
-    void Release() { released_ = true; }
-
-private:
-    std::filesystem::path path_;
-    std::unique_ptr<platform::NewFile> file_;
-    bool released_ = false;
-};
 
 // The file a save must replace: the target of a symbolic link rather than
 // the link itself.
@@ -103,17 +85,30 @@ std::filesystem::path SaveTarget(const std::filesystem::path& path) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-    platform::FileError error;
-    const std::optional<std::string> text = platform::ReadWholeFile(path, &error);
-    if (!text) {
-        if (error.missing) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
             IniFile empty;
             empty.crlf_ = kPlatformCrLf;
             return empty;
         }
-        throw IniFileError(ReadError(path, error.text));
+        throw IniFileError(ReadError(path, errno));
     }
-    return Parse(*text);
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throw IniFileError(ReadError(path, error));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return Parse(text);
 }
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -126,15 +121,28 @@ IniFile IniFile::Parse(std::string_view text) {
     if (text.empty()) return file;
     const auto first_lf = text.find('\n');
     if (first_lf != std::string_view::npos) file.crlf_ = first_lf > 0 && text[first_lf - 1] == '\r';
-    file.final_line_end_ = text.ends_with('\n');
+    // Files from old Mac editors end their lines with CR alone.
+    file.cr_only_ = first_lf == std::string_view::npos && text.find('\r') != std::string_view::npos;
+    const char end = file.cr_only_ ? '\r' : '\n';
+    if (file.cr_only_) file.crlf_ = false;
+    file.final_line_end_ = text.ends_with(end);
     while (!text.empty()) {
-        const auto lf = text.find('\n');
-        std::string_view line = text.substr(0, lf);
-        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        const auto at = text.find(end);
+        std::string_view line = text.substr(0, at);
+        text.remove_prefix(at == std::string_view::npos ? text.size() : at + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         file.lines_.push_back(Line{std::string(line)});
     }
     return file;
+}
+
+bool IniFile::HasSection(std::string_view section) const { return FindSectionLine(section).has_value(); }
+
+bool IniFile::HasKeys() const {
+    for (const Line& line : lines_) {
+        if (SplitKeyLine(line.text)) return true;
+    }
+    return false;
 }
 
 std::optional<std::size_t> IniFile::FindSectionLine(std::string_view section) const {
@@ -204,7 +212,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 }
 
 std::string IniFile::ToText() const {
-    const std::string_view eol = crlf_ ? "\r\n" : "\n";
+    const std::string_view eol = cr_only_ ? "\r" : crlf_ ? "\r\n" : "\n";
     std::string text;
     if (bom_) text += kUtf8Bom;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -216,34 +224,20 @@ std::string IniFile::ToText() const {
 
 void IniFile::Save(const std::filesystem::path& path) const {
     const std::filesystem::path target = SaveTarget(path);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-
     // A directory in the way is reported as such rather than by the rename.
     std::error_code status_error;
-    if (std::filesystem::is_directory(target, status_error)) {
-        throw IniFileError(WriteError(path, std::strerror(EISDIR)));
+    if (std::filesystem::is_directory(target, status_error)) throw IniFileError(WriteError(path, EISDIR));
+
+    try {
+        ReplacementFile file(target);
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0) file.SetMode(existing.st_mode & 07777);
+        file.Write(ToText());
+        file.Commit();
+    } catch (const ReplacementFileError& error) {
+        throw IniFileError("Unable to write to " + path.string() + ": " + error.what());
     }
-
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary_path =
-        folder /
-        platform::PathFromUtf8("." + platform::Utf8FromPath(target.filename()) + ".tmp" +
-                               std::to_string(platform::ProcessId()) + "-" + std::to_string(counter++));
-    platform::FileError error;
-    std::unique_ptr<platform::NewFile> created = platform::NewFile::Create(temporary_path, &error);
-    if (!created) throw IniFileError(WriteError(path, error.text));
-    TemporaryFile temporary(temporary_path, std::move(created));
-    platform::NewFile& file = temporary.file();
-
-    // A replaced file keeps its permissions.
-    file.TakePermissionsOf(target);
-
-    if (!file.Write(ToText(), &error) || !file.FlushToDisk(&error) || !file.Close(&error) ||
-        !platform::MoveReplacing(temporary_path, target, &error)) {
-        throw IniFileError(WriteError(path, error.text));
-    }
-    temporary.Release();
 }
 
 }  // namespace velora

@@ -22,8 +22,8 @@ public:
 // Reading: "[name]" starts a section; "key=value" sets a key; section and key
 // names are matched without regard to ASCII letter case and the key is
 // trimmed of spaces and tabs; the value is everything after the first "=" as
-// it stands. Both LF and CR LF line ends are read. The first of duplicate
-// keys wins.
+// it stands. LF, CR LF and (in a file without any LF) CR line ends are
+// read. The first of duplicate keys wins.
 //
 // Writing: a key that exists has its line rewritten as "key=value"; a new key
 // goes after the last key line of its section; a new section goes at the end
@@ -52,8 +52,15 @@ public:
     // IniFileError naming `path`.
     void Save(const std::filesystem::path& path) const;
 
+    bool HasSection(std::string_view section) const;
+    // Whether any line, in a section or before the first, sets a key.
+    bool HasKeys() const;
+
     bool UsesCrLf() const { return crlf_; }
-    void SetCrLf(bool crlf) { crlf_ = crlf; }
+    void SetCrLf(bool crlf) {
+        crlf_ = crlf;
+        cr_only_ = false;
+    }
 
 private:
     struct Line {
@@ -64,6 +71,7 @@ private:
 
     std::vector<Line> lines_;
     bool crlf_ = false;
+    bool cr_only_ = false;
     bool bom_ = false;
     bool final_line_end_ = true;
 };

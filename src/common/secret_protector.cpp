@@ -117,7 +117,10 @@ void MakePrivateFolders(const std::filesystem::path& folder) {
         throw SecretProtectorError("Cannot create the key folder " + folder.string());
 }
 
-enum class KeyRead { kOk, kMissing, kInvalid };
+enum class KeyRead { kOk, kMissing, kInvalid, kUntrusted };
+
+// A key that another user owns or can read may be known to others.
+bool Trusted(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0; }
 
 KeyRead ReadKeyFile(const std::filesystem::path& file, SecretBytes& key) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -126,6 +129,7 @@ KeyRead ReadKeyFile(const std::filesystem::path& file, SecretBytes& key) {
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         info.st_size != static_cast<off_t>(kKeySize))
         return KeyRead::kInvalid;
+    if (!Trusted(info)) return KeyRead::kUntrusted;
     std::size_t got = 0;
     while (got < kKeySize) {
         const ssize_t n = ::read(fd.get(), key.data() + got, kKeySize - got);
@@ -241,7 +245,9 @@ SecretProtector::SecretProtector(SecretProtectorOptions options)
     if (machine_id_ && machine_id_->empty()) machine_id_.reset();
 }
 
-bool SecretProtector::IsProtected(std::string_view value) { return value.starts_with(kProtectedPrefix); }
+bool SecretProtector::IsProtected(std::string_view value) {
+    return value.starts_with(kProtectedPrefix) || value.starts_with(kWindowsProtectedPrefix);
+}
 
 std::string SecretProtector::Protect(std::string_view plain) const {
     if (!machine_id_) throw SecretProtectorError("No machine id (/etc/machine-id) to bind the password to");
@@ -254,6 +260,7 @@ std::string SecretProtector::Protect(std::string_view plain) const {
         CreateKeyFile(key_folder_, KeyFile());
         state = ReadKeyFile(KeyFile(), stored);
     }
+    if (state == KeyRead::kUntrusted) throw SecretProtectorError(*KeyFileProblem());
     if (state != KeyRead::kOk)
         throw SecretProtectorError("The key file " + KeyFile().string() + " is not usable");
 
@@ -280,8 +287,23 @@ std::string SecretProtector::Protect(std::string_view plain) const {
     return std::string(kProtectedPrefix) + Base64Encode(sealed);
 }
 
+std::optional<std::string> SecretProtector::KeyFileProblem() const {
+    struct stat info {};
+    const std::string file = KeyFile().string();
+    if (key_folder_.empty() || ::lstat(file.c_str(), &info) != 0) return std::nullopt;
+    if (info.st_uid != ::geteuid()) {
+        return "The key file " + file + " belongs to another user and is not trusted; remove it (rm " + file +
+               ") and enter the password again";
+    }
+    if ((info.st_mode & 077) != 0) {
+        return "The key file " + file + " can be read by other users and is not trusted; remove it (rm " +
+               file + ") and enter the password again";
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SecretProtector::Unprotect(std::string_view value) const {
-    if (!IsProtected(value) || !machine_id_ || key_folder_.empty()) return std::nullopt;
+    if (!value.starts_with(kProtectedPrefix) || !machine_id_ || key_folder_.empty()) return std::nullopt;
     const auto sealed = Base64Decode(value.substr(kProtectedPrefix.size()));
     if (!sealed || sealed->size() < kNonceSize + kTagSize) return std::nullopt;
 

@@ -35,11 +35,15 @@ struct SecretProtectorOptions {
 class SecretProtector {
 public:
     static constexpr std::string_view kProtectedPrefix = "velora-aead1:";
+    // The Windows build's form: this prefix and the base64 of the system's
+    // per-user protected value (secret_protector_windows.cpp). Each build
+    // takes the other's values for protected ones it cannot open.
+    static constexpr std::string_view kWindowsProtectedPrefix = "velora-dpapi1:";
 
     explicit SecretProtector(SecretProtectorOptions options = {});
 
-    // True when `value` has the protected form's prefix (whether or not it
-    // can be unprotected here).
+    // True when `value` has either build's protected prefix (whether or not
+    // it can be unprotected here).
     static bool IsProtected(std::string_view value);
 
     // Raises SecretProtectorError when no key can be made or read or no
@@ -50,6 +54,11 @@ public:
     // or cannot be unprotected here (another user's or machine's key, a
     // damaged or altered value, no key). Never creates a key.
     std::optional<std::string> Unprotect(std::string_view value) const;
+
+    // Why the key file, when there is one, is not trusted: it belongs to
+    // another user or others may read it. The message names the file and
+    // the fix. Such a key protects and unprotects nothing.
+    std::optional<std::string> KeyFileProblem() const;
 
     // The folder and key file actually used.
     const std::filesystem::path& KeyFolder() const { return key_folder_; }

@@ -78,7 +78,16 @@ bool MainWindowPresenter::FormCloseQuery() {
 
 void MainWindowPresenter::LoadIt() {
     // An empty or missing value leaves its box as it is.
-    Guarded([this] { view_.SetBoxTexts(LoadSettings(setup_.settings_file, protector_, view_.BoxTexts())); });
+    Guarded([this] {
+        SettingsLoadNotes notes;
+        view_.SetBoxTexts(LoadSettings(setup_.settings_file, protector_, view_.BoxTexts(), &notes));
+        // A password that was stored but cannot be read, or a file whose
+        // values are not used, would otherwise go unnoticed until the logon
+        // fails.
+        for (const std::string& note : {notes.section, notes.password}) {
+            if (!note.empty()) boxes_.ShowMessage(note);
+        }
+    });
 }
 
 void MainWindowPresenter::SaveIt() {

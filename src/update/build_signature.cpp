@@ -1,41 +1,35 @@
 #include "update/build_signature.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
-#include <sys/stat.h>
-
-#include <cstdio>
-
 #include "update/whole_file.h"
 
 namespace velora::update {
 namespace {
 
-struct DigestContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
+// Key files are a few hundred bytes; anything much larger is not one.
+constexpr std::int64_t kMaxKeyFileBytes = 64 * 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// The PEM text of a key file; wiped when released (it may hold a private key).
+class KeyFileText {
+public:
+    explicit KeyFileText(const std::filesystem::path& path) : path_(path) {
+        std::optional<std::string> text = ReadWholeFile(path, kMaxKeyFileBytes);
+        if (!text) throw SignatureError("Cannot read key file \"" + path.string() + "\"");
+        text_ = std::move(*text);
+    }
+    ~KeyFileText() { platform::SecureWipe(text_.data(), text_.size()); }
+    KeyFileText(const KeyFileText&) = delete;
+    KeyFileText& operator=(const KeyFileText&) = delete;
 
-EVP_PKEY* ReadPemKey(const std::filesystem::path& path, bool private_key) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw SignatureError("Cannot read key file \"" + path.string() + "\"");
-    EVP_PKEY* key = private_key ? PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr)
-                                : PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr);
-    if (key == nullptr) {
-        throw SignatureError("\"" + path.string() + "\" holds no PEM " +
-                             (private_key ? "private" : "public") + " key");
+    std::string_view Text() const { return text_; }
+    // The library's reason ("no PEM public key", ...) with the file named.
+    [[noreturn]] void Refused(const platform::CryptoError& error) const {
+        throw SignatureError("\"" + path_.string() + "\" holds " + error.what());
     }
-    if (EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) {
-        EVP_PKEY_free(key);
-        throw SignatureError("\"" + path.string() + "\" holds no Ed25519 key");
-    }
-    return key;
-}
+
+private:
+    std::filesystem::path path_;
+    std::string text_;
+};
 
 void PutLittleEndian64(std::string& out, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -47,6 +41,10 @@ std::uint64_t GetLittleEndian64(std::string_view bytes) {
     return value;
 }
 
+platform::ByteView Bytes(std::string_view bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
 bool EndsWithMagic(std::string_view bytes) {
     return bytes.size() >= kSignatureBlockSize &&
            bytes.substr(bytes.size() - kSignatureMagic.size()) == kSignatureMagic;
@@ -54,30 +52,35 @@ bool EndsWithMagic(std::string_view bytes) {
 
 }  // namespace
 
-void KeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-
 PublisherPublicKey PublisherPublicKey::FromRaw(const std::array<unsigned char, 32>& bytes) {
-    EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes.data(), bytes.size());
-    if (key == nullptr) throw SignatureError("the built-in publisher key is not an Ed25519 key");
+    platform::Ed25519PublicKey key{};
+    std::copy(bytes.begin(), bytes.end(), key.begin());
     return PublisherPublicKey(key);
 }
 
 PublisherPublicKey PublisherPublicKey::FromPemFile(const std::filesystem::path& path) {
-    return PublisherPublicKey(ReadPemKey(path, false));
-}
-
-PublisherPublicKey::PublisherPublicKey(const PublisherPublicKey& other) : key_(other.key_.get()) {
-    if (key_) EVP_PKEY_up_ref(key_.get());
-}
-
-PublisherPublicKey& PublisherPublicKey::operator=(const PublisherPublicKey& other) {
-    if (this != &other) *this = PublisherPublicKey(other);
-    return *this;
+    const KeyFileText file(path);
+    try {
+        return PublisherPublicKey(platform::Ed25519PublicKeyFromPem(file.Text()));
+    } catch (const platform::CryptoError& error) {
+        file.Refused(error);
+    }
 }
 
 PublisherPrivateKey PublisherPrivateKey::FromPemFile(const std::filesystem::path& path) {
-    return PublisherPrivateKey(ReadPemKey(path, true));
+    const KeyFileText file(path);
+    try {
+        return PublisherPrivateKey(file.Text());
+    } catch (const platform::CryptoError& error) {
+        file.Refused(error);
+    }
 }
+
+PublisherPrivateKey::PublisherPrivateKey(std::string_view pem) {
+    platform::Ed25519PrivateKeyFromPem(pem, key_);
+}
+
+PublisherPrivateKey::~PublisherPrivateKey() { platform::SecureWipe(key_.data(), key_.size()); }
 
 std::string_view SignatureCheckText(SignatureCheck check) {
     switch (check) {
@@ -91,6 +94,8 @@ std::string_view SignatureCheckText(SignatureCheck check) {
             return "damaged signature block";
         case SignatureCheck::kInvalid:
             return "signature does not match";
+        case SignatureCheck::kUncheckable:
+            return "signature cannot be checked by this build";
     }
     return "unknown";
 }
@@ -105,42 +110,37 @@ SignatureCheck VerifyBuildSignature(const std::filesystem::path& build, const Pu
     const std::string_view block = file.substr(content_size);
     if (GetLittleEndian64(block.substr(kSignatureSize, 8)) != content_size) return SignatureCheck::kMalformed;
 
-    DigestContext context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.Get()) != 1) {
-        return SignatureCheck::kInvalid;
-    }
-    const int verified =
-        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(block.data()), kSignatureSize,
-                         reinterpret_cast<const unsigned char*>(file.data()), content_size);
-    return verified == 1 ? SignatureCheck::kValid : SignatureCheck::kInvalid;
+    if (content_size > platform::Ed25519MaxMessageSize()) return SignatureCheck::kUncheckable;
+    const bool verified = platform::Ed25519Verify(key.Raw(), Bytes(file.substr(0, content_size)),
+                                                  Bytes(block.substr(0, kSignatureSize)));
+    return verified ? SignatureCheck::kValid : SignatureCheck::kInvalid;
 }
 
 std::string SignatureBlock(std::string_view content, const PublisherPrivateKey& key) {
-    DigestContext context(EVP_MD_CTX_new());
-    unsigned char signature[kSignatureSize];
-    std::size_t signature_size = sizeof signature;
-    if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.Get()) != 1 ||
-        EVP_DigestSign(context.get(), signature, &signature_size,
-                       reinterpret_cast<const unsigned char*>(content.data()), content.size()) != 1 ||
-        signature_size != kSignatureSize) {
-        throw SignatureError("the Ed25519 signature could not be made");
+    platform::Ed25519Signature signature{};
+    try {
+        signature = platform::Ed25519Sign(key.Raw(), Bytes(content));
+    } catch (const platform::CryptoError& error) {
+        throw SignatureError(std::string("the Ed25519 signature could not be made: ") + error.what());
     }
-    std::string block(reinterpret_cast<const char*>(signature), kSignatureSize);
+    std::string block(reinterpret_cast<const char*>(signature.data()), kSignatureSize);
     PutLittleEndian64(block, content.size());
     block += kSignatureMagic;
     return block;
 }
 
 void SignBuild(const std::filesystem::path& build, const PublisherPrivateKey& key) {
-    struct stat attributes {};
     const std::optional<std::string> content = ReadWholeFile(build, kMaxSignedBuildBytes);
-    if (!content || ::stat(build.c_str(), &attributes) != 0) {
+    std::error_code status_error;
+    const std::filesystem::file_status status = std::filesystem::status(build, status_error);
+    if (!content || status_error) {
         throw SignatureError("Cannot read build \"" + build.string() +
                              "\" (missing, not a file, or larger than " +
                              std::to_string(kMaxSignedBuildBytes) + " bytes)");
     }
     if (EndsWithMagic(*content)) throw SignatureError("\"" + build.string() + "\" is signed already");
-    WriteFileAtomically(build, *content + SignatureBlock(*content, key), attributes.st_mode & 07777);
+    const auto permissions = status.permissions() & std::filesystem::perms::mask;
+    WriteFileAtomically(build, *content + SignatureBlock(*content, key), static_cast<mode_t>(permissions));
 }
 
 }  // namespace velora::update

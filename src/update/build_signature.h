@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crypto.h"
+
 // The signature of a published build travels inside the build, as a block
 // of 88 bytes appended at its end:
 //
@@ -19,8 +21,6 @@
 // The program runs with the block attached (nothing reads past the code), so
 // the installed file is the published file and the size comparison of the
 // release check holds.
-
-typedef struct evp_pkey_st EVP_PKEY;
 
 namespace velora::update {
 
@@ -37,10 +37,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct KeyDeleter {
-    void operator()(EVP_PKEY* key) const;
-};
-
 // The publisher's Ed25519 public key.
 class PublisherPublicKey {
 public:
@@ -48,17 +44,11 @@ public:
     // A PEM "PUBLIC KEY" file (as `openssl pkey -pubout` writes it).
     static PublisherPublicKey FromPemFile(const std::filesystem::path& path);
 
-    PublisherPublicKey(const PublisherPublicKey& other);
-    PublisherPublicKey& operator=(const PublisherPublicKey& other);
-    PublisherPublicKey(PublisherPublicKey&&) noexcept = default;
-    PublisherPublicKey& operator=(PublisherPublicKey&&) noexcept = default;
-    ~PublisherPublicKey() = default;
-
-    EVP_PKEY* Get() const { return key_.get(); }
+    const platform::Ed25519PublicKey& Raw() const { return key_; }
 
 private:
-    explicit PublisherPublicKey(EVP_PKEY* key) : key_(key) {}
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key_;
+    explicit PublisherPublicKey(const platform::Ed25519PublicKey& key) : key_(key) {}
+    platform::Ed25519PublicKey key_;
 };
 
 // The publisher's Ed25519 private key, for the signing tool only.
@@ -68,23 +58,29 @@ public:
     // writes it).
     static PublisherPrivateKey FromPemFile(const std::filesystem::path& path);
 
-    EVP_PKEY* Get() const { return key_.get(); }
+    PublisherPrivateKey(const PublisherPrivateKey&) = delete;
+    PublisherPrivateKey& operator=(const PublisherPrivateKey&) = delete;
+    ~PublisherPrivateKey();
+
+    platform::ByteView Raw() const { return key_; }
 
 private:
-    explicit PublisherPrivateKey(EVP_PKEY* key) : key_(key) {}
-    std::unique_ptr<EVP_PKEY, KeyDeleter> key_;
+    // Reads the key of `pem`; SignatureError "<reason>" when there is none.
+    explicit PublisherPrivateKey(std::string_view pem);
+    std::array<std::uint8_t, platform::kEd25519KeySize> key_{};
 };
 
 enum class SignatureCheck {
     kValid,
-    kUnreadable,  // the file cannot be read or is too large
-    kMissing,     // no signature block at the end
-    kMalformed,   // a block whose length does not match the file
-    kInvalid,     // not a signature of these bytes by this key
+    kUnreadable,   // the file cannot be read or is too large
+    kMissing,      // no signature block at the end
+    kMalformed,    // a block whose length does not match the file
+    kInvalid,      // not a signature of these bytes by this key
+    kUncheckable,  // this build's crypto library cannot check a file this large
 };
 
 // "valid", "file unreadable", "no signature", "damaged signature block",
-// "signature does not match".
+// "signature does not match", "signature cannot be checked by this build".
 std::string_view SignatureCheckText(SignatureCheck check);
 
 // The check a downloaded build must pass before it is installed.

@@ -9,7 +9,11 @@ namespace velora::update {
 std::string SystemLogClock::LongTimeNow() const {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
     localtime_r(&now, &tm);
+#endif
     return FormatLocaleLongTime(tm);
 }
 

@@ -91,7 +91,7 @@ bool TReleaseCheck::DeleteLeftover() const {
     const fs::file_status status = fs::symlink_status(new_file_name_, error);
     if (!fs::exists(status)) return true;
     // Only a file (or a link) is ours to delete; a folder of that name stays.
-    if (!fs::is_directory(status)) ::unlink(new_file_name_.c_str());
+    if (!fs::is_directory(status)) fs::remove(new_file_name_, error);
     return !PathExists(new_file_name_);
 }
 

@@ -1,6 +1,6 @@
 #include "update/size_text.h"
 
-#include <sys/stat.h>
+#include <system_error>
 
 namespace velora::update {
 namespace {
@@ -35,9 +35,10 @@ std::string SizeToText(std::int64_t count) {
 }
 
 std::int64_t GetFileSize64(const std::filesystem::path& path) {
-    struct stat attributes {};
-    if (::stat(path.c_str(), &attributes) != 0) return -1;
-    return static_cast<std::int64_t>(attributes.st_size);
+    // std::filesystem takes wide paths on Windows (folders with any letters).
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<std::int64_t>(size);
 }
 
 }  // namespace velora::update

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/replacement_file.h"
 #include "update/update_error.h"
 
 namespace velora::update {
@@ -21,30 +22,13 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-[[noreturn]] void FailCreate(const std::filesystem::path& target, int error) {
-    throw ReleaseError("Cannot create file \"" + target.string() + "\". " + std::strerror(error));
+[[noreturn]] void FailCreate(const std::filesystem::path& target, const std::string& reason) {
+    throw ReleaseError("Cannot create file \"" + target.string() + "\". " + reason);
 }
 
 }  // namespace
@@ -72,18 +56,14 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
 }
 
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temporary = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) FailCreate(target, errno);
-    const auto fail = [&](int error) {
-        ::unlink(temporary.c_str());
-        FailCreate(target, error);
-    };
-    if (::fchmod(file.get(), mode) != 0 || !WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0)
-        fail(errno);
-    if (::close(file.Release()) != 0) fail(errno);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+    try {
+        ReplacementFile file(target);
+        file.SetMode(mode);
+        file.Write(bytes);
+        file.Commit();
+    } catch (const ReplacementFileError& error) {
+        FailCreate(target, error.what());
+    }
 }
 
 }  // namespace velora::update

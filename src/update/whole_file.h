@@ -15,7 +15,8 @@ namespace velora::update {
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::int64_t max_bytes);
 
 // Writes `bytes` as the file `target` so that it appears complete or not at
-// all: a new file in the same folder, given `mode`, renamed over the target.
+// all: a new file in the same folder, given `mode`, synced and renamed over
+// the target (the folder synced after).
 // ReleaseError 'Cannot create file "<target>". <reason>' when that fails; the
 // target is then untouched.
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode);

@@ -27,6 +27,10 @@ void TXLSCellHeap::DestroyNode(TAVLNode* node) noexcept {
     blocks_.Destroy(static_cast<TXLSCellBlock*>(node));
 }
 
+void TXLSCellHeap::AfterInsert(TAVLNode* node) { index_.Insert(static_cast<TXLSCellBlock*>(node)); }
+
+void TXLSCellHeap::BeforeDelete(TAVLNode* node) { index_.Erase(node->Key()); }
+
 TXLSCellRef TXLSCellHeap::GetCell(std::int32_t row, std::int32_t column) const {
     if (!InLimits(row, column)) return {};
     TXLSCellBlock* block = FindBlock(BlockKey(row, column));
@@ -226,7 +230,9 @@ std::int32_t TXLSCellHeap::ColumnBefore(std::int32_t row, std::int32_t column) c
 
 TXLSCellRef TXLSCellHeap::FirstCellInRow(std::int32_t row) const {
     if (static_cast<std::uint32_t>(row) > static_cast<std::uint32_t>(kMaxRowIndex)) return {};
-    auto* block = static_cast<TXLSCellBlock*>(FindAtOrAbove(row * 256));
+    // Most rows start in their first block, found without the tree.
+    TXLSCellBlock* block = FindBlock(row * 256);
+    if (block == nullptr) block = static_cast<TXLSCellBlock*>(FindAtOrAbove(row * 256));
     if (block == nullptr || block->Row() != row) return {};
     return {block, static_cast<unsigned>(std::countr_zero(block->occupied))};
 }
@@ -239,7 +245,9 @@ TXLSCellRef TXLSCellHeap::NextCellInRow(TXLSCellRef cell) const {
         const std::uint64_t later = block->occupied >> (slot + 1);
         if (later != 0) return {block, slot + 1 + static_cast<unsigned>(std::countr_zero(later))};
     }
-    auto* next = static_cast<TXLSCellBlock*>(FindAbove(block->Key()));
+    // The neighbouring block is the usual next one; only a gap needs the tree.
+    TXLSCellBlock* next = FindBlock(block->Key() + 1);
+    if (next == nullptr) next = static_cast<TXLSCellBlock*>(FindAbove(block->Key()));
     if (next == nullptr || next->Row() != block->Row()) return {};
     return {next, static_cast<unsigned>(std::countr_zero(next->occupied))};
 }

@@ -10,6 +10,7 @@
 #include "workbook/avl_tree.h"
 #include "workbook/cell.h"
 #include "workbook/cell_block_arena.h"
+#include "workbook/cell_block_index.h"
 #include "workbook/column_info.h"
 #include "workbook/row_info.h"
 #include "workbook/string_table.h"
@@ -105,13 +106,15 @@ public:
 protected:
     TAVLNode* CreateNode(std::int32_t key) override;
     void DestroyNode(TAVLNode* node) noexcept override;
+    void AfterInsert(TAVLNode* node) override;
+    void BeforeDelete(TAVLNode* node) override;
 
 private:
     static std::uint64_t PositionKey(std::int32_t row, std::int32_t column) {
         return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
-    TXLSCellBlock* FindBlock(std::int32_t key) const { return static_cast<TXLSCellBlock*>(Find(key)); }
+    TXLSCellBlock* FindBlock(std::int32_t key) const { return index_.Find(key); }
 
     // Stores `cell` in the slot and widens the rectangle and the row's span.
     TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
@@ -133,6 +136,7 @@ private:
     XFReferences& xfs_;
 
     TXLSCellBlockArena blocks_;
+    TXLSCellBlockIndex index_;  // the tree's blocks by key, for look-ups out of order
     std::unordered_map<std::uint64_t, XLSFormulaPtr> formulas_;
     std::unordered_map<std::uint64_t, TXLSMergeLink> merges_;
 

@@ -123,27 +123,58 @@ private:
 CompoundFileWriter::CompoundFileWriter() = default;
 
 CompoundFileWriter::~CompoundFileWriter() {
-    if (file_ != nullptr) Close();
+    if (sink_ != nullptr) Close();
 }
 
+// The file of Create(path), written through the C library with a large buffer.
+class CompoundFileWriter::StdioSink final : public XLSFileSink {
+public:
+    explicit StdioSink(std::FILE* file) : file_(file), buffer_(std::make_unique<char[]>(kIoBufferSize)) {
+        std::setvbuf(file_, buffer_.get(), _IOFBF, kIoBufferSize);
+    }
+    ~StdioSink() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    bool Append(const void* data, std::size_t size) override {
+        return std::fwrite(data, 1, size, file_) == size;
+    }
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        return std::fflush(file_) == 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
+               Append(data, size) && std::fflush(file_) == 0 && std::ferror(file_) == 0;
+    }
+    bool Close() {
+        const bool ok = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* file_;
+    std::unique_ptr<char[]> buffer_;
+};
+
 bool CompoundFileWriter::Create(const std::string& path) {
-    if (file_ != nullptr) throw XLSError("Compound file is already open");
+    if (sink_ != nullptr) throw XLSError("Compound file is already open");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    auto sink = std::make_unique<StdioSink>(file);
+    if (!Create(*sink)) return false;
+    own_file_ = std::move(sink);
+    return true;
+}
+
+bool CompoundFileWriter::Create(XLSFileSink& sink) {
+    if (sink_ != nullptr) throw XLSError("Compound file is already open");
     stream_.reset();
     stream_name_.clear();
     head_.clear();
     spilled_ = false;
     failed_ = false;
     stream_size_ = 0;
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    io_buffer_ = std::make_unique<char[]>(kIoBufferSize);
-    std::setvbuf(file, io_buffer_.get(), _IOFBF, kIoBufferSize);
-    file_ = file;
+    sink_ = &sink;
     // The header is only known at the end; its place is kept so that the
     // sectors can be written in order.
     if (!WriteZeros(kSectorSize)) {
-        std::fclose(file_);
         Reset();
         return false;
     }
@@ -151,7 +182,7 @@ bool CompoundFileWriter::Create(const std::string& path) {
 }
 
 XLSOutputStream& CompoundFileWriter::CreateStream(std::u16string_view name) {
-    if (file_ == nullptr) throw XLSError("No compound file is open");
+    if (sink_ == nullptr) throw XLSError("No compound file is open");
     if (stream_ != nullptr) throw XLSError("The compound file already holds a stream");
     if (!IsValidStreamName(name)) throw XLSError("Invalid stream name");
     stream_name_ = name;
@@ -161,9 +192,9 @@ XLSOutputStream& CompoundFileWriter::CreateStream(std::u16string_view name) {
 }
 
 bool CompoundFileWriter::Close() {
-    if (file_ == nullptr) return false;
+    if (sink_ == nullptr) return false;
     bool ok = !failed_ && WriteTrailer(PlanLayout());
-    ok = std::fclose(file_) == 0 && ok;
+    if (own_file_) ok = own_file_->Close() && ok;
     Reset();
     return ok;
 }
@@ -171,14 +202,14 @@ bool CompoundFileWriter::Close() {
 void CompoundFileWriter::Reset() {
     // The stream object stays alive so that a reference a caller still holds
     // only sees failed writes.
-    file_ = nullptr;
-    io_buffer_.reset();
+    sink_ = nullptr;
+    own_file_.reset();
     head_.clear();
     head_.shrink_to_fit();
 }
 
 std::size_t CompoundFileWriter::WriteStreamBytes(const void* data, std::size_t size) {
-    if (file_ == nullptr || failed_) return 0;
+    if (sink_ == nullptr || failed_) return 0;
     if (size > kMaxStreamSize - stream_size_) {
         failed_ = true;
         return 0;
@@ -213,9 +244,7 @@ bool CompoundFileWriter::SpillToSectors() {
     return ok;
 }
 
-bool CompoundFileWriter::WriteRaw(const void* data, std::size_t size) {
-    return std::fwrite(data, 1, size, file_) == size;
-}
+bool CompoundFileWriter::WriteRaw(const void* data, std::size_t size) { return sink_->Append(data, size); }
 
 bool CompoundFileWriter::WriteZeros(std::size_t count) {
     static const Sector kZeros{};
@@ -269,9 +298,8 @@ bool CompoundFileWriter::WriteTrailer(const Layout& layout) {
     const bool ok = (layout.mini ? WriteMiniStream(layout)
                                  : WriteZeros(layout.data_sectors * kSectorSize - stream_size_)) &&
                     WriteMiniFat(layout) && WriteDirectory(layout) && WriteFat(layout) &&
-                    WriteDifat(layout) && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0 &&
-                    WriteHeader(layout) && std::fflush(file_) == 0;
-    return ok && std::ferror(file_) == 0;
+                    WriteDifat(layout) && WriteHeader(layout);
+    return ok;
 }
 
 bool CompoundFileWriter::WriteMiniStream(const Layout& layout) {
@@ -357,7 +385,7 @@ bool CompoundFileWriter::WriteHeader(const Layout& layout) {
     PutU32(header.data() + 72, layout.difat_sectors);
     for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i)
         PutU32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
-    return WriteRaw(header.data(), header.size());
+    return sink_->WriteAt(0, header.data(), header.size());
 }
 
 }  // namespace xls

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/file_sink.h"
 #include "workbook/xls_stream.h"
 
 namespace xls {
@@ -42,6 +43,9 @@ public:
     // created (missing folder, no permission, ...). Throws XLSError when a
     // file is already open.
     bool Create(const std::string& path);
+    // Writes the compound file into `sink` instead, which must start empty
+    // and outlive the writer's use of it; Close() leaves it to its owner.
+    bool Create(XLSFileSink& sink);
 
     // Creates the one stream of the root storage, empty and positioned at 0.
     // The stream stays owned by the writer and is usable until Close().
@@ -54,10 +58,11 @@ public:
     // False as well when no file is open.
     bool Close();
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return sink_ != nullptr; }
 
 private:
     class Stream;
+    class StdioSink;
     struct Layout;
 
     std::size_t WriteStreamBytes(const void* data, std::size_t size);
@@ -74,8 +79,8 @@ private:
     bool WriteHeader(const Layout& layout);
     void Reset();
 
-    std::FILE* file_ = nullptr;
-    std::unique_ptr<char[]> io_buffer_;
+    XLSFileSink* sink_ = nullptr;
+    std::unique_ptr<StdioSink> own_file_;
     std::unique_ptr<Stream> stream_;
     std::u16string stream_name_;
     // The first bytes of the stream while it may still go to the mini stream.

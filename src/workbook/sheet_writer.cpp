@@ -1,6 +1,7 @@
 #include "workbook/sheet_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -48,8 +49,11 @@ constexpr std::uint16_t kRecordWindow2 = 0x023E;
 constexpr std::uint16_t kRecordScl = 0x00A0;
 constexpr std::uint16_t kRecordSelection = 0x001D;
 constexpr std::uint16_t kRecordStandardWidth = 0x0099;
+constexpr std::uint16_t kRecordPane = 0x0041;
 
 constexpr std::int32_t kRowsPerBlock = 32;
+// The error code of #NUM! in a BOOLERR record.
+constexpr std::uint8_t kErrorNum = 0x24;
 constexpr std::uint16_t kDefaultRowXF = 15;
 // The number of bytes a ROW record takes; DBCELL offsets start after the first.
 constexpr std::uint64_t kRowRecordSize = 20;
@@ -126,6 +130,30 @@ std::u16string HeaderFooterText(const TXLSHeaderFooter& parts) {
     return text;
 }
 
+// The rows above and columns left of frozen panes, both 0 when none are
+// frozen (or the split lies outside the file's grid).
+struct TXLSFrozenSplit {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+    bool any() const { return rows > 0 || columns > 0; }
+    // The pane holding the cursor: 0 lower right, 1 upper right, 2 lower
+    // left, 3 the only pane.
+    std::uint8_t ActivePane() const {
+        if (rows > 0 && columns > 0) return 0;
+        if (columns > 0) return 1;
+        return rows > 0 ? 2 : 3;
+    }
+};
+
+TXLSFrozenSplit FrozenSplit(const TXLSSheetView& view) {
+    TXLSFrozenSplit split;
+    if (!view.frozen_panes) return split;
+    if (view.freeze_row > 0 && view.freeze_row <= TXLSSheetWriter::kMaxFileRow) split.rows = view.freeze_row;
+    if (view.freeze_column > 0 && view.freeze_column <= TXLSSheetWriter::kMaxFileColumn)
+        split.columns = view.freeze_column;
+    return split;
+}
+
 TXLSBlob TextRecord(std::uint16_t type, const std::u16string& text) {
     const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFF);
     TXLSBlob record = TXLSBlob::Record(type, 3 + 2 * length);
@@ -195,6 +223,14 @@ void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists
     dbcells_.shrink_to_fit();
 }
 
+int TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
+    TXLSBlobList list = TXLSBlobList::Draining(stream);
+    WriteCellBlocks(list);
+    dbcells_.clear();
+    const int flushed = list.Flush();
+    return flushed == 1 && list.TotalSize() == counted ? 1 : -1;
+}
+
 void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {
     const TXLSRowInfoList& rows = sheet_.rows;
     const std::int32_t first = rows.Count() > 0 ? rows.FirstRow() : 0;
@@ -222,10 +258,13 @@ void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {
     }
 }
 
-std::int32_t TXLSSheetWriter::RowLevel(std::int32_t row) const {
-    if (row < 0) return 0;
-    const TXLSRowInfo* info = sheet_.rows.Find(row);
-    return info != nullptr ? info->outline_level : 0;
+bool TXLSSheetWriter::SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const {
+    // A group is collapsed when its detail rows are hidden; the flag goes on
+    // the summary row beside them (below or above, as the sheet's outline says).
+    const std::int32_t detail = sheet_.summary_rows_below ? row - 1 : row + 1;
+    if (detail < 0) return false;
+    const TXLSRowInfo* info = sheet_.rows.Find(detail);
+    return info != nullptr && info->outline_level > level && info->hidden;
 }
 
 void TXLSSheetWriter::WriteRowRecords(TXLSBlobList& list, std::int32_t from, std::int32_t to) {
@@ -234,7 +273,7 @@ void TXLSSheetWriter::WriteRowRecords(TXLSBlobList& list, std::int32_t from, std
         if (info == nullptr) continue;
         const std::int32_t level = info->outline_level & 7;
         std::uint16_t flags = static_cast<std::uint16_t>(0x0100 | level);
-        if (RowLevel(r - 1) != info->outline_level || RowLevel(r + 1) != info->outline_level) flags |= 0x0010;
+        if (SummarizesCollapsedGroup(r, info->outline_level)) flags |= 0x0010;
         if (info->hidden) flags |= 0x0020;
         if (info->custom_height && info->height_set && !info->hidden) flags |= 0x0040;
         if (info->has_format) flags |= 0x0080;
@@ -280,7 +319,15 @@ void TXLSSheetWriter::HandleCell(TXLSBlobList& list, TXLSCellRef cell) {
     switch (c.Kind()) {
         case XLSCellKind::Number: {
             FlushBlanks(list);
-            if (const std::optional<std::uint32_t> rk = EncodeRK(WrittenValue(cell))) {
+            const double value = WrittenValue(cell);
+            // NaN and the infinities would pass as RK values; no spreadsheet
+            // has them, so they go out as an error cell (see PutNumber).
+            if (!std::isfinite(value)) {
+                FlushNumbers(list);
+                PutNumber(list, cell.Row(), cell.Column(), CellXF(c), value);
+                return;
+            }
+            if (const std::optional<std::uint32_t> rk = EncodeRK(value)) {
                 if (numbers_.count == 0) numbers_ = Run{cell, cell.Row(), cell.Column(), 0};
                 run_rk_[static_cast<std::size_t>(numbers_.count++)] = *rk;
             } else {
@@ -398,7 +445,7 @@ void TXLSSheetWriter::WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std
             PutLabelSST(list, row, column, xf, c.StringNumber());
             return;
         case XLSCellKind::Boolean:
-            PutBoolErr(list, row, column, xf, c.Value() > 0);
+            PutBoolErr(list, row, column, xf, c.Value() > 0 ? 1 : 0, false);
             return;
         case XLSCellKind::Number:
         case XLSCellKind::Date:
@@ -449,6 +496,10 @@ void TXLSSheetWriter::PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_
 
 void TXLSSheetWriter::PutNumber(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                                 double value) {
+    if (!std::isfinite(value)) {
+        PutBoolErr(list, row, column, xf, kErrorNum, true);
+        return;
+    }
     std::uint8_t record[18];
     std::uint8_t* p = PutHeader(record, kRecordNumber, 14);
     p = Put16(p, U16(row));
@@ -472,14 +523,14 @@ void TXLSSheetWriter::PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int
 }
 
 void TXLSSheetWriter::PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
-                                 bool value) {
+                                 std::uint8_t value, bool is_error) {
     std::uint8_t record[12];
     std::uint8_t* p = PutHeader(record, kRecordBoolErr, 8);
     p = Put16(p, U16(row));
     p = Put16(p, U16(column));
     p = Put16(p, xf);
-    p = Put8(p, value ? 1 : 0);
-    Put8(p, 0);  // a Boolean, not an error
+    p = Put8(p, value);
+    Put8(p, is_error ? 1 : 0);
     AppendRecord(list, record);
     written_.Widen(row, column);
 }
@@ -674,6 +725,8 @@ void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
     if (s.selected) flags |= 0x0200;
     if (s.visibility == 0) flags |= 0x0400;
     if (s.page_layout_view) flags |= 0x0800;
+    const TXLSFrozenSplit split = FrozenSplit(s);
+    if (split.any()) flags |= 0x0108;  // frozen, and frozen without a split bar
     std::int32_t top_row = 0;
     if (s.scroll_row > 0) {
         std::int32_t first_shown = 0;
@@ -705,10 +758,21 @@ void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
         AddSheetRecord(list, std::move(scl));
     }
 
+    if (split.any()) {
+        TXLSBlob pane = TXLSBlob::Record(kRecordPane, 10);
+        pane.AddWord(U16(split.columns));
+        pane.AddWord(U16(split.rows));
+        pane.AddWord(U16(top_row + split.rows));  // first row shown in the lower pane
+        pane.AddWord(U16(left_column + split.columns));
+        pane.AddByte(split.ActivePane());
+        pane.AddByte(0);
+        AddSheetRecord(list, std::move(pane));
+    }
+
     const TXLSCellArea& area = s.selection;
     if (area.first_row <= kMaxFileRow && area.first_column <= kMaxFileColumn) {
         TXLSBlob selection = TXLSBlob::Record(kRecordSelection, 15);
-        selection.AddByte(3);  // no frozen panes: the only pane
+        selection.AddByte(split.ActivePane());
         selection.AddWord(U16(area.first_row));
         selection.AddWord(U16(area.first_column));
         selection.AddWord(0);

@@ -113,6 +113,12 @@ public:
     // total afterwards.
     void BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists);
 
+    // For a sheet built with a counting cells list (TXLSBlobList::Counting):
+    // writes the cell records to `stream` as they are made, so that they are
+    // never held whole. 1, or -1 at a short write or when they do not come to
+    // the `counted` size that the offsets written before them rely on.
+    int StreamCells(XLSOutputStream& stream, std::uint64_t counted);
+
     const TXLSWrittenCells& WrittenCells() const { return written_; }
     std::int32_t HighestRowOutlineLevel() const { return row_level_; }
     std::int32_t HighestColumnOutlineLevel() const { return column_level_; }
@@ -152,12 +158,15 @@ private:
     void PutNumber(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
     void PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                      std::int32_t string_number);
-    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, bool value);
+    // A Boolean (0 or 1) or, with `is_error`, an error code.
+    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
+                    std::uint8_t value, bool is_error);
 
     std::uint16_t CellXF(const TXLSCell& cell) const;
     // The value as written: date serials shift under the 1904 date system.
     double WrittenValue(TXLSCellRef cell) const;
-    std::int32_t RowLevel(std::int32_t row) const;
+    // Whether the row is the summary of a collapsed group of deeper rows.
+    bool SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const;
 
     TXLSSheetSource& sheet_;
     const TXLSSheetContext& context_;

@@ -190,12 +190,18 @@ void TXLSWorkbookStreamWriter::BuildSheets() {
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
         offset += 12 + 2 * sheets.At(position).Name().size();
     }
-    const TXLSSheetContext context{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
+    const TXLSSheetContext context = SheetContext();
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
         sheet_offsets_.push_back(static_cast<std::uint32_t>(offset));
         TXLSSheetSource source = SourceOf(sheets.At(position));
         TXLSSheetWriter writer(source, context);
         TXLSSheetLists& lists = *sheets_[static_cast<std::size_t>(position - 1)];
+        // A large sheet's cell records are only counted here and made again
+        // by Write straight into the stream: held whole they would double
+        // the memory the sheet takes.
+        if (sheets.At(position).CellHeap().CellCount() >= streamed_sheet_cells_) {
+            lists.cells = TXLSBlobList::Counting();
+        }
         writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
         offset += lists.TotalSize();
     }
@@ -221,8 +227,7 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
 int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     int result = head_.WriteTo(stream);
     if (result == kSaveOk) result = tail_.WriteTo(stream);
-    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i)
-        result = WriteSheet(*sheets_[i], stream);
+    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i) result = WriteSheetTo(i, stream);
     const std::uint64_t written = stream.Position();
     if (written % kStreamAlignment != 0) {
         const std::size_t padding = kStreamAlignment - written % kStreamAlignment;
@@ -235,13 +240,29 @@ int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     return result == kSaveOk ? kSaveOk : kSaveFailed;
 }
 
-int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
-    // A name of nothing but blanks and control characters trims to nothing.
-    const bool blank = std::all_of(file_name.begin(), file_name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-    if (blank) return kSaveFailed;
-    CompoundFileWriter file;
-    if (!file.Create(file_name)) return kSaveNotCreatable;
+TXLSSheetContext TXLSWorkbookStreamWriter::SheetContext() {
+    return TXLSSheetContext{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
+}
+
+int TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
+    const TXLSSheetLists& lists = *sheets_[index];
+    if (lists.head.WriteTo(stream) != 1 || lists.settings.WriteTo(stream) != 1) return kSaveFailed;
+    if (!lists.cells.IsCounting()) {
+        if (lists.cells.WriteTo(stream) != 1) return kSaveFailed;
+    } else {
+        TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
+        const TXLSSheetContext context = SheetContext();
+        TXLSSheetWriter writer(source, context);
+        if (writer.StreamCells(stream, lists.cells.TotalSize()) != 1) return kSaveFailed;
+    }
+    if (lists.drawing.WriteTo(stream) != 1 || lists.view.WriteTo(stream) != 1) return kSaveFailed;
+    return kSaveOk;
+}
+
+namespace {
+
+// Writes the workbook stream into an open compound file and closes it.
+int WriteCompoundFile(TXLSWorkbook& workbook, CompoundFileWriter& file) {
     TXLSWorkbookStreamWriter writer(workbook);
     int result = writer.Build();
     if (result == kSaveOk) result = writer.Write(file.CreateStream(u"Workbook"));
@@ -249,6 +270,24 @@ int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
     // not close cleanly was not saved.
     const bool closed = file.Close();
     return result == kSaveOk && closed ? kSaveOk : kSaveFailed;
+}
+
+}  // namespace
+
+int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
+    // A name of nothing but blanks and control characters trims to nothing.
+    const bool blank = std::all_of(file_name.begin(), file_name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    if (blank) return kSaveFailed;
+    CompoundFileWriter file;
+    if (!file.Create(file_name)) return kSaveNotCreatable;
+    return WriteCompoundFile(workbook, file);
+}
+
+int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink) {
+    CompoundFileWriter file;
+    if (!file.Create(sink)) return kSaveFailed;
+    return WriteCompoundFile(workbook, file);
 }
 
 }  // namespace xls

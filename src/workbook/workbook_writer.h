@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "workbook/file_sink.h"
 #include "workbook/format_records.h"
 #include "workbook/sheet_writer.h"
 #include "workbook/xls_blob.h"
@@ -22,6 +23,8 @@ inline constexpr int kSaveNotCreatable = -2;  // the compound file could not be 
 // Saves the workbook as a BIFF8 workbook stream inside a new compound file
 // (an existing file of that name is replaced). Returns kSaveOk or a failure.
 int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
+// The same into a caller's empty sink (kSaveNotCreatable is then never the result).
+int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink);
 
 // Assembles the whole BIFF8 workbook stream in memory - globals, then every
 // sheet - with every absolute offset known before the first byte is written,
@@ -41,6 +44,12 @@ public:
     // kSaveFailed at the first short write. Frees the assembled records.
     int Write(XLSOutputStream& stream);
 
+    // Sheets of at least this many stored cells have their cell records made
+    // twice, counted in Build and streamed in Write, instead of held whole;
+    // smaller ones are cheaper held. Set before Build.
+    static constexpr std::int64_t kDefaultStreamedSheetCells = 1'000'000;
+    void SetStreamedSheetCells(std::int64_t cells) { streamed_sheet_cells_ = cells; }
+
     // After Build: the stream offsets of each sheet's BOF and the total size.
     const std::vector<std::uint32_t>& SheetOffsets() const { return sheet_offsets_; }
     std::uint64_t StreamSize() const;
@@ -51,6 +60,8 @@ private:
     void WriteGlobalsTail();
     void BuildSheets();
     void WriteBoundSheets();
+    TXLSSheetContext SheetContext();
+    int WriteSheetTo(std::size_t index, XLSOutputStream& stream);
 
     TXLSWorkbook& workbook_;
     TXLSFormatRecords formats_;
@@ -60,6 +71,7 @@ private:
     std::int32_t selected_sheets_ = 0;
     std::vector<std::unique_ptr<TXLSSheetLists>> sheets_;
     std::vector<std::uint32_t> sheet_offsets_;
+    std::int64_t streamed_sheet_cells_ = kDefaultStreamedSheetCells;
 };
 
 }  // namespace xls

@@ -18,6 +18,23 @@ std::u16string NumberText(std::int64_t number) {
     return std::u16string(digits.begin(), digits.end());
 }
 
+// Spreadsheet programs refuse two sheet names that differ only in letter
+// case. Folds the letters of ASCII, Latin-1, Greek and Cyrillic, the
+// scripts whose case pairs sit at fixed distances.
+char16_t FoldCase(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<char16_t>(c + 0x20);
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return static_cast<char16_t>(c + 0x20);  // Greek capitals
+    if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 0x20);                // Cyrillic capitals
+    if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 0x50);  // Cyrillic capitals with marks
+    return c;
+}
+
+bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+}
+
 }  // namespace
 
 TXLSWorksheets::TXLSWorksheets(TXLSWorkbook& workbook) : workbook_(workbook) {}
@@ -28,8 +45,9 @@ bool TXLSWorksheets::IsValidName(std::u16string_view name, const TXLSWorksheet* 
     // An empty name is refused as well: the file format has no room for it.
     if (name.empty() || name.size() > kMaxSheetNameLength) return false;
     if (name.find_first_of(kForbiddenNameCharacters) != std::u16string_view::npos) return false;
-    return std::none_of(sheets_.begin(), sheets_.end(),
-                        [&](const auto& sheet) { return sheet.get() != except && sheet->Name() == name; });
+    return std::none_of(sheets_.begin(), sheets_.end(), [&](const auto& sheet) {
+        return sheet.get() != except && SameNameIgnoringCase(sheet->Name(), name);
+    });
 }
 
 IXLSWorksheet TXLSWorksheets::Add() {

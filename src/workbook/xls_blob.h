@@ -71,6 +71,11 @@ std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record);
 
 // The bytes of many records in order, held in fixed chunks of 4048 bytes so
 // that appending never moves bytes already held.
+//
+// Two other modes serve a sheet's cell records, which are as large as the
+// file: a counting list only adds up their size (to place the records that
+// come before them), and a draining list passes each full chunk on to a
+// stream, holding one chunk at most.
 class TXLSBlobList {
 public:
     static constexpr std::size_t kChunkSize = 4048;
@@ -78,6 +83,15 @@ public:
     TXLSBlobList() = default;
     TXLSBlobList(TXLSBlobList&&) noexcept = default;
     TXLSBlobList& operator=(TXLSBlobList&&) noexcept = default;
+
+    // A list that keeps no bytes, only their total.
+    static TXLSBlobList Counting();
+    // A list that writes its bytes to `stream` as they come; Flush() writes
+    // the rest. The stream must outlive the list.
+    static TXLSBlobList Draining(XLSOutputStream& stream);
+    // Writes the held bytes of a draining list: 1 when every byte appended so
+    // far reached the stream, else -1. Nothing to do for the other modes.
+    int Flush();
 
     // Takes the record and frees it after copying its bytes.
     void Append(TXLSBlob&& record);
@@ -88,6 +102,7 @@ public:
     void AppendBytes(const void* data, std::size_t size);
 
     std::uint64_t TotalSize() const { return total_; }
+    bool IsCounting() const { return mode_ == Mode::Count; }
     std::size_t ChunkCount() const { return chunks_.size(); }
 
     // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
@@ -97,8 +112,13 @@ public:
     int WriteTo(XLSOutputStream& stream) const;
 
 private:
+    enum class Mode : std::uint8_t { Keep, Count, Drain };
+
     std::vector<TXLSBlob> chunks_;
     std::uint64_t total_ = 0;
+    Mode mode_ = Mode::Keep;
+    XLSOutputStream* drain_ = nullptr;
+    bool drain_failed_ = false;
 };
 
 // Builds a record whose body arrives in pieces, cutting it into the record and

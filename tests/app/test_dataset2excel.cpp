@@ -654,9 +654,15 @@ const KindCase kKindCases[] = {
     {"MIDNIGHT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
     {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz",
      "date", "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
-    // A timestamp goes in as a date value without a number format; null is day 0.
-    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "number", "45352", "General"},
-    {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "number", "0", "General"},
+    // A timestamp is a date with the date-and-time format, even at midnight;
+    // a null timestamp is an empty cell (not day 0, 30/12/1899).
+    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01",
+     "dd/mm/yyyy hh:mm"},
+    {"TIMESTAMPTIME", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date",
+     "2024-03-01T14:30:00", "dd/mm/yyyy hh:mm"},
+    {"TIMESTAMPFMT", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn", "date",
+     "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm"},
+    {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "blank", "null", "dd/mm/yyyy hh:mm"},
     // A Boolean becomes the text of its edit text.
     {"BOOLEAN", FieldKind::kBoolean, true, "", "text", "True", "General"},
     {"TEXT", FieldKind::kString, std::string("Caf\xC3\xA9 \"A\\B\""), "", "text", "Caf\xC3\xA9 \"A\\\\B\"",
@@ -1090,7 +1096,7 @@ TEST_F(Dataset2ExcelExport, OtherErrorsPropagateAndTheNextSaveAddsItsSheetToTheK
     EXPECT_EQ(xls.Cell(1, "A4", "value"), "z");
 }
 
-TEST(Dataset2ExcelFailures, PositionsBeyondTheModelRaiseAndNoDatasetIsAClearError) {
+TEST(Dataset2ExcelFailures, NoOrClosedDatasetIsAClearError) {
     FakeDataset data({TextColumn("A", Texts({"x"}))});
     TDataset2Excel e;
     EXPECT_THROW(e.SaveToFile("x.xls"), EDataset2Excel);
@@ -1099,15 +1105,56 @@ TEST(Dataset2ExcelFailures, PositionsBeyondTheModelRaiseAndNoDatasetIsAClearErro
     EXPECT_THROW(e.SaveToFile("x.xls"), EDataset2Excel);
     data.SetActive(true);
 
-    // A block that starts beyond the last column of the model.
-    e.SetStartCol(16384);
-    try {
-        e.SaveToFile("x.xls");
-        FAIL() << "no error";
-    } catch (const xls::XLSError& error) {
-        EXPECT_STREQ(error.what(), "Invalid row/column index");
-    }
     EXPECT_EQ(data.ControlsDisabledCount(), 0);
+}
+
+// A block whose fields run past column IV, or whose start row leaves no row
+// for a record, is refused with a clear error and no file; one that just
+// fits is written.
+TEST(Dataset2ExcelFailures, BlocksThatDoNotFitASheetAreRefusedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* name;
+        std::uint16_t start_row;
+        std::uint16_t start_col;
+        int fields;
+        bool header;
+        const char* error;  // a part of the message, or null when it fits
+    };
+    const Case cases[] = {
+        {"last three columns", 0, 253, 3, true, nullptr},
+        {"one column past IV", 0, 254, 3, true, "past column IV"},
+        {"far past IV", 0, 16384, 1, true, "past column IV"},
+        {"record on the last row", 65534, 0, 1, false, nullptr},
+        {"header on the last row", 65534, 0, 1, true, "no room for records"},
+        {"start on the last row", 65535, 0, 1, false, "no room for records"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Column> columns;
+        for (int i = 0; i < c.fields; ++i)
+            columns.push_back(TextColumn("F" + std::to_string(i), Texts({"x"})));
+        FakeDataset data(columns);
+        TDataset2Excel e;
+        e.SetDataset(&data);
+        e.SetStartRow(c.start_row);
+        e.SetStartCol(c.start_col);
+        e.SetExportHeader(c.header);
+        const std::string file = folder.File(std::string(c.name) + ".xls");
+        if (c.error == nullptr) {
+            EXPECT_EQ(e.SaveToFile(file), 1);
+            EXPECT_TRUE(std::filesystem::exists(file));
+            continue;
+        }
+        try {
+            e.SaveToFile(file);
+            ADD_FAILURE() << "no error";
+        } catch (const EDataset2Excel& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_EQ(data.ControlsDisabledCount(), 0);
+    }
 }
 
 // --- Exporting into a workbook the caller holds

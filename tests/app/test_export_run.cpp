@@ -4,6 +4,11 @@
 // the run reports through its events. Every expectation is worked out by
 // hand from the fixture rows (export_test_support.h).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -381,6 +386,156 @@ TEST_F(ExportRunTest, ButtonsFollowTheConnectionAndTheQueries) {
     run_->SetClosing();
     run_.reset();  // closing: the disconnect touches no button
     EXPECT_EQ(buttons_.size(), events + 1);
+}
+
+// The file and its temporary names as the export makes them.
+const char* const kSalesName = "KORDAN-PENJUALAN-2017-03-01 to 2017-03-31-143005.csv";
+const char* const kMasterName = "KORDAN-MASTER-2017-03-25-143005.xls";
+
+std::string HostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+// The name an export's temporary file for `target` has in process `pid`.
+std::string TemporaryName(const std::string& target, long pid) {
+    return "." + target + "." + HostName() + "-" + std::to_string(pid) + "-0.part";
+}
+
+// The path of the workbook's temporary file while it is being written.
+std::string MasterTemporaryIn(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(std::string(".") + kMasterName)) return entry.path().string();
+    }
+    return {};
+}
+
+TEST_F(ExportRunTest, TheWorkbookIsWrittenOnlyThroughTheFileItCreated) {
+    // Someone who can write to the folder swaps the temporary file for a link
+    // while the workbook is built: the linked file stays as it was and no
+    // link takes the workbook's name.
+    const std::string victim = folder_.File("victim");
+    exporttest::WriteFile(victim, "precious");
+    bool swapped = false;
+    run_->MasterExporter().AfterDetailRow = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
+        if (swapped) return;
+        const std::string temporary = MasterTemporaryIn(target_);
+        ASSERT_FALSE(temporary.empty());
+        fs::remove(temporary);
+        fs::create_symlink(victim, temporary);
+        swapped = true;
+    };
+    Connect();
+    const TExportRequest request = March("S01");
+    run_->Preview(request.filter);
+    try {
+        run_->Export(request);
+        ADD_FAILURE() << "no error";
+    } catch (const EExportError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Cannot create file \"" + target_ + "/" + kMasterName +
+                                                      "\". The temporary file "))
+            << e.what();
+    }
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target_ + "/" + kMasterName)));
+}
+
+TEST_F(ExportRunTest, AFullDiskDuringTheWorkbookKeepsTheSystemsReason) {
+    // A file size limit fails the workbook's writes as a full disk does.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+    run_->MasterExporter().AfterDetailRow = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    };
+    Connect();
+    const TExportRequest request = March("S01");
+    run_->Preview(request.filter);
+    std::string message;
+    try {
+        run_->Export(request);
+    } catch (const EExportError& e) {
+        message = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, saved_handler);
+    EXPECT_EQ(message, "Cannot write file \"" + target_ + "/" + kMasterName + "\". File too large");
+    EXPECT_EQ(FilesIn(target_), 1);  // the sales file, and no temporary file
+}
+
+TEST_F(ExportRunTest, PeriodsBeyondTheQueriesTwoDigitYearsAreRefused) {
+    const std::string refused =
+        "The period must lie between the years 1950 and 2049: the queries carry two-digit years";
+    struct Case {
+        vdb::DateTime from, to;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Date(1950, 1, 1), Date(2049, 12, 31), true},
+        {Date(1949, 12, 31), Date(2017, 3, 31), false},
+        {Date(2017, 1, 1), Date(2050, 12, 31), false},
+        {Date(2050, 1, 1), Date(2050, 1, 31), false},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        TExportRequest request = March();
+        request.filter.start_date = c.from;
+        request.filter.end_date = c.to;
+        SCOPED_TRACE(FormatShortDate(c.from) + " - " + FormatShortDate(c.to));
+        try {
+            run_->Preview(request.filter);
+            EXPECT_TRUE(c.accepted);
+        } catch (const EExportError& e) {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_EQ(e.what(), refused);
+        }
+    }
+    // The export checks its own request too: the preview may have been of
+    // another period.
+    ASSERT_EQ(run_->Preview(March().filter), 3);
+    TExportRequest later = March();
+    later.filter.end_date = Date(2051, 1, 1);
+    EXPECT_THROW(run_->Export(later), EExportError);
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_F(ExportRunTest, SeparatorsThatWouldBreakTheLinesAreRefusedBeforeWriting) {
+    Connect();
+    ASSERT_EQ(run_->Preview(March().filter), 3);
+    for (const std::string separator : {std::string("a\nb"), std::string("\r"), std::string("|\0|", 3)}) {
+        TExportRequest request = March();
+        request.separator = separator;
+        try {
+            run_->Export(request);
+            ADD_FAILURE() << "no error";
+        } catch (const EExportError& e) {
+            EXPECT_STREQ(e.what(),
+                         "The separator must not contain a line break (LF or CR) or a NUL character");
+        }
+    }
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_F(ExportRunTest, TemporaryFilesOfEndedRunsGoAndThoseOfLiveRunsStay) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    fs::create_directories(target_);
+    const std::string ended = target_ + "/" + TemporaryName(kSalesName, child);
+    const std::string live = target_ + "/" + TemporaryName(kMasterName, ::getppid());
+    exporttest::WriteFile(ended, "partial");
+    exporttest::WriteFile(live, "partial");
+    Connect();
+    const TExportRequest request = March();
+    run_->Preview(request.filter);
+    run_->Export(request);
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(live));
 }
 
 }  // namespace

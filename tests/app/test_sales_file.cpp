@@ -10,7 +10,6 @@
 
 #include "app/export_error.h"
 #include "app/export_text_forms.h"
-#include "app/replacing_file.h"
 #include "app/sales_file.h"
 #include "app/windows_1252.h"
 #include "dataset2excel_test_support.h"
@@ -262,13 +261,6 @@ TEST(WriteSalesFile, AFolderInPlaceOfTheFileIsAnErrorNamingTheFile) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.File(""))) ++entries;
     EXPECT_EQ(entries, 1);
-}
-
-TEST(TemporaryName, IsHiddenBesideTheTargetAndKeepsItsExtension) {
-    const std::string name = TemporaryNameFor("/data/out/KORDAN-MASTER-2017-03-25-143005.xls", 3);
-    const std::string prefix = "/data/out/.KORDAN-MASTER-2017-03-25-143005.part-";
-    ASSERT_EQ(name.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(name.substr(name.size() - 6), "-3.xls");
 }
 
 TEST(PrepareTargetFolder, ChecksTheTextAndCreatesMissingParents) {

@@ -217,9 +217,40 @@ TEST_F(SettingsTest, PasswordOfAnotherUserOrMachineOrAlteredIsLeftEmpty) {
         WriteAll(path_, "[general]\r\nlbluser=SALES01\r\nlblpassw=" + value + "\r\n");
         Settings base = DefaultSettings();
         base.password = "from before";
-        const Settings loaded = LoadSettings(path_, Protector(), base);
+        SettingsLoadNotes notes;
+        const Settings loaded = LoadSettings(path_, Protector(), base, &notes);
         EXPECT_EQ(loaded.password, "") << value;
         EXPECT_EQ(loaded.user, "SALES01");
+        EXPECT_EQ(notes.password,
+                  "The password stored in " + path_.string() +
+                      " cannot be read on this machine or by this user; it must be entered again");
+    }
+}
+
+TEST_F(SettingsTest, FilesWithCrLineEndsAreReadAndFilesWithoutTheSectionExplained) {
+    const std::string unused = "The settings file " + path_.string() +
+                               " has no [general] section, so its values are not used; put \"[general]\" on "
+                               "the line before the settings";
+    struct Case {
+        std::string text;
+        std::string user;  // as read
+        std::string note;
+    };
+    const Case cases[] = {
+        {"[general]\rlbluser=SALES01\rlblseparate=;\r", "SALES01", ""},
+        {"lbluser=SALES01\r\nlblseparate=;\r\n", "USERQTL0", unused},
+        {"[General ]\nlbluser=SALES01\n", "SALES01", ""},
+        {"[settings]\nlbluser=SALES01\n", "USERQTL0", unused},
+        {"; only a comment\n", "USERQTL0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteAll(path_, c.text);
+        SettingsLoadNotes notes;
+        const Settings loaded = LoadSettings(path_, Protector(), DefaultSettings(), &notes);
+        EXPECT_EQ(loaded.user, c.user);
+        EXPECT_EQ(notes.section, c.note);
+        EXPECT_EQ(notes.password, "");
     }
 }
 

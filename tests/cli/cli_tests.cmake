@@ -5,3 +5,12 @@ foreach(src ${cli_test_sources})
   target_compile_definitions(cli_${name} PRIVATE VELORA_EXPORT_PROGRAM="$<TARGET_FILE:velora_export>")
   add_dependencies(cli_${name} velora_export)
 endforeach()
+
+# The fault trials (kills, a full disk, a stalled server) in their short form.
+set(cli_trial_command /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/../trials/export_trials.py --short
+    --exporter $<TARGET_FILE:velora_export>)
+if(TARGET oracle_test_server)
+  list(APPEND cli_trial_command --oracle-server $<TARGET_FILE:oracle_test_server>)
+endif()
+add_test(NAME cli_export_trials COMMAND ${cli_trial_command})
+set_tests_properties(cli_export_trials PROPERTIES TIMEOUT 300)

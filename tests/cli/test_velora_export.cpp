@@ -13,6 +13,7 @@
 
 #include "../app/dataset2excel_test_support.h"
 #include "../app/export_test_support.h"
+#include "common/secret_protector.h"
 
 extern char** environ;
 
@@ -34,10 +35,23 @@ protected:
         fs::create_directories(home_);
     }
 
+    // A started program and where its output goes.
+    struct Started {
+        pid_t pid = -1;
+        std::string out_file, err_file;
+    };
+
     // Runs the program with standard input from /dev/null, in an
     // environment whose home, data and configuration folders are the test's
     // own, without VELORA_PASSWORD unless given.
     Outcome Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {}) {
+        return Wait(Start(args, extra));
+    }
+
+    // Starts the program as Run does; `tag` keeps the output files of
+    // programs running at the same time apart.
+    Started Start(const std::vector<std::string>& args, const std::map<std::string, std::string>& extra = {},
+                  const std::string& tag = "") {
         std::vector<std::string> env_text;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -61,7 +75,11 @@ protected:
         for (std::string& arg : argv_text) argv.push_back(arg.data());
         argv.push_back(nullptr);
 
-        const std::string out_file = folder_.File("stdout.txt"), err_file = folder_.File("stderr.txt");
+        Started started;
+        started.out_file = folder_.File("stdout" + tag + ".txt");
+        started.err_file = folder_.File("stderr" + tag + ".txt");
+        const std::string& out_file = started.out_file;
+        const std::string& err_file = started.err_file;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -70,17 +88,22 @@ protected:
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // no controlling terminal
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+        if (posix_spawn(&started.pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+            started.pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
-        outcome.out = ReadFile(out_file);
-        outcome.err = ReadFile(err_file);
+        return started;
+    }
+
+    static Outcome Wait(const Started& started) {
+        Outcome outcome;
+        if (started.pid > 0) {
+            int status = 0;
+            waitpid(started.pid, &status, 0);
+            outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcome.out = ReadFile(started.out_file);
+        outcome.err = ReadFile(started.err_file);
         return outcome;
     }
 
@@ -288,6 +311,104 @@ TEST_F(VeloraExport, DemoMakesItsDatabaseOnceAndExportsAMonth) {
     const Outcome second = Run(args);
     EXPECT_EQ(second.exit, 0) << second.err;
     EXPECT_FALSE(Contains(second.err, "Creating"));
+}
+
+TEST_F(VeloraExport, WhatTheExportWouldRefuseIsAUsageErrorBeforeAnythingIsRead) {
+    const std::string years =
+        "velora-export: The period must lie between the years 1950 and 2049: the queries carry two-digit "
+        "years\n";
+    const std::string separator =
+        "velora-export: The separator must not contain a line break (LF or CR) or a NUL character\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {March({"--to", "2050-01-01"}), years},
+        {March({"--from", "31/12/1949"}), years},
+        {March({"--separator", "a\nb"}), separator},
+        {March({"--separator", "\r"}), separator},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args);
+        EXPECT_EQ(outcome.exit, 2) << c.message;
+        EXPECT_EQ(outcome.err, c.message + "Run 'velora-export --help' for the options.\n");
+    }
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+TEST_F(VeloraExport, IncompleteServerTextsAreSaidSoWithoutAskingForAPassword) {
+    for (const std::string server : {"", "sqlite:", "localhost:1521"}) {
+        const Outcome outcome = Run({"--server", server, "--from", "01/03/2017", "--dir", target_});
+        EXPECT_EQ(outcome.exit, 1);
+        EXPECT_EQ(outcome.err, "velora-export: the server text \"" + server +
+                                   "\" is incomplete: give host:port:service for Oracle, or sqlite:PATH\n");
+    }
+}
+
+TEST_F(VeloraExport, RawBytesOfABadDateAreEscapedForTheTerminal) {
+    const Outcome outcome = Run(March({"--from", "01/\x1b]0;owned\x07/2017\xff"}));
+    EXPECT_EQ(outcome.exit, 2);
+    EXPECT_TRUE(Contains(outcome.err, "'01/\\x1B]0;owned\\x07/2017\\xFF' is not a valid date"))
+        << outcome.err;
+    EXPECT_FALSE(Contains(outcome.err, "\x1b"));
+}
+
+TEST_F(VeloraExport, StoredPasswordsThatCannotBeUsedAreExplained) {
+    const std::string config = home_ + "/config/velora-exporter";
+    const std::string key = config + "/key";
+    const std::string settings = folder_.File("velora-exporter.ini");
+    // A password protected for another user (another key folder).
+    const std::string foreign =
+        velora::SecretProtector({folder_.File("other-user"), std::string("0123456789abcdef")}).Protect("x");
+    exporttest::WriteFile(
+        settings, "[general]\nlblserver=localhost:1521:dbqtl\nlbluser=USERQTL0\nlblpassw=" + foreign + "\n");
+    const std::vector<std::string> args = {"--settings", settings, "--from", "01/03/2017", "--dir", target_};
+
+    const Outcome unreadable = Run(args);
+    EXPECT_EQ(unreadable.exit, 1);
+    EXPECT_EQ(unreadable.err, "velora-export: The password stored in " + settings +
+                                  " cannot be read on this machine or by this user; it must be entered again"
+                                  " (or set VELORA_PASSWORD)\n");
+
+    fs::create_directories(config);
+    exporttest::WriteFile(key, std::string(32, 'k'));
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    const Outcome shared_key = Run(args);
+    EXPECT_EQ(shared_key.exit, 1);
+    EXPECT_EQ(shared_key.err, "velora-export: The key file " + key +
+                                  " can be read by other users and is not trusted; remove it (rm " + key +
+                                  ") and enter the password again (or set VELORA_PASSWORD)\n");
+}
+
+TEST_F(VeloraExport, SettingsWithoutTheGeneralSectionAreExplained) {
+    const std::string settings = folder_.File("velora-exporter.ini");
+    exporttest::WriteFile(settings, "lblseparate=;\n");
+    const Outcome outcome = Run(March({"--settings", settings, "--salesman", "S01"}));
+    ASSERT_EQ(outcome.exit, 0) << outcome.err;
+    EXPECT_TRUE(Contains(outcome.err, "velora-export: The settings file " + settings +
+                                          " has no [general] section, so its values are not used"))
+        << outcome.err;
+    EXPECT_EQ(ReadFile(Lines(outcome.out)[0]).substr(0, 7), "DISTID|");
+}
+
+TEST_F(VeloraExport, FirstDemoRunsStartedTogetherAllSucceed) {
+    constexpr int kRuns = 3;
+    std::vector<Started> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.push_back(Start(
+            {"--demo", "--from", "01/03/2017", "--to", "02/03/2017", "--dir", target_ + std::to_string(i)},
+            {}, std::to_string(i)));
+    }
+    for (const Started& run : runs) {
+        const Outcome outcome = Wait(run);
+        EXPECT_EQ(outcome.exit, 0) << outcome.err;
+        EXPECT_EQ(Lines(outcome.out).back(), "Finish");
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(home_ + "/data/velora-exporter"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kordan-demo.db"});
 }
 
 }  // namespace

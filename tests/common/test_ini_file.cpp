@@ -61,6 +61,9 @@ TEST(IniFileRead, LineEndsAndByteOrderMark) {
     EXPECT_EQ(bom.Get("general", "key"), "v");
     const IniFile unterminated = IniFile::Parse("[general]\r\nkey=v");
     EXPECT_EQ(unterminated.Get("general", "key"), "v");
+    const IniFile cr_only = IniFile::Parse("[general]\rkey=v\rother=w\r");
+    EXPECT_EQ(cr_only.Get("general", "key"), "v");
+    EXPECT_EQ(cr_only.Get("general", "other"), "w");
 }
 
 TEST(IniFileWrite, UnchangedFilesComeBackByteForByte) {
@@ -69,6 +72,7 @@ TEST(IniFileWrite, UnchangedFilesComeBackByteForByte) {
              std::string("[general]\nlbluser=A\n"),
              std::string("[general]\r\nlbluser=A"),
              std::string("\xEF\xBB\xBF[general]\r\nlbluser=A\r\n"),
+             std::string("[general]\rlbluser=A\r[x]\rk=v\r"),
              std::string(""),
          })
         EXPECT_EQ(IniFile::Parse(text).ToText(), text);

@@ -1,8 +1,11 @@
 #include "common/secret_protector.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +66,7 @@ TEST_F(SecretProtectorTest, ReadsAValueMadeByAnotherImplementation) {
     std::string key;
     for (int i = 0; i < 32; ++i) key += static_cast<char>(i);
     std::ofstream(folder / "key", std::ios::binary) << key;
+    ::chmod((folder / "key").c_str(), 0600);  // a key others can read is not trusted
     const SecretProtector protector({folder, kMachineId});
     EXPECT_EQ(protector.Unprotect("velora-aead1:oKGio6SlpqeoqaqrNB3xJzGYIg2+BCGNkmcWTYoOHqwadmw="),
               "rahasia");
@@ -132,6 +136,41 @@ TEST_F(SecretProtectorTest, UnusableKeyOrNoMachineIdFails) {
         EXPECT_EQ(std::string(error.what()).find("rahasia"), std::string::npos);
     }
     EXPECT_EQ(no_id.Unprotect(Make().Protect("x")), std::nullopt);
+}
+
+TEST_F(SecretProtectorTest, AKeyFileOthersCanReadOrOwnIsNotTrusted) {
+    struct Case {
+        const char* folder;
+        unsigned mode;
+        bool other_owner;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"group", 0640, false, " can be read by other users and is not trusted; remove it (rm "},
+        {"world", 0604, false, " can be read by other users and is not trusted; remove it (rm "},
+        {"owner", 0600, true, " belongs to another user and is not trusted; remove it (rm "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const SecretProtector protector = Make(c.folder);
+        const std::string sealed = protector.Protect("rahasia");
+        EXPECT_EQ(protector.KeyFileProblem(), std::nullopt);
+        const std::string key = protector.KeyFile().string();
+        ASSERT_EQ(::chmod(key.c_str(), c.mode), 0);
+        if (c.other_owner && ::chown(key.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
+            std::printf("cannot give the key to another user here; that case is skipped\n");
+            continue;
+        }
+        const std::string expected = "The key file " + key + c.why + key + ") and enter the password again";
+        EXPECT_EQ(protector.KeyFileProblem(), expected);
+        EXPECT_EQ(protector.Unprotect(sealed), std::nullopt);
+        try {
+            protector.Protect("baru");
+            ADD_FAILURE() << "protected with an untrusted key";
+        } catch (const SecretProtectorError& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+    }
 }
 
 TEST(SecretProtectorDefaults, KeyFolderFollowsXdgConfigHomeThenHome) {

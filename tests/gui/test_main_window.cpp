@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "common/developer_marker.h"
+#include "common/secret_protector.h"
 #include "db/date_time.h"
 #include "demo/demo_generator.h"
 #include "gui/dataset_grid_model.h"
@@ -538,6 +539,21 @@ private Q_SLOTS:
         QCOMPARE(lines[6], std::string("lblport=1522"));
         QCOMPARE(lines[7], std::string("lbldb=KORDAN"));
         QCOMPARE(lines[8], std::string("lbldll=oci.dll"));
+    }
+
+    void aStoredPasswordThatCannotBeReadIsSaidAtStart() {
+        // Protected for another user: another key folder.
+        const std::string foreign =
+            velora::SecretProtector({Path("other-key"), std::string("test-machine")}).Protect("rahasia");
+        std::ofstream(SettingsPath()) << "[general]\r\nlbluser=SALES01\r\nlblpassw=" << foreign << "\r\n";
+        auto window = MakeWindow();
+        window->show();
+        QCOMPARE(Control<QLineEdit>(*window, "lblpassw")->text(), QString());
+        QCOMPARE(dialogs_->shown,
+                 QStringList{QStringLiteral("message: The password stored in ") +
+                             QString::fromStdString(SettingsPath().string()) +
+                             QStringLiteral(" cannot be read on this machine or by this user; it must be "
+                                            "entered again")});
     }
 
     void failedSaveIsReportedAndTheWindowStillCloses() {

@@ -164,12 +164,14 @@ def sheet_facts(book, sheet, with_cells=True):
     rows = {str(r + 1): {'height': info.height, 'custom_height': bool(info.height_mismatch),
                          'hidden': bool(info.hidden),
                          'xf': info.xf_index if info.has_default_xf_index else None,
-                         'outline_level': info.outline_level}
+                         'outline_level': info.outline_level, 'collapsed': bool(info.outline_group_starts_ends)}
             for r, info in sorted(sheet.rowinfo_map.items())}
     facts = {'name': sheet.name, 'visibility': sheet.visibility,
              'nrows': sheet.nrows, 'ncols': sheet.ncols,
              'merged': [range_name(*m) for m in sheet.merged_cells],
-             'columns': columns, 'rows': rows}
+             'columns': columns, 'rows': rows,
+             'panes_frozen': bool(sheet.panes_are_frozen),
+             'split_rows': sheet.horz_split_pos, 'split_columns': sheet.vert_split_pos}
     if with_cells:
         cells = {}
         for r in range(sheet.nrows):

@@ -172,6 +172,7 @@ protected:
         setup.protector.machine_id = "test-machine";
         setup.clock = FixedClock();
         setup.developer_marker_exists = [this] { return marker_; };
+        setup.release_address_configured = [this] { return release_address_; };
         presenter_ = std::make_unique<MainWindowPresenter>(view_, boxes_, timer_, std::move(setup));
     }
 
@@ -194,6 +195,7 @@ protected:
     RecordingBoxes boxes_;
     ManualTimer timer_{"timerCekRelease", log_};
     bool marker_ = false;
+    bool release_address_ = true;
     std::unique_ptr<MainWindowPresenter> presenter_;
 };
 

@@ -308,18 +308,38 @@ TEST_F(SheetWriterTest, ColumnRunsSplitOnDifferentSettings) {
     EXPECT_THAT(biff_test::OfType(records, kGuts)[0].body, ElementsAre(0, 0, 58, 0, 0, 0, 3, 0));
 }
 
-TEST_F(SheetWriterTest, RowOutlineLevelMarksNeighbours) {
+// Row 1 is a detail (level 2) between rows 0 and 2; the collapsed flag
+// (0x10 of the flags' low byte) goes only on the summary row of a hidden
+// detail: below it, or above it when summaries sit above.
+TEST_F(SheetWriterTest, RowCollapsedFlagOnlyOnTheSummaryOfHiddenDetails) {
+    struct Case {
+        const char* name;
+        bool hidden;
+        bool summary_below;
+        std::uint8_t flags[3];  // low byte of each row's flags
+    };
+    const Case cases[] = {
+        {"expanded", false, true, {0x00, 0x01, 0x00}},
+        {"collapsed, summary below", true, true, {0x00, 0x21, 0x10}},
+        {"collapsed, summary above", true, false, {0x10, 0x21, 0x00}},
+    };
     Number(0, 0, 1);
     Number(1, 0, 2);
     Number(2, 0, 3);
     rows.SetOutlineLevel(1, 2);
-    const std::vector<Record> records = BuildRecords();
-    const std::vector<Record> row_records = biff_test::OfType(records, kRow);
-    ASSERT_EQ(row_records.size(), 3U);
-    EXPECT_THAT(row_records[0].body, ElementsAre(0, 0, 0, 0, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0x10, 0x01, 15, 0));
-    EXPECT_THAT(row_records[1].body, ElementsAre(1, 0, 0, 0, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0x11, 0x01, 15, 0));
-    EXPECT_THAT(row_records[2].body, ElementsAre(2, 0, 0, 0, 1, 0, 0xFF, 0, 0, 0, 0, 0, 0x10, 0x01, 15, 0));
-    EXPECT_THAT(biff_test::OfType(records, kGuts)[0].body, ElementsAre(29, 0, 0, 0, 2, 0, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows.SetHidden(1, c.hidden);
+        summary_rows_below = c.summary_below;
+        const std::vector<Record> records = BuildRecords();
+        const std::vector<Record> row_records = biff_test::OfType(records, kRow);
+        ASSERT_EQ(row_records.size(), 3U);
+        for (std::size_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(row_records[r].body[12], c.flags[r]) << "row " << r;
+            EXPECT_EQ(row_records[r].body[13], 0x01) << "row " << r;
+        }
+        EXPECT_THAT(biff_test::OfType(records, kGuts)[0].body, ElementsAre(29, 0, 0, 0, 2, 0, 0, 0));
+    }
 }
 
 TEST_F(SheetWriterTest, RowHeightsAndFormats) {

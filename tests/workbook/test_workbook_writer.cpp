@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <limits>
 
 #include <filesystem>
 #include <fstream>
@@ -51,9 +53,12 @@ struct Written {
     int result = 0;
 };
 
-Written WriteToMemory(xls::TXLSWorkbook& workbook) {
+Written WriteToMemory(
+    xls::TXLSWorkbook& workbook,
+    std::int64_t streamed_sheet_cells = xls::TXLSWorkbookStreamWriter::kDefaultStreamedSheetCells) {
     Written w;
     xls::TXLSWorkbookStreamWriter writer(workbook);
+    writer.SetStreamedSheetCells(streamed_sheet_cells);
     EXPECT_EQ(writer.Build(), xls::kSaveOk);
     w.natural_size = writer.StreamSize();
     w.sheet_offsets = writer.SheetOffsets();
@@ -67,6 +72,47 @@ std::vector<Record> Globals(const Bytes& bytes) { return biff_test::Substream(by
 
 std::size_t Count(const std::vector<Record>& records, std::uint16_t type) {
     return biff_test::OfType(records, type).size();
+}
+
+// A sheet's cell records streamed (counted first, made again while writing)
+// come out byte for byte as when they are held whole, with the same offsets,
+// for sheets with and without cells, merged areas, texts and several blocks.
+TEST(WorkbookWriter, StreamedCellRecordsEqualHeldOnes) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet first = book->Worksheets()->Add();
+    const xls::IXLSWorksheet empty = book->Worksheets()->Add();
+    const xls::IXLSWorksheet third = book->Worksheets()->Add();
+    for (int row = 1; row <= 100; ++row) {
+        const std::string r = std::to_string(row);
+        first->Range("A" + r).SetValue(xls::TXLSVariant("text " + std::to_string(row % 7)));
+        first->Range("B" + r).SetValue(xls::TXLSVariant(row * 1.5));
+        first->Range("C" + r).SetValue(xls::TXLSVariant(row));
+        first->Range("E" + r).SetValue(xls::TXLSVariant(1e300 * row));
+    }
+    first->Range("F2", "H3").Merge();
+    first->Range("D10", "D20").SetNumberFormat(std::string_view("0.00"));
+    third->Range("IV65536").SetValue(xls::TXLSVariant("last"));
+    const Written held = WriteToMemory(*book, std::numeric_limits<std::int64_t>::max());
+    const Written streamed = WriteToMemory(*book, 0);
+    ASSERT_EQ(held.result, xls::kSaveOk);
+    ASSERT_EQ(streamed.result, xls::kSaveOk);
+    EXPECT_EQ(streamed.natural_size, held.natural_size);
+    EXPECT_EQ(streamed.sheet_offsets, held.sheet_offsets);
+    EXPECT_TRUE(streamed.bytes == held.bytes);
+    (void)empty;
+}
+
+TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    for (int row = 1; row <= 3000; ++row)
+        sheet->Range("A" + std::to_string(row)).SetValue(xls::TXLSVariant(row));
+    xls::TXLSWorkbookStreamWriter writer(*book);
+    writer.SetStreamedSheetCells(0);
+    ASSERT_EQ(writer.Build(), xls::kSaveOk);
+    // Room for the globals and part of the cells only.
+    xls::MemoryOutputStream stream(static_cast<std::size_t>(writer.StreamSize() / 2));
+    EXPECT_EQ(writer.Write(stream), xls::kSaveFailed);
 }
 
 TEST(WorkbookWriter, EmptyWorkbookGetsOneSheet) {

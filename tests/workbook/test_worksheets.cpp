@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <filesystem>
 #include <string>
 
@@ -96,8 +98,11 @@ TEST(Worksheets, NameValidation) {
         {u"a/b", false},
         {u"a\\b", false},
         {u"Sheet1", false},  // the other sheet's name
-        {u"sheet1", true},   // the comparison is exact
-        {u"Sheet2", true},   // its own name
+        {u"sheet1", false},  // names differing only in letter case clash
+        {u"SHEET1", false},
+        {u"Sheet1 ", true},
+        {u"SHEET2", true},  // its own name in other letters
+        {u"Sheet2", true},  // its own name
         {u"", false},
         {u"Penjualan \u00C9t\u00E9", true},
     };
@@ -108,6 +113,20 @@ TEST(Worksheets, NameValidation) {
         second->SetName(u"Sheet2");
     }
     EXPECT_EQ(first->Name(), u"Sheet1");
+    // Letters beyond ASCII fold too: (first sheet's name, clashing name).
+    const std::pair<std::u16string, std::u16string> clashes[] = {
+        {u"\u00C9t\u00E9", u"\u00E9T\u00C9"},                                    // Latin-1
+        {u"\u0394\u03B5\u03BB\u03C4\u03B1", u"\u03B4\u0395\u039B\u03A4\u0391"},  // Greek
+        {u"\u041F\u0440\u043E\u0434\u0430\u0436\u0438",
+         u"\u043F\u0420\u041E\u0414\u0410\u0416\u0418"},  // Cyrillic
+        {u"\u0401\u0436", u"\u0451\u0416"},               // Cyrillic with a mark
+    };
+    for (const auto& [taken, clashing] : clashes) {
+        ASSERT_TRUE(first->SetName(taken));
+        EXPECT_FALSE(second->SetName(clashing));
+        EXPECT_EQ(second->Name(), u"Sheet2");
+    }
+    EXPECT_TRUE(first->SetName(u"Sheet1"));
     EXPECT_TRUE(
         first->SetName("Gr\xC3\xBC\xC3\x9F"
                        "e"));

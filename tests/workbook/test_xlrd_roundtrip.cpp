@@ -2,7 +2,9 @@
 // values, merged areas, fonts, fills, borders, widths and heights.
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <limits>
 
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +272,93 @@ TEST_F(XlrdRoundTrip, TwoSheetsWithNamesOfDifferentLengths) {
     EXPECT_EQ(f.at("sheets.0.cells.A1.value"), "first");
     EXPECT_EQ(f.at("sheets.1.cells.C3.value"), "3.25");
     EXPECT_EQ(f.at("sheets.1.merged.0"), "A1:B1");
+}
+
+// NaN and the infinities exist in no spreadsheet program: they are read
+// back as the error #NUM!, whatever kind of value carried them; the finite
+// neighbours stay numbers.
+TEST_F(XlrdRoundTrip, NonFiniteNumbersAreNumErrors) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* address;
+        TXLSVariant value;
+        const char* type;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"A1", TXLSVariant(nan), "error", "#NUM!"},  {"B1", TXLSVariant(inf), "error", "#NUM!"},
+        {"C1", TXLSVariant(-inf), "error", "#NUM!"}, {"D1", TXLSVariant(2.5), "number", "2.5"},
+        {"E1", TXLSVariant(7), "number", "7"},       {"A2", TXLSVariant(xls::XLSDate{inf}), "error", "#NUM!"},
+    };
+    for (const Case& c : cases) sheet->Range(c.address).SetValue(c.value);
+    const Facts f = readback::DumpWorkbook(Save(*book, "nonfinite.xls"));
+    ExpectClean(f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string key = std::string("sheets.0.cells.") + c.address;
+        EXPECT_EQ(f.at(key + ".type"), c.type);
+        EXPECT_EQ(f.at(key + ".value"), c.shown);
+    }
+}
+
+// Frozen panes reach the file (PANE and WINDOW2's flag) for rows, columns
+// or both; without them the sheet has no split.
+TEST_F(XlrdRoundTrip, FrozenPanes) {
+    struct Case {
+        const char* name;
+        bool frozen;
+        std::int32_t rows;
+        std::int32_t columns;
+        const char* want_frozen;
+        const char* want_rows;
+        const char* want_columns;
+    };
+    const Case cases[] = {
+        {"none", false, 3, 2, "false", "0", "0"},
+        {"rows", true, 5, 0, "true", "5", "0"},
+        {"columns", true, 0, 2, "true", "0", "2"},
+        {"both", true, 1, 3, "true", "1", "3"},
+        {"outside the grid", true, 0, 300, "false", "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xls::IXLSWorkBook book = NewWorkbook();
+        const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+        sheet->Range("A1").SetValue(TXLSVariant(1));
+        xls::TXLSSheetView& view = sheet->Settings().view;
+        view.frozen_panes = c.frozen;
+        view.freeze_row = c.rows;
+        view.freeze_column = c.columns;
+        const Facts f = readback::DumpWorkbook(Save(*book, std::string("frozen-") + c.name + ".xls"));
+        ExpectClean(f);
+        EXPECT_EQ(f.at("sheets.0.panes_frozen"), c.want_frozen);
+        EXPECT_EQ(f.at("sheets.0.split_rows"), c.want_rows);
+        EXPECT_EQ(f.at("sheets.0.split_columns"), c.want_columns);
+    }
+}
+
+// ROW's collapsed flag marks the summary row of a group whose details are
+// hidden, and no other row: an expanded group shows no collapse button.
+TEST_F(XlrdRoundTrip, CollapsedFlagOnlyBesideAHiddenGroup) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    for (int row = 1; row <= 12; ++row) sheet->Range("A" + std::to_string(row)).SetValue(TXLSVariant(row));
+    sheet->Range("A2", "A4").EntireRow().SetOutlineLevel(2);  // collapsed: details hidden
+    for (std::int32_t r = 1; r <= 3; ++r) sheet->RowInfo().SetHidden(r, true);
+    sheet->Range("A7", "A9").EntireRow().SetOutlineLevel(2);  // expanded
+    const Facts f = readback::DumpWorkbook(Save(*book, "collapsed.xls"));
+    ExpectClean(f);
+    for (int row = 1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        const bool summary_of_hidden = row == 5;  // summaries sit below their details
+        EXPECT_EQ(f.at("sheets.0.rows." + std::to_string(row) + ".collapsed"),
+                  summary_of_hidden ? "true" : "false");
+    }
+    EXPECT_EQ(f.at("sheets.0.rows.3.outline_level"), "1");
+    EXPECT_EQ(f.at("sheets.0.rows.3.hidden"), "true");
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <memory>
 #include <utility>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include "db/oracle/errors.h"
 #include "db/oracle/wire_values.h"
+#include "platform/crypto.h"
 
 namespace vdb::oracle {
+
+namespace platform = velora::platform;
 
 namespace {
 
@@ -26,10 +25,6 @@ constexpr std::size_t kLegacySessionKeySize = 48;
 constexpr std::size_t kSessionKeySize = 32;
 constexpr std::string_view kSpeedyKeySuffix = "AUTH_PBKDF2_SPEEDY_KEY";
 constexpr std::string_view kServerMarker = "SERVER_TO_CLIENT";
-
-struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -63,52 +58,44 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 [[noreturn]] void CryptoFailure() { throw vdb::Error("Oracle logon: the cryptographic library failed"); }
 
-SecretBytes Digest(const EVP_MD* md, std::span<const std::uint8_t> data) {
-    SecretBytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
-    unsigned int n = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &n, md, nullptr) != 1) CryptoFailure();
+// A digest held as secret bytes (it is key material here).
+template <std::size_t N>
+SecretBytes Digest(std::array<std::uint8_t, N> (*digest)(platform::ByteView),
+                   std::span<const std::uint8_t> data) {
+    std::array<std::uint8_t, N> value;
+    try {
+        value = digest(data);
+    } catch (const platform::CryptoError&) {
+        CryptoFailure();
+    }
+    SecretBytes out(value.data(), value.size());
+    platform::SecureWipe(value.data(), value.size());
     return out;
 }
 
 SecretBytes Pbkdf2Sha512(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                          int iterations, std::size_t size) {
     SecretBytes out(size);
-    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha512(),
-                          static_cast<int>(size), out.data()) != 1) {
+    try {
+        platform::Pbkdf2HmacSha512(password, salt, iterations, std::span(out.data(), out.size()));
+    } catch (const platform::CryptoError&) {
         CryptoFailure();
     }
     return out;
 }
 
-const EVP_CIPHER* AesCbcFor(std::size_t key_size) {
-    switch (key_size) {
-        case 16:
-            return EVP_aes_128_cbc();
-        case 24:
-            return EVP_aes_192_cbc();
-        case 32:
-            return EVP_aes_256_cbc();
-        default:
-            throw ProtocolError("unexpected logon key size");
-    }
-}
-
 // AES-CBC with a zero IV over whole blocks, no padding added or removed.
 SecretBytes AesCbc(const SecretBytes& key, std::span<const std::uint8_t> data, bool encrypt) {
-    if (data.size() % kAesBlock != 0) throw ProtocolError("logon value is not a whole number of blocks");
-    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) CryptoFailure();
-    const std::uint8_t iv[kAesBlock] = {};
-    if (EVP_CipherInit_ex(ctx.get(), AesCbcFor(key.size()), nullptr, key.data(), iv, encrypt ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
-        CryptoFailure();
+    if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+        throw ProtocolError("unexpected logon key size");
     }
+    if (data.size() % kAesBlock != 0) throw ProtocolError("logon value is not a whole number of blocks");
+    const std::uint8_t iv[kAesBlock] = {};
     SecretBytes out(data.size());
-    int n = 0;
-    int tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &n, data.data(), static_cast<int>(data.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), out.data() + n, &tail) != 1) {
+    try {
+        platform::AesCbc(key.span(), iv, data, std::span(out.data(), out.size()),
+                         encrypt ? platform::CipherDirection::kEncrypt : platform::CipherDirection::kDecrypt);
+    } catch (const platform::CryptoError&) {
         CryptoFailure();
     }
     return out;
@@ -144,9 +131,9 @@ SecretBytes ComboKey(const AuthChallenge& challenge, const SecretBytes& server_p
         for (std::size_t i = 0; i < sizeof mixed; ++i) {
             mixed[i] = server_part.data()[16 + i] ^ client_part.data()[16 + i];
         }
-        SecretBytes first = Digest(EVP_md5(), std::span(mixed, 16));
-        SecretBytes second = Digest(EVP_md5(), std::span(mixed + 16, 8));
-        OPENSSL_cleanse(mixed, sizeof mixed);
+        SecretBytes first = Digest(&platform::Md5, std::span(mixed, 16));
+        SecretBytes second = Digest(&platform::Md5, std::span(mixed + 16, 8));
+        platform::SecureWipe(mixed, sizeof mixed);
         SecretBytes combo(k11gComboKeySize);
         std::memcpy(combo.data(), first.data(), 16);
         std::memcpy(combo.data() + 16, second.data(), 8);
@@ -187,7 +174,7 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 
 void SecretBytes::Wipe() noexcept {
     if (data_ != nullptr) {
-        OPENSSL_cleanse(data_, size_);
+        platform::SecureWipe(data_, size_);
         delete[] data_;
     }
     data_ = nullptr;
@@ -195,12 +182,16 @@ void SecretBytes::Wipe() noexcept {
 }
 
 void CleanseString(std::string& text) {
-    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    platform::SecureWipe(text.data(), text.size());
     text.clear();
 }
 
-void OpenSslRandom::Fill(std::uint8_t* out, std::size_t n) {
-    if (n != 0 && RAND_bytes(out, static_cast<int>(n)) != 1) CryptoFailure();
+void SystemRandom::Fill(std::uint8_t* out, std::size_t n) {
+    try {
+        platform::RandomBytes(std::span(out, n));
+    } catch (const platform::CryptoError&) {
+        CryptoFailure();
+    }
 }
 
 AuthProof::~AuthProof() {
@@ -239,10 +230,10 @@ AuthProof ComputeAuthProof(const AuthChallenge& challenge, std::string_view pass
         int rounds = CheckedCount(challenge.vgen_count, "AUTH_PBKDF2_VGEN_COUNT");
         SecretBytes pbkdf2_salt = Concat(salt.span(), Bytes(kSpeedyKeySuffix));
         password_key = Pbkdf2Sha512(Bytes(password), pbkdf2_salt.span(), rounds, k12cPasswordKeySize);
-        SecretBytes hash = Digest(EVP_sha512(), Concat(password_key.span(), salt.span()).span());
+        SecretBytes hash = Digest(&platform::Sha512, Concat(password_key.span(), salt.span()).span());
         password_hash = SecretBytes(hash.data(), 32);
     } else {
-        SecretBytes hash = Digest(EVP_sha1(), Concat(Bytes(password), salt.span()).span());
+        SecretBytes hash = Digest(&platform::Sha1, Concat(Bytes(password), salt.span()).span());
         password_hash = SecretBytes(24);
         std::memcpy(password_hash.data(), hash.data(), hash.size());
     }

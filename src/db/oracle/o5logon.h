@@ -58,8 +58,8 @@ public:
     virtual void Fill(std::uint8_t* out, std::size_t n) = 0;
 };
 
-// Cryptographically strong random bytes from OpenSSL.
-class OpenSslRandom : public RandomSource {
+// Cryptographically strong random bytes from the system's crypto library.
+class SystemRandom : public RandomSource {
 public:
     void Fill(std::uint8_t* out, std::size_t n) override;
 };

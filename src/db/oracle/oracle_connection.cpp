@@ -183,7 +183,7 @@ std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions
 std::unique_ptr<OracleConnection> OracleConnection::Connect(const ConnectOptions& options,
                                                             TransportFactory factory, RandomSource* random) {
     std::unique_ptr<OracleConnection> connection(new OracleConnection(options));
-    OpenSslRandom default_random;
+    SystemRandom default_random;
     connection->Open(factory, random ? *random : default_random);
     return connection;
 }

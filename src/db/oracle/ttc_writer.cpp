@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include <openssl/crypto.h>
+#include "platform/crypto.h"
 
 namespace vdb::oracle {
+
+namespace platform = velora::platform;
 
 namespace {
 
@@ -91,7 +93,7 @@ void TtcWriter::KeyValue(std::string_view key, std::string_view value, std::uint
 }
 
 void TtcWriter::Clear() {
-    if (!bytes_.empty()) OPENSSL_cleanse(bytes_.data(), bytes_.size());
+    platform::SecureWipe(bytes_.data(), bytes_.size());
     bytes_.clear();
 }
 
