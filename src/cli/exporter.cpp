@@ -1,9 +1,6 @@
 #include "cli/exporter.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +21,7 @@
 #include "cli/terminal_text.h"
 #include "common/settings_location.h"
 #include "db/driver.h"
+#include "platform/console.h"
 
 #ifndef VELORA_VERSION
 #define VELORA_VERSION "0.0.0"
@@ -34,21 +32,10 @@ namespace {
 
 constexpr const char* kPasswordVariable = "VELORA_PASSWORD";
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
-
 // The first Ctrl-C stops the run cleanly (no partial file stays); a second
-// one ends the program at once. Without SA_RESTART a signal also ends a
-// wait in a system call (a stalled server), so the flag is seen at once.
-void CatchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
+// one ends the program at once. A signal also ends a wait in a system call (a
+// stalled server), so the flag is seen at once.
+bool InterruptRequested() { return platform::InterruptRequested(); }
 
 class Interrupted : public std::exception {
 public:
@@ -56,7 +43,7 @@ public:
 };
 
 void StopIfInterrupted() {
-    if (g_interrupted != 0) throw Interrupted();
+    if (InterruptRequested()) throw Interrupted();
 }
 
 struct Options {
@@ -208,7 +195,8 @@ std::string ResolvePassword(const Settings& settings, const SettingsLoadNotes& n
     if (const char* env = std::getenv(kPasswordVariable); env != nullptr) return env;
     if (!settings.password.empty()) return settings.password;
     if (!notes.password.empty()) {
-        if (isatty(STDIN_FILENO) == 0) throw std::runtime_error(notes.password + " (or set VELORA_PASSWORD)");
+        if (!platform::IsConsole(platform::ConsoleStream::kInput))
+            throw std::runtime_error(notes.password + " (or set VELORA_PASSWORD)");
         Warn(notes.password);
     }
     if (auto typed = PromptPassword("Password for " + user + " at " + server + ": ")) return *typed;
@@ -246,7 +234,7 @@ int Run(const Options& options, std::vector<std::string>& written) {
 
     std::string server = options.has_server ? options.server : settings.server;
     const std::string user = options.has_user ? options.user : settings.user;
-    ProgressPrinter progress(stderr, isatty(STDERR_FILENO) != 0);
+    ProgressPrinter progress(stderr, platform::IsConsole(platform::ConsoleStream::kError));
     TExportRequest request;
     request.filter.start_date = start_date;
     request.filter.end_date = end_date;
@@ -292,11 +280,11 @@ int Run(const Options& options, std::vector<std::string>& written) {
     };
     TExportRun run(events);
     run.MasterExporter().AfterDetailRow = [](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
-        if (g_interrupted != 0) Abort();
+        if (InterruptRequested()) Abort();
     };
 
     // A signal ends a wait on a stalled server at once (vdb::Cancelled).
-    run.Connection().SetCancelCheck([] { return g_interrupted != 0; });
+    run.Connection().SetCancelCheck([] { return InterruptRequested(); });
     run.Connect(server, user, password);
     StopIfInterrupted();
     if (run.Preview(request.filter) < 1) return kExitNoData;
@@ -311,7 +299,7 @@ int Run(const Options& options, std::vector<std::string>& written) {
 int RunExporter(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
-    CatchInterrupts();
+    platform::CatchInterrupts();
     std::vector<std::string> written;
     try {
         return Run(options, written);
@@ -323,7 +311,7 @@ int RunExporter(int argc, char** argv) {
         Warn(InterruptedText(written));
         return kExitInterrupted;
     } catch (const std::exception& e) {
-        if (g_interrupted != 0) {
+        if (InterruptRequested()) {
             Warn(InterruptedText(written));
             return kExitInterrupted;
         }
