@@ -1,14 +1,11 @@
 #include "common/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "common/replacement_file.h"
+#include "platform/file_system.h"
 
 namespace velora {
 namespace {
@@ -69,10 +66,6 @@ std::string WriteError(const std::filesystem::path& path, int error) {
     return "Unable to write to " + path.string() + ": " + std::strerror(error);
 }
 
-std::string ReadError(const std::filesystem::path& path, int error) {
-    return "Unable to read " + path.string() + ": " + std::strerror(error);
-}
-
 // The file a save must replace: the target of a symbolic link rather than
 // the link itself.
 std::filesystem::path SaveTarget(const std::filesystem::path& path) {
@@ -85,30 +78,17 @@ std::filesystem::path SaveTarget(const std::filesystem::path& path) {
 }  // namespace
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+    platform::FileError error;
+    const std::optional<std::string> text = platform::ReadWholeFile(path, &error);
+    if (!text) {
+        if (error.missing) {
             IniFile empty;
             empty.crlf_ = kPlatformCrLf;
             return empty;
         }
-        throw IniFileError(ReadError(path, errno));
+        throw IniFileError("Unable to read " + path.string() + ": " + error.text);
     }
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throw IniFileError(ReadError(path, error));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return Parse(text);
+    return Parse(*text);
 }
 
 IniFile IniFile::Parse(std::string_view text) {
@@ -231,8 +211,9 @@ void IniFile::Save(const std::filesystem::path& path) const {
     try {
         ReplacementFile file(target);
         // A replaced file keeps its permissions.
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0) file.SetMode(existing.st_mode & 07777);
+        std::error_code missing;
+        const std::filesystem::file_status existing = std::filesystem::status(target, missing);
+        if (!missing) file.SetMode(static_cast<unsigned>(existing.permissions()) & 07777);
         file.Write(ToText());
         file.Commit();
     } catch (const ReplacementFileError& error) {
