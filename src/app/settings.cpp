@@ -84,20 +84,6 @@ std::string SettingsFileName(std::string_view program_file_name) {
     return name;
 }
 
-std::filesystem::path ProgramPath() {
-    std::error_code error;
-    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : path;
-}
-
-std::filesystem::path SettingsFilePath(std::string_view program_file_name) {
-    const std::filesystem::path program = ProgramPath();
-    const std::string name =
-        program_file_name.empty() ? program.filename().string() : std::string(program_file_name);
-    const std::string file_name = SettingsFileName(name.empty() ? "velora-exporter" : name);
-    return program.has_parent_path() ? program.parent_path() / file_name : std::filesystem::path(file_name);
-}
-
 Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& protector,
                       const Settings& base, SettingsLoadNotes* notes) {
     IniFile file;

@@ -43,14 +43,6 @@ Settings DefaultSettings();
 // case) becomes ".ini"; a name without ".exe" gets ".ini" appended.
 std::string SettingsFileName(std::string_view program_file_name);
 
-// The running program's own file (/proc/self/exe on Linux).
-std::filesystem::path ProgramPath();
-
-// The settings file beside the running program, named after `program_file_name`
-// when given (so several programs can share one file), else after the running
-// program.
-std::filesystem::path SettingsFilePath(std::string_view program_file_name = {});
-
 // What a load found that the operator should be told; empty texts when all
 // was well.
 struct SettingsLoadNotes {

@@ -75,13 +75,6 @@ TEST(SettingsFileName, ProgramNameRule) {
     for (const auto& [program, expected] : cases) EXPECT_EQ(SettingsFileName(program), expected) << program;
 }
 
-TEST(SettingsFileName, BesideTheRunningProgram) {
-    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
-    EXPECT_EQ(ProgramPath(), self);
-    EXPECT_EQ(SettingsFilePath(), self.parent_path() / (self.filename().string() + ".ini"));
-    EXPECT_EQ(SettingsFilePath("velora-exporter"), self.parent_path() / "velora-exporter.ini");
-}
-
 TEST(SettingsDefaults, StartUpValues) {
     const char* old_home = std::getenv("HOME");
     const std::string saved_home = old_home ? old_home : "";
