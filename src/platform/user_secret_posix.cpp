@@ -115,7 +115,7 @@ void MakePrivateFolders(const std::filesystem::path& folder) {
         partial /= part;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
             throw UserSecretError("Cannot create the key folder " + partial.string() + ": " +
-                                       ErrorText(errno));
+                                  ErrorText(errno));
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -231,7 +231,9 @@ std::optional<std::vector<unsigned char>> Base64Decode(std::string_view text) {
     return out;
 }
 
-std::filesystem::path KeyFileOf(const UserSecretOptions& options) { return options.key_folder / kKeyFileName; }
+std::filesystem::path KeyFileOf(const UserSecretOptions& options) {
+    return options.key_folder / kKeyFileName;
+}
 
 }  // namespace
 
