@@ -1,0 +1,12 @@
+#include "win32/message_box.h"
+
+#include "ui/application_title.h"
+#include "win32/wide_text.h"
+
+namespace velora::win32 {
+
+void ShowPlainMessage(HWND owner, const std::string& message) {
+    MessageBoxW(owner, Wide(message).c_str(), Wide(ui::kApplicationTitle).c_str(), MB_OK);
+}
+
+}  // namespace velora::win32

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace velora::win32 {
+
+// A plain message: the application title, no icon, an OK button.
+void ShowPlainMessage(HWND owner, const std::string& message);
+
+}  // namespace velora::win32
