@@ -31,8 +31,8 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-__declspec(dllexport) bool WINAPI ActivePassw(HWND owner, const char* password, const char* caption,
-                                              unsigned char captureFlag);
+__declspec(dllexport) bool WINAPI
+    ActivePassw(HWND owner, const char* password, const char* caption, unsigned char captureFlag);
 
 // The type of ActivePassw, for callers that look it up at run time.
 typedef bool(WINAPI* ActivePasswFunction)(HWND owner, const char* password, const char* caption,

@@ -33,7 +33,8 @@ bool FindChildForm(HWND owner, std::wstring_view name) {
     if (!client) return false;
     const std::string wanted = ui::UpperCaseAsciiLetters(Utf8(name));
     HWND first = GetWindow(client, GW_CHILD);
-    for (HWND child = first ? GetWindow(first, GW_HWNDLAST) : nullptr; child; child = GetWindow(child, GW_HWNDPREV)) {
+    for (HWND child = first ? GetWindow(first, GW_HWNDLAST) : nullptr; child;
+         child = GetWindow(child, GW_HWNDPREV)) {
         if (UpperClassName(child) != wanted) continue;
         ShowWindow(child, SW_SHOW);
         SendMessageW(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);

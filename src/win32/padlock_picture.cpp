@@ -13,7 +13,8 @@ struct Frame {
 void DrawShackle(HDC dc, const Frame& frame) {
     HPEN pen = CreatePen(PS_SOLID, frame.X(3) - frame.X(0), RGB(0x55, 0x5F, 0x6B));
     HGDIOBJ old_pen = SelectObject(dc, pen);
-    Arc(dc, frame.X(9), frame.Y(3), frame.X(23), frame.Y(19), frame.X(23), frame.Y(11), frame.X(9), frame.Y(11));
+    Arc(dc, frame.X(9), frame.Y(3), frame.X(23), frame.Y(19), frame.X(23), frame.Y(11), frame.X(9),
+        frame.Y(11));
     MoveToEx(dc, frame.X(9), frame.Y(11), nullptr);
     LineTo(dc, frame.X(9), frame.Y(15));
     MoveToEx(dc, frame.X(23), frame.Y(11), nullptr);

@@ -42,9 +42,10 @@ RECT Scaled(const DpiScale& scale, RECT area) {
 
 HWND Control(HWND parent, const wchar_t* window_class, const wchar_t* text, DWORD style, int id, RECT area,
              DWORD extended_style = 0) {
-    return CreateWindowExW(extended_style, window_class, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
-                           area.right - area.left, area.bottom - area.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(extended_style, window_class, text, WS_CHILD | WS_VISIBLE | style, area.left,
+                           area.top, area.right - area.left, area.bottom - area.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
 }
 
 }  // namespace
@@ -73,8 +74,8 @@ void TfrmPassword::BuildControls() {
     GetClientRect(window_, &client);
     InflateRect(&client, -scale(kBevels), -scale(kBevels));
     panel_ = TitledGradientPanel::Create(window_, kIdPanel, Wide(kPanelTitle), fonts_.Bold(), client);
-    prompt_ = Control(panel_, L"STATIC", Wide(ui::PasswordPresenter::kFirstPrompt).c_str(), SS_LEFT | SS_NOPREFIX,
-                      kIdPrompt, Scaled(scale, kPromptLabel));
+    prompt_ = Control(panel_, L"STATIC", Wide(ui::PasswordPresenter::kFirstPrompt).c_str(),
+                      SS_LEFT | SS_NOPREFIX, kIdPrompt, Scaled(scale, kPromptLabel));
     Control(panel_, L"STATIC", L"", SS_OWNERDRAW, kIdImage, Scaled(scale, kImage));
     entry_ = Control(panel_, L"EDIT", L"", ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP, kIdEntry,
                      Scaled(scale, kEntry), WS_EX_CLIENTEDGE);
@@ -89,8 +90,8 @@ void TfrmPassword::BuildControls() {
 void TfrmPassword::AddEntryHint() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+    HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
     if (!tips) return;
     std::wstring hint = Wide(kEntryHint);
@@ -184,7 +185,8 @@ void TfrmPassword::CentreOnDesktop() {
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string TfrmPassword::EntryText() const { return TextOf(entry_); }

@@ -25,11 +25,11 @@ public:
     static constexpr const char* kPanelTitle = " Proses ini diproteksi.";
     static constexpr const char* kEntryHint = "Mohon masukkan password. HURUF BESAR & KECIL SAMA";
     // Control identifiers (GetDlgItem on the window finds each).
-    static constexpr int kIdPanel = 100;     // pnlUtama
-    static constexpr int kIdPrompt = 101;    // lblTextPassword
-    static constexpr int kIdImage = 102;     // Image1
-    static constexpr int kIdEntry = 103;     // lblPassword
-    static constexpr int kIdOK = IDOK;       // btnOK
+    static constexpr int kIdPanel = 100;       // pnlUtama
+    static constexpr int kIdPrompt = 101;      // lblTextPassword
+    static constexpr int kIdImage = 102;       // Image1
+    static constexpr int kIdEntry = 103;       // lblPassword
+    static constexpr int kIdOK = IDOK;         // btnOK
     static constexpr int kIdBatal = IDCANCEL;  // btnBatal
 
     TfrmPassword(HWND owner, bool capture_mode);

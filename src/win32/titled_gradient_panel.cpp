@@ -20,9 +20,13 @@ struct PanelData {
     HFONT title_font;
 };
 
-PanelData* DataOf(HWND panel) { return reinterpret_cast<PanelData*>(GetWindowLongPtrW(panel, GWLP_USERDATA)); }
+PanelData* DataOf(HWND panel) {
+    return reinterpret_cast<PanelData*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+}
 
-int Mix(int left, int right, int x, int width) { return left + (right - left) * x / (width > 1 ? width - 1 : 1); }
+int Mix(int left, int right, int x, int width) {
+    return left + (right - left) * x / (width > 1 ? width - 1 : 1);
+}
 
 // One column of colour at a time: gdi32 alone, no msimg32.
 void FillGradient(HDC dc, RECT area, COLORREF left, COLORREF right) {
@@ -45,7 +49,8 @@ void Paint(HWND panel) {
     GetClientRect(panel, &client);
     const DpiScale scale;
     const int radius = scale(8);
-    HRGN rounded = CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, radius, radius);
+    HRGN rounded =
+        CreateRoundRectRgn(client.left, client.top, client.right + 1, client.bottom + 1, radius, radius);
     SelectClipRgn(dc, rounded);
     RECT title = client;
     title.bottom = client.top + scale(TitledGradientPanel::kTitleHeight);
@@ -132,14 +137,14 @@ void RegisterPanelClass() {
 
 }  // namespace
 
-HWND TitledGradientPanel::Create(HWND parent, int id, const std::wstring& title, HFONT title_font, RECT bounds) {
+HWND TitledGradientPanel::Create(HWND parent, int id, const std::wstring& title, HFONT title_font,
+                                 RECT bounds) {
     RegisterPanelClass();
     auto data = std::make_unique<PanelData>(PanelData{title, title_font});
-    HWND panel = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, title.c_str(),
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left, bounds.top,
-                                 bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
-                                 data.get());
+    HWND panel = CreateWindowExW(
+        WS_EX_CONTROLPARENT, kClassName, title.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, bounds.left,
+        bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), data.get());
     if (panel) data.release();  // the window owns it now (freed on WM_NCDESTROY)
     return panel;
 }

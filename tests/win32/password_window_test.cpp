@@ -135,8 +135,8 @@ TEST_F(ActivePasswTest, EscapeCancels) {
 }
 
 TEST_F(ActivePasswTest, CaptureModeAcceptsAnyEntryOverADisabledOwnerAndDiesWithIt) {
-    HWND owner = CreateWindowExW(0, L"STATIC", L"modul lain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"modul lain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                                 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(owner, nullptr);
     const int answer = Ask(owner, "tidak dipakai", "Kode otorisasi :", 1, [](HWND prompt) {
         SetTextOf(Entry(prompt), L"apa saja");

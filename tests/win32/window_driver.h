@@ -17,26 +17,28 @@ inline std::wstring ClassOf(HWND window) {
     return name;
 }
 
+struct WindowSearch {
+    const std::wstring* window_class;
+    HWND owner;
+    HWND found;
+};
+
+// (Callbacks are named functions: a lambda has no __stdcall on 32-bit.)
+inline BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+    auto* wanted = reinterpret_cast<WindowSearch*>(data);
+    if (!IsWindowVisible(window) || ClassOf(window) != *wanted->window_class) return TRUE;
+    if (wanted->owner && GetWindow(window, GW_OWNER) != wanted->owner) return TRUE;
+    wanted->found = window;
+    return FALSE;
+}
+
 // A visible top-level window of this class (and owner, when given), waited
 // for up to 20 seconds; null when none came.
 inline HWND WaitForWindow(const std::wstring& window_class, HWND owner = nullptr) {
-    struct Search {
-        const std::wstring* window_class;
-        HWND owner;
-        HWND found;
-    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        Search search{&window_class, owner, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* wanted = reinterpret_cast<Search*>(data);
-                if (!IsWindowVisible(window) || ClassOf(window) != *wanted->window_class) return TRUE;
-                if (wanted->owner && GetWindow(window, GW_OWNER) != wanted->owner) return TRUE;
-                wanted->found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search{&window_class, owner, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -74,21 +76,22 @@ inline void PressKey(HWND control, UINT key) {
     PostMessageW(control, WM_KEYUP, key, 0xC0000001);
 }
 
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+
+inline BOOL CALLBACK MatchControl(HWND child, LPARAM data) {
+    auto* wanted = reinterpret_cast<ControlSearch*>(data);
+    if (GetDlgCtrlID(child) != wanted->id) return TRUE;
+    wanted->found = child;
+    return FALSE;
+}
+
 // Any control below window with this identifier, however deep.
 inline HWND FindControl(HWND window, int id) {
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* wanted = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != wanted->id) return TRUE;
-            wanted->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ControlSearch search{id, nullptr};
+    EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
