@@ -36,8 +36,8 @@ TEST(SelfReplaceBatch, StartsTheNewBuildByItsFullPath) {
 }
 
 TEST(SelfReplaceBatch, PercentIsDoubledAndMarkerTextsInPathsStayAsTheyAre) {
-    const std::string text =
-        SelfReplaceBatch("VELORA", "C:\\a %PATH% ^ & Xxxxxx\\zzzzzz.exe", "C:\\a %PATH% ^ & Xxxxxx\\zzzzzz.new");
+    const std::string text = SelfReplaceBatch("VELORA", "C:\\a %PATH% ^ & Xxxxxx\\zzzzzz.exe",
+                                              "C:\\a %PATH% ^ & Xxxxxx\\zzzzzz.new");
     EXPECT_EQ(LinesFrom(text, "taskkill"),
               "taskkill /f /im \"zzzzzz.exe\"\n"
               "REM rename .new to .exe\n"
@@ -53,10 +53,8 @@ TEST(SelfReplaceBatch, PathsTheScriptCannotCarryAreRefusedWithALogLine) {
         bool refused;
     };
     const Case cases[] = {
-        {"C:\\Apps\\Tool.exe", false},
-        {"C:\\a %b% ^c &d\\Tool.exe", false},
-        {"C:\\Hai!\\Tool.exe", true},
-        {"C:\\Jos\xC3\xA9\\Tool.exe", true},
+        {"C:\\Apps\\Tool.exe", false}, {"C:\\a %b% ^c &d\\Tool.exe", false},
+        {"C:\\Hai!\\Tool.exe", true},  {"C:\\Jos\xC3\xA9\\Tool.exe", true},
         {"C:\\a\tb\\Tool.exe", true},
     };
     for (const Case& c : cases) {

@@ -33,3 +33,28 @@ if(VELORA_RUN_TESTS)
   add_test(NAME win32_password_window_exports_active_passw
            COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:win32_password_window>)
 endif()
+
+# The replacement script run by Wine's cmd (no display needed), and the
+# release window that writes and starts it. The stand-in for a new build is
+# small, so that the Windows build checks its signature.
+if(TARGET velora_win32_release)
+  add_executable(win32_started_marker ${CMAKE_CURRENT_LIST_DIR}/started_marker.cpp)
+  target_link_options(win32_started_marker PRIVATE -s)
+  add_executable(win32_self_replace_batch_cmd ${CMAKE_CURRENT_LIST_DIR}/self_replace_batch_cmd_test.cpp)
+  target_link_libraries(win32_self_replace_batch_cmd PRIVATE velora_update GTest::gtest GTest::gtest_main)
+  target_compile_definitions(win32_self_replace_batch_cmd PRIVATE
+    STARTED_MARKER="$<TARGET_FILE_NAME:win32_started_marker>")
+  add_dependencies(win32_self_replace_batch_cmd win32_started_marker)
+  if(VELORA_RUN_TESTS)
+    add_test(NAME win32_self_replace_batch_cmd COMMAND win32_self_replace_batch_cmd)
+    set_tests_properties(win32_self_replace_batch_cmd PROPERTIES TIMEOUT 180)
+  endif()
+endif()
+
+if(TARGET velora_win32_release)
+  velora_add_window_test(win32_release_window ${CMAKE_CURRENT_LIST_DIR}/release_window_test.cpp)
+  target_link_libraries(win32_release_window PRIVATE velora_win32_release velora_crypto ws2_32)
+  target_compile_definitions(win32_release_window PRIVATE
+    STARTED_MARKER="$<TARGET_FILE_NAME:win32_started_marker>")
+  add_dependencies(win32_release_window win32_started_marker)
+endif()
