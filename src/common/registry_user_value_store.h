@@ -11,7 +11,8 @@ namespace velora {
 class RegistryUserValueStore final : public UserValueStore {
 public:
     std::string ReadUserValue(const std::string& keyPath, const std::string& name) override;
-    void WriteUserValue(const std::string& keyPath, const std::string& name, const std::string& value) override;
+    void WriteUserValue(const std::string& keyPath, const std::string& name,
+                        const std::string& value) override;
 };
 
 }  // namespace velora

@@ -13,8 +13,9 @@ using windows::WideFromUtf8;
 class UserKey {
 public:
     explicit UserKey(const std::string& key_path) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, WideFromUtf8(key_path).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            KEY_READ | KEY_WRITE, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, WideFromUtf8(key_path).c_str(), 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &key_,
+                            nullptr) != ERROR_SUCCESS)
             key_ = nullptr;
     }
     ~UserKey() {
@@ -43,8 +44,8 @@ UserRegistryValue ReadUserRegistryValue(const std::string& key_path, const std::
     if (type != REG_SZ && type != REG_EXPAND_SZ) return {UserRegistryValue::State::kNotText, {}};
     std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
     DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key.Handle(), value_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text.data()),
-                         &read) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key.Handle(), value_name.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(text.data()), &read) != ERROR_SUCCESS)
         return {};
     text.resize(read / sizeof(wchar_t));
     // The stored terminator (if any) is no part of the text.

@@ -39,8 +39,9 @@ void RegisterWindowClass(WNDPROC procedure) {
 HWND Control(HWND parent, const DpiScale& scale, const wchar_t* window_class, const std::wstring& text,
              DWORD style, int id, RECT area, DWORD extended_style = 0) {
     return CreateWindowExW(extended_style, window_class, text.c_str(), WS_CHILD | style, scale(area.left),
-                           scale(area.top), scale(area.right - area.left), scale(area.bottom - area.top), parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+                           scale(area.top), scale(area.right - area.left), scale(area.bottom - area.top),
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 // An edit control shows a line break only as CR LF.
@@ -88,14 +89,15 @@ TfrmCekRelease::TfrmCekRelease(HWND owner, TReleaseWindowOptions options) : owne
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, extended_style);
     window_ = CreateWindowExW(extended_style, kClassName, Wide(kCaption).c_str(), style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
-                              GetModuleHandleW(nullptr), this);
+                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, owner,
+                              nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) return;
     BuildControls(options.url.empty() ? update::DefaultReleaseUrl() : options.url);
     timerCek = std::make_unique<WindowTimer>(window_, kTimerCek, kCheckDelayMs);
     timerTutup = std::make_unique<WindowTimer>(window_, kTimerTutup, kCloseDelayMs);
     ui::ReleaseWindowView& view = *this;
-    presenter_ = std::make_unique<ui::ReleaseWindowPresenter>(view, *timerCek, *timerTutup, SetupFrom(options));
+    presenter_ =
+        std::make_unique<ui::ReleaseWindowPresenter>(view, *timerCek, *timerTutup, SetupFrom(options));
 }
 
 TfrmCekRelease::~TfrmCekRelease() {
@@ -114,19 +116,22 @@ void TfrmCekRelease::BuildControls(const std::string& url) {
             {688, 7, 788, 31});
     HWND progress = Control(window_, scale, PROGRESS_CLASSW, L"", shown, kIdProgress, {8, 40, 680, 60});
     SendMessageW(progress, PBM_SETRANGE32, 0, 100);
-    Control(window_, scale, L"BUTTON", L"Tutup", shown | WS_TABSTOP | BS_PUSHBUTTON, kIdTutup, {688, 38, 788, 62});
+    Control(window_, scale, L"BUTTON", L"Tutup", shown | WS_TABSTOP | BS_PUSHBUTTON, kIdTutup,
+            {688, 38, 788, 62});
     Control(window_, scale, L"EDIT", L"",
             shown | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kIdLog,
             {8, 68, 788, 312}, WS_EX_CLIENTEDGE);
     Control(window_, scale, L"EDIT", EditText(update::SelfDeleteBatchTemplate(update::kPublisherLabel)),
-            WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kIdFile, {8, 220, 788, 312}, WS_EX_CLIENTEDGE);
+            WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_READONLY, kIdFile, {8, 220, 788, 312},
+            WS_EX_CLIENTEDGE);
     SetFontOfChildren(window_, fonts_.Normal());
 }
 
 void TfrmCekRelease::RunModal() {
     if (!window_) return;
     RECT owner_area;
-    if (!owner_ || !GetWindowRect(owner_, &owner_area)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner_area, 0);
+    if (!owner_ || !GetWindowRect(owner_, &owner_area))
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner_area, 0);
     RECT frame;
     GetWindowRect(window_, &frame);
     const int width = frame.right - frame.left;

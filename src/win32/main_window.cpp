@@ -55,12 +55,13 @@ void RegisterWindowClass(WNDPROC procedure) {
 }
 
 // A child control at x, y (96 DPI) of the given size.
-HWND Control(HWND parent, const wchar_t* window_class, const std::wstring& text, DWORD style, int id, int x, int y,
-             int width, int height, DWORD extended_style = 0) {
+HWND Control(HWND parent, const wchar_t* window_class, const std::wstring& text, DWORD style, int id, int x,
+             int y, int width, int height, DWORD extended_style = 0) {
     const DpiScale scale;
-    return CreateWindowExW(extended_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, scale(x),
-                           scale(y), scale(width), scale(height), parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(extended_style, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                           scale(x), scale(y), scale(width), scale(height), parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
 }
 
 HWND Box(HWND parent, int id, int x, int y, int width, DWORD style = 0) {
@@ -69,7 +70,8 @@ HWND Box(HWND parent, int id, int x, int y, int width, DWORD style = 0) {
 }
 
 HWND Button(HWND parent, int id, const wchar_t* caption, int x, int y) {
-    return Control(parent, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, id, x, y, kButtonWidth, kButtonHeight);
+    return Control(parent, L"BUTTON", caption, WS_TABSTOP | BS_PUSHBUTTON, id, x, y, kButtonWidth,
+                   kButtonHeight);
 }
 
 HWND DateEntry(HWND parent, int id, int x, int y) {
@@ -82,7 +84,8 @@ HWND DateEntry(HWND parent, int id, int x, int y) {
 
 vdb::DateTime DateOf(HWND entry) {
     SYSTEMTIME day{};
-    if (SendMessageW(entry, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&day)) != GDT_VALID) GetLocalTime(&day);
+    if (SendMessageW(entry, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&day)) != GDT_VALID)
+        GetLocalTime(&day);
     vdb::CivilDateTime civil;
     civil.year = day.wYear;
     civil.month = day.wMonth;
@@ -94,10 +97,11 @@ int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int
 
 }  // namespace
 
-TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services) : services_(std::move(services)) {
+TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services)
+    : services_(std::move(services)) {
     RegisterWindowClass(&TfrmExport_KORDAN_VELORA::WindowProc);
-    INITCOMMONCONTROLSEX controls{sizeof(controls),
-                                  ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
+    INITCOMMONCONTROLSEX controls{
+        sizeof(controls), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     greyed_brush_ = CreateSolidBrush(kInactiveCaption);
     const DpiScale scale;
@@ -106,8 +110,8 @@ TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services)
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, style, FALSE, extended_style);
     window_ = CreateWindowExW(extended_style, kClassName, Wide(kCaption).c_str(), style, CW_USEDEFAULT,
-                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), this);
+                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), this);
     if (!window_) return;
     timerCekRelease = std::make_unique<WindowTimer>(window_, kTimerCekRelease, kReleaseCheckDelayMs);
     ui::MainWindowSetup setup;
@@ -143,10 +147,13 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
     Control(window_, PROGRESS_CLASSW, L"", 0, kLblProgress, 12, page_top + kInputPanelHeight - 22,
             kClientWidth - 24, 14);
     const DpiScale scale;
-    const RECT grid{scale(8), scale(page_top + kInputPanelHeight), scale(kClientWidth - 8), scale(kClientHeight - 8)};
-    gridExport = std::make_unique<DatasetListView>(window_, kGridExport, &presenter_->Run().PreviewQuery(), grid);
-    HWND output = Control(window_, L"EDIT", L"lbloutput", ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL,
-                          kLblOutput, 8, page_top + kInputPanelHeight, 200, 60, WS_EX_CLIENTEDGE);
+    const RECT grid{scale(8), scale(page_top + kInputPanelHeight), scale(kClientWidth - 8),
+                    scale(kClientHeight - 8)};
+    gridExport =
+        std::make_unique<DatasetListView>(window_, kGridExport, &presenter_->Run().PreviewQuery(), grid);
+    HWND output =
+        Control(window_, L"EDIT", L"lbloutput", ES_MULTILINE | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL,
+                kLblOutput, 8, page_top + kInputPanelHeight, 200, 60, WS_EX_CLIENTEDGE);
     ShowWindow(output, SW_HIDE);
 
     // The page control lies under the page's controls (and last in the tab
@@ -165,8 +172,8 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
 
 void TfrmExport_KORDAN_VELORA::BuildTopStrip() {
     Control(window_, L"STATIC", L"", SS_ETCHEDFRAME, kPanel1, 0, 0, kClientWidth, kTopStripHeight);
-    Control(window_, L"STATIC", L"KORDAN menggunakan database ORACLE10", SS_LEFT | SS_NOPREFIX, kLabel14, 10, 13,
-            400, 16);
+    Control(window_, L"STATIC", L"KORDAN menggunakan database ORACLE10", SS_LEFT | SS_NOPREFIX, kLabel14, 10,
+            13, 400, 16);
     Button(window_, kBtnCekRelease, L"Cek Release", kClientWidth - 8 - kButtonWidth, 8);
 }
 
@@ -184,7 +191,8 @@ void TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
     };
     int y = top + 8;
     for (const auto& [caption, id] : rows) {
-        Control(window_, L"STATIC", caption, SS_LEFT | SS_NOPREFIX, next_caption_id_++, label_x, y + 3, 96, 16);
+        Control(window_, L"STATIC", caption, SS_LEFT | SS_NOPREFIX, next_caption_id_++, label_x, y + 3, 96,
+                16);
         Box(window_, id, field_x, y, field_width, id == kLblPassw ? ES_PASSWORD : 0);
         y += kRowPitch;
     }
@@ -211,7 +219,8 @@ void TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
     };
     caption(L"Tanggal");
     DateEntry(window_, kLblTgl1, field_x, y);
-    Control(window_, L"STATIC", L"to", SS_CENTER | SS_NOPREFIX, next_caption_id_++, field_x + 104, y + 3, 28, 16);
+    Control(window_, L"STATIC", L"to", SS_CENTER | SS_NOPREFIX, next_caption_id_++, field_x + 104, y + 3, 28,
+            16);
     DateEntry(window_, kLblTgl2, field_x + 132, y);
     y += kRowPitch;
     caption(L"Nomor Faktur/ret %");
@@ -280,7 +289,8 @@ int TfrmExport_KORDAN_VELORA::RunMessageLoop(HWND window) {
     return static_cast<int>(message.wParam);
 }
 
-LRESULT CALLBACK TfrmExport_KORDAN_VELORA::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK TfrmExport_KORDAN_VELORA::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                                      LPARAM lparam) {
     if (message == WM_NCCREATE) {
         auto* self =
             static_cast<TfrmExport_KORDAN_VELORA*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);

@@ -9,7 +9,8 @@
 
 namespace velora::win32 {
 
-void ShowInfo(HWND owner, const std::string& text, UserValueStore& store, const ToneOutputFactory& make_tone_output) {
+void ShowInfo(HWND owner, const std::string& text, UserValueStore& store,
+              const ToneOutputFactory& make_tone_output) {
     RunInfoMessage(store, make_tone_output, [&] {
         MessageBoxW(owner, Wide(text).c_str(), L"Information", MB_OK | MB_ICONINFORMATION);
     });

@@ -16,6 +16,7 @@ namespace velora::win32 {
 // flag that is not text throws UserValueError before anything is shown.
 void ShowInfo(HWND owner, const std::string& text);
 // The same with another store and tone output (tests).
-void ShowInfo(HWND owner, const std::string& text, UserValueStore& store, const ToneOutputFactory& make_tone_output);
+void ShowInfo(HWND owner, const std::string& text, UserValueStore& store,
+              const ToneOutputFactory& make_tone_output);
 
 }  // namespace velora::win32

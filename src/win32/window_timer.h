@@ -10,7 +10,8 @@ namespace velora::win32 {
 // with its id, which the window hands to the presenter's handler.
 class WindowTimer final : public ui::UiTimer {
 public:
-    WindowTimer(HWND window, UINT_PTR id, UINT interval_ms) : window_(window), id_(id), interval_ms_(interval_ms) {}
+    WindowTimer(HWND window, UINT_PTR id, UINT interval_ms)
+        : window_(window), id_(id), interval_ms_(interval_ms) {}
     ~WindowTimer() override { Stop(); }
     WindowTimer(const WindowTimer&) = delete;
     WindowTimer& operator=(const WindowTimer&) = delete;

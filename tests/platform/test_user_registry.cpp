@@ -21,7 +21,9 @@ const std::string kKey = "SOFTWARE\\Velora Tests\\Registry " + std::to_string(Ge
 
 class UserRegistryTest : public ::testing::Test {
 protected:
-    ~UserRegistryTest() override { RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(kKey.begin(), kKey.end()).c_str()); }
+    ~UserRegistryTest() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(kKey.begin(), kKey.end()).c_str());
+    }
 };
 
 TEST_F(UserRegistryTest, StringValuesRoundTripAsUtf8) {
@@ -37,8 +39,8 @@ TEST_F(UserRegistryTest, StringValuesRoundTripAsUtf8) {
 TEST_F(UserRegistryTest, MissingAndNonTextValuesAreToldApart) {
     EXPECT_EQ(ReadUserRegistryValue(kKey, "tidak ada").state, State::kMissing);
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::wstring(kKey.begin(), kKey.end()).c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::wstring(kKey.begin(), kKey.end()).c_str(), 0, nullptr,
+                              0, KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const DWORD number = 1;
     RegSetValueExW(key, L"angka", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);

@@ -62,7 +62,9 @@ TEST(SelfReplaceBatch, PathsTheScriptCannotCarryAreRefusedWithALogLine) {
         const std::string new_build = program.substr(0, program.size() - 3) + "new";
         const std::string refusal = SelfReplaceBatchRefusal(program, new_build);
         EXPECT_EQ(!refusal.empty(), c.refused) << program;
-        if (c.refused) EXPECT_NE(refusal.find(program), std::string::npos) << refusal;
+        if (c.refused) {
+            EXPECT_NE(refusal.find(program), std::string::npos) << refusal;
+        }
     }
 }
 

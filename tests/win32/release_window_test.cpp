@@ -135,7 +135,8 @@ protected:
 };
 
 TEST_F(ReleaseWindowTest, ChecksBySelfAndClosesTwoSecondsAfterFindingNothingNew) {
-    LoopbackServer server([](const std::string&) { return update::testing::Reply("200 OK", "MZ old build"); });
+    LoopbackServer server(
+        [](const std::string&) { return update::testing::Reply("200 OK", "MZ old build"); });
     const std::string url = server.Url("/release/Velora.exe");
     std::wstring caption, address, log;
     const auto open = Run(Options(url), [&](HWND window) {
@@ -145,8 +146,10 @@ TEST_F(ReleaseWindowTest, ChecksBySelfAndClosesTwoSecondsAfterFindingNothingNew)
     });
     EXPECT_EQ(caption, L"Cek Release Update");
     EXPECT_EQ(address, std::wstring(url.begin(), url.end()));
-    EXPECT_NE(log.find(L"[10:20:30]  => HEAD " + std::wstring(url.begin(), url.end())), std::wstring::npos) << log;
-    EXPECT_NE(log.find(L"[10:20:30]  => Ukuran file sama, sudah pernah didownload"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"[10:20:30]  => HEAD " + std::wstring(url.begin(), url.end())), std::wstring::npos)
+        << log;
+    EXPECT_NE(log.find(L"[10:20:30]  => Ukuran file sama, sudah pernah didownload"), std::wstring::npos)
+        << log;
     EXPECT_GE(open.count(), 3000) << "one second to the check, two after it";
     EXPECT_FALSE(program_ended_);
 }
@@ -182,7 +185,8 @@ TEST_F(ReleaseWindowTest, VerifiedBuildReplacesTheProgramThroughTheScriptRunByCm
         }
     });
     EXPECT_TRUE(program_ended_) << "the program ends for the script";
-    EXPECT_NE(script.find(L"start \"\" \"" + (folder_ / "Velora.exe").wstring()), std::wstring::npos) << script;
+    EXPECT_NE(script.find(L"start \"\" \"" + (folder_ / "Velora.exe").wstring()), std::wstring::npos)
+        << script;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(folder_ / "started.txt") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -56,7 +56,8 @@ HANDLE StartScript(const fs::path& script, const fs::path& working_folder) {
 TEST(SelfReplaceBatchUnderCmd, NewBuildReplacesTheProgramAndStartsByItsFullPath) {
     const fs::path marker_program = fs::path(STARTED_MARKER);
     ASSERT_TRUE(fs::exists(marker_program));
-    const fs::path scratch = fs::temp_directory_path() / ("velora-batch-" + std::to_string(GetCurrentProcessId()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("velora-batch-" + std::to_string(GetCurrentProcessId()));
     fs::remove_all(scratch);
     const std::vector<std::string> folders = {"plain", "a %PATH% b %%", "x ^ y & z", "Xxxxxx zzzzzz EXEONLY"};
     std::vector<HANDLE> scripts;

@@ -12,7 +12,8 @@ int main() {
     for (wchar_t* at = marker; *at; ++at)
         if (*at == L'\\') slash = at + 1;
     lstrcpyW(slash, L"started.txt");
-    HANDLE file = CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     DWORD written = 0;
     WriteFile(file, own_path, length * sizeof(wchar_t), &written, nullptr);
