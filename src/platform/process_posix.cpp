@@ -78,4 +78,6 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
     return false;
 }
 
+std::filesystem::path CommandInterpreter() { return "/bin/sh"; }
+
 }  // namespace velora::platform
