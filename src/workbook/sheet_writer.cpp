@@ -9,6 +9,7 @@
 #include "workbook/column_info.h"
 #include "workbook/encode_rk.h"
 #include "workbook/format_records.h"
+#include "workbook/little_endian.h"
 #include "workbook/row_info.h"
 #include "workbook/string_table.h"
 #include "workbook/style_xf.h"
@@ -17,40 +18,6 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kRecordCalcMode = 0x000D;
-constexpr std::uint16_t kRecordCalcCount = 0x000C;
-constexpr std::uint16_t kRecordRefMode = 0x000F;
-constexpr std::uint16_t kRecordIteration = 0x0011;
-constexpr std::uint16_t kRecordDelta = 0x0010;
-constexpr std::uint16_t kRecordSaveRecalc = 0x005F;
-constexpr std::uint16_t kRecordDefColWidth = 0x0055;
-constexpr std::uint16_t kRecordDefaultRowHeight = 0x0225;
-constexpr std::uint16_t kRecordPrintHeaders = 0x002A;
-constexpr std::uint16_t kRecordPrintGridlines = 0x002B;
-constexpr std::uint16_t kRecordGridSet = 0x0082;
-constexpr std::uint16_t kRecordGuts = 0x0080;
-constexpr std::uint16_t kRecordWsBool = 0x0081;
-constexpr std::uint16_t kRecordHorizontalPageBreaks = 0x001B;
-constexpr std::uint16_t kRecordVerticalPageBreaks = 0x001A;
-constexpr std::uint16_t kRecordSetup = 0x00A1;
-constexpr std::uint16_t kRecordProtect = 0x0012;
-constexpr std::uint16_t kRecordScenProtect = 0x00DD;
-constexpr std::uint16_t kRecordObjProtect = 0x0063;
-constexpr std::uint16_t kRecordPassword = 0x0013;
-constexpr std::uint16_t kRecordBottomMargin = 0x0029;
-constexpr std::uint16_t kRecordTopMargin = 0x0028;
-constexpr std::uint16_t kRecordRightMargin = 0x0027;
-constexpr std::uint16_t kRecordLeftMargin = 0x0026;
-constexpr std::uint16_t kRecordVCenter = 0x0084;
-constexpr std::uint16_t kRecordHCenter = 0x0083;
-constexpr std::uint16_t kRecordFooter = 0x0015;
-constexpr std::uint16_t kRecordHeader = 0x0014;
-constexpr std::uint16_t kRecordWindow2 = 0x023E;
-constexpr std::uint16_t kRecordScl = 0x00A0;
-constexpr std::uint16_t kRecordSelection = 0x001D;
-constexpr std::uint16_t kRecordStandardWidth = 0x0099;
-constexpr std::uint16_t kRecordPane = 0x0041;
-
 constexpr std::int32_t kRowsPerBlock = 32;
 // The error code of #NUM! in a BOOLERR record.
 constexpr std::uint8_t kErrorNum = 0x24;
@@ -58,50 +25,7 @@ constexpr std::uint16_t kDefaultRowXF = 15;
 // The number of bytes a ROW record takes; DBCELL offsets start after the first.
 constexpr std::uint64_t kRowRecordSize = 20;
 
-// Little-endian writers into a record being assembled.
-std::uint8_t* Put8(std::uint8_t* p, std::uint8_t v) {
-    *p = v;
-    return p + 1;
-}
-std::uint8_t* Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    return p + 2;
-}
-std::uint8_t* Put32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-    return p + 4;
-}
-std::uint8_t* PutDouble(std::uint8_t* p, double v) {
-    std::memcpy(p, &v, 8);
-    return p + 8;
-}
-std::uint8_t* PutHeader(std::uint8_t* p, std::uint16_t type, std::size_t body) {
-    return Put16(Put16(p, type), static_cast<std::uint16_t>(body));
-}
-
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
-
-// Appends one assembled record (header included). Records of cells and rows
-// never exceed the body limit; the rest go through the CONTINUE split.
-void AppendRecord(TXLSBlobList& list, const std::uint8_t* record, std::size_t size) {
-    if (size - 4 <= kMaxRecordBody) {
-        list.AppendBytes(record, size);
-        return;
-    }
-    // SplitRecord takes the body length from the buffer, not the header.
-    TXLSBlob blob(size);
-    blob.AddBytes(record, size);
-    list.AppendSplit(std::move(blob));
-}
-
-template <std::size_t N>
-void AppendRecord(TXLSBlobList& list, const std::uint8_t (&record)[N]) {
-    list.AppendBytes(record, N);
-}
 
 TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
     TXLSBlob record = TXLSBlob::Record(type, 2);
@@ -280,18 +204,16 @@ void TXLSSheetWriter::WriteRowRecords(TXLSBlobList& list, std::int32_t from, std
         const std::uint16_t xf =
             info->has_format ? context_.formats.XFFileIndex(info->format) : kDefaultRowXF;
 
-        std::uint8_t record[20];
-        std::uint8_t* p = PutHeader(record, kRecordRow, 16);
-        p = Put16(p, U16(r));
-        p = Put16(p, U16(info->first_used_column >= 0 ? info->first_used_column : 0));
-        p = Put16(
-            p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0));
-        p = Put16(p, info->custom_height ? info->height : 0x00FF);
-        p = Put16(p, 0);
-        p = Put16(p, 0);
-        p = Put16(p, flags);
-        Put16(p, xf);
-        AppendRecord(list, record);
+        TXLSFixedRecord<16> record(kRecordRow);
+        record.Word(U16(r))
+            .Word(U16(info->first_used_column >= 0 ? info->first_used_column : 0))
+            .Word(U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0))
+            .Word(info->custom_height ? info->height : 0x00FF)
+            .Word(0)
+            .Word(0)
+            .Word(flags)
+            .Word(xf);
+        list.Append(record);
         row_level_ = std::max(row_level_, level);
     }
 }
@@ -359,18 +281,14 @@ void TXLSSheetWriter::FlushNumbers(TXLSBlobList& list) {
     numbers_ = Run{};
     // Every member of the run passed EncodeRK when it joined.
     if (run.count == 1) {
-        std::uint8_t record[14];
-        std::uint8_t* p = PutHeader(record, kRecordRK, 10);
-        p = Put16(p, U16(run.row));
-        p = Put16(p, U16(run.column));
-        p = Put16(p, CellXF(run.first.Cell()));
-        Put32(p, run_rk_[0]);
-        AppendRecord(list, record);
+        TXLSFixedRecord<10> record(kRecordRK);
+        record.Word(U16(run.row)).Word(U16(run.column)).Word(CellXF(run.first.Cell())).DWord(run_rk_[0]);
+        list.Append(record);
         written_.Widen(run.row, run.column);
         return;
     }
     WriteMultiCellRecord(list, run, kRecordMulRK, 4, [this](std::uint8_t* p, std::int32_t i) {
-        return Put32(p, run_rk_[static_cast<std::size_t>(i)]);
+        return le::Put32(p, run_rk_[static_cast<std::size_t>(i)]);
     });
 }
 
@@ -389,18 +307,18 @@ template <typename PutValue>
 void TXLSSheetWriter::WriteMultiCellRecord(TXLSBlobList& list, const Run& run, std::uint16_t type,
                                            std::size_t value_bytes, PutValue put_value) {
     const std::size_t body = 6 + (2 + value_bytes) * static_cast<std::size_t>(run.count);
-    scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), type, body);
-    p = Put16(p, U16(run.row));
-    p = Put16(p, U16(run.column));
+    scratch_.Reset();
+    std::uint8_t* p = le::PutRecordHeader(scratch_.AddSpace(4 + body), type, body);
+    p = le::Put16(p, U16(run.row));
+    p = le::Put16(p, U16(run.column));
     TXLSCellRef cell = run.first;
     for (std::int32_t i = 0; i < run.count; ++i) {
-        p = Put16(p, CellXF(cell.Cell()));
+        p = le::Put16(p, CellXF(cell.Cell()));
         p = put_value(p, i);
         if (i + 1 < run.count) cell = sheet_.cells.NextCellInRow(cell);
     }
-    Put16(p, U16(run.column + run.count - 1));
-    AppendRecord(list, scratch_.data(), scratch_.size());
+    le::Put16(p, U16(run.column + run.count - 1));
+    list.AppendBytes(scratch_.Data(), scratch_.Length());
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.column + run.count - 1);
 }
@@ -423,14 +341,9 @@ void TXLSSheetWriter::WriteMergedArea(TXLSBlobList& list, TXLSCellRef anchor) {
         }
     }
     if (r1 == r2 && c1 == c2) return;
-    std::uint8_t record[14];
-    std::uint8_t* p = PutHeader(record, kRecordMergedCells, 10);
-    p = Put16(p, 1);
-    p = Put16(p, U16(r1));
-    p = Put16(p, U16(r2));
-    p = Put16(p, U16(c1));
-    Put16(p, U16(c2));
-    AppendRecord(list, record);
+    TXLSFixedRecord<10> record(kRecordMergedCells);
+    record.Word(1).Word(U16(r1)).Word(U16(r2)).Word(U16(c1)).Word(U16(c2));
+    list.Append(record);
 }
 
 void TXLSSheetWriter::WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std::int32_t row,
@@ -460,19 +373,19 @@ void TXLSSheetWriter::WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std
 void TXLSSheetWriter::CloseBlock(TXLSBlobList& list, const RowBlock& block) {
     const std::uint64_t position = list.TotalSize();
     const std::size_t body = 4 + 2 * static_cast<std::size_t>(block.present_count);
-    scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), kRecordDBCell, body);
-    p = Put32(p, static_cast<std::uint32_t>(position - block.start));
+    scratch_.Reset();
+    std::uint8_t* p = le::PutRecordHeader(scratch_.AddSpace(4 + body), kRecordDBCell, body);
+    p = le::Put32(p, static_cast<std::uint32_t>(position - block.start));
     std::uint64_t previous = block.start + kRowRecordSize;
     bool overflow = false;
     for (std::size_t i = 0; i < block.present.size(); ++i) {
         if (!block.present[i]) continue;
         const std::uint64_t offset = block.first_cell[i] - previous;
         overflow = overflow || offset > 0xFFFF;
-        p = Put16(p, overflow ? 0 : static_cast<std::uint16_t>(offset));
+        p = le::Put16(p, overflow ? 0 : static_cast<std::uint16_t>(offset));
         previous = block.first_cell[i];
     }
-    AppendRecord(list, scratch_.data(), scratch_.size());
+    list.AppendBytes(scratch_.Data(), scratch_.Length());
 
     dbcells_.push_back(position);
     if (block.present_count > 0) {
@@ -485,12 +398,9 @@ void TXLSSheetWriter::CloseBlock(TXLSBlobList& list, const RowBlock& block) {
 
 void TXLSSheetWriter::PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf) {
     if (xf == 0) return;  // a blank in the default format needs no record
-    std::uint8_t record[10];
-    std::uint8_t* p = PutHeader(record, kRecordBlank, 6);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    Put16(p, xf);
-    AppendRecord(list, record);
+    TXLSFixedRecord<6> record(kRecordBlank);
+    record.Word(U16(row)).Word(U16(column)).Word(xf);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
@@ -500,38 +410,28 @@ void TXLSSheetWriter::PutNumber(TXLSBlobList& list, std::int32_t row, std::int32
         PutBoolErr(list, row, column, xf, kErrorNum, true);
         return;
     }
-    std::uint8_t record[18];
-    std::uint8_t* p = PutHeader(record, kRecordNumber, 14);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    PutDouble(p, value);
-    AppendRecord(list, record);
+    TXLSFixedRecord<14> record(kRecordNumber);
+    record.Word(U16(row)).Word(U16(column)).Word(xf).Double(value);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
 void TXLSSheetWriter::PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                                   std::int32_t string_number) {
-    std::uint8_t record[14];
-    std::uint8_t* p = PutHeader(record, kRecordLabelSST, 10);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    Put32(p, static_cast<std::uint32_t>(context_.strings.SSTPosition(string_number)));
-    AppendRecord(list, record);
+    TXLSFixedRecord<10> record(kRecordLabelSST);
+    record.Word(U16(row))
+        .Word(U16(column))
+        .Word(xf)
+        .DWord(static_cast<std::uint32_t>(context_.strings.SSTPosition(string_number)));
+    list.Append(record);
     written_.Widen(row, column);
 }
 
 void TXLSSheetWriter::PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                                  std::uint8_t value, bool is_error) {
-    std::uint8_t record[12];
-    std::uint8_t* p = PutHeader(record, kRecordBoolErr, 8);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    p = Put8(p, value);
-    Put8(p, is_error ? 1 : 0);
-    AppendRecord(list, record);
+    TXLSFixedRecord<8> record(kRecordBoolErr);
+    record.Word(U16(row)).Word(U16(column)).Word(xf).Byte(value).Byte(is_error ? 1 : 0);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
@@ -671,15 +571,14 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
             ++last;
         }
         const std::int32_t level = info->outline_level & 7;
-        std::uint8_t record[16];
-        std::uint8_t* p = PutHeader(record, kRecordColInfo, 12);
-        p = Put16(p, U16(c));
-        p = Put16(p, U16(last == kMaxFileColumn && last > c ? kMaxFileColumn + 1 : last));
-        p = Put16(p, info->width);
-        p = Put16(p, context_.formats.XFFileIndex(info->format));
-        p = Put16(p, static_cast<std::uint16_t>(0x0002 | (info->hidden ? 0x0001 : 0) | (level << 8)));
-        Put16(p, 2);
-        AppendRecord(list, record);
+        TXLSFixedRecord<12> record(kRecordColInfo);
+        record.Word(U16(c))
+            .Word(U16(last == kMaxFileColumn && last > c ? kMaxFileColumn + 1 : last))
+            .Word(info->width)
+            .Word(context_.formats.XFFileIndex(info->format))
+            .Word(static_cast<std::uint16_t>(0x0002 | (info->hidden ? 0x0001 : 0) | (level << 8)))
+            .Word(2);
+        list.Append(record);
         column_level_ = std::max(column_level_, level);
         c = last + 1;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "workbook/biff_records.h"
 #include "workbook/cell.h"
 #include "workbook/sheet_settings.h"
 #include "workbook/xls_blob.h"
@@ -17,27 +18,6 @@ class TXLSFormatRecords;
 class TXLSRowInfoList;
 class TXLSStringTable;
 class TXLSStyleXFs;
-
-// Record types of the worksheet substream.
-inline constexpr std::uint16_t kRecordBOF = 0x0809;
-inline constexpr std::uint16_t kRecordEOF = 0x000A;
-inline constexpr std::uint16_t kRecordIndex = 0x020B;
-inline constexpr std::uint16_t kRecordRow = 0x0208;
-inline constexpr std::uint16_t kRecordDBCell = 0x00D7;
-inline constexpr std::uint16_t kRecordBlank = 0x0201;
-inline constexpr std::uint16_t kRecordMulBlank = 0x00BE;
-inline constexpr std::uint16_t kRecordNumber = 0x0203;
-inline constexpr std::uint16_t kRecordRK = 0x027E;
-inline constexpr std::uint16_t kRecordMulRK = 0x00BD;
-inline constexpr std::uint16_t kRecordLabelSST = 0x00FD;
-inline constexpr std::uint16_t kRecordBoolErr = 0x0205;
-inline constexpr std::uint16_t kRecordMergedCells = 0x00E5;
-inline constexpr std::uint16_t kRecordColInfo = 0x007D;
-inline constexpr std::uint16_t kRecordDimensions = 0x0200;
-
-// BOF types.
-inline constexpr std::uint16_t kBOFWorkbookGlobals = 0x0005;
-inline constexpr std::uint16_t kBOFWorksheet = 0x0010;
 
 // The BOF record of the globals or of a worksheet (BIFF8, 16-byte body).
 TXLSBlob MakeBOFRecord(std::uint16_t substream_type);
@@ -183,7 +163,7 @@ private:
     // The RK values of the pending number run, so that each number is
     // converted once; a run never spans more than the 256 file columns.
     std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
-    std::vector<std::uint8_t> scratch_;  // reused for the variable-length records
+    TXLSBlob scratch_;  // reused for the variable-length records of the row blocks
 };
 
 }  // namespace xls
