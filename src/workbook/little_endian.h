@@ -31,7 +31,9 @@ inline std::uint8_t* Put64(std::uint8_t* p, std::uint64_t v) {
 }
 
 // An IEEE 754 double, as BIFF stores it.
-inline std::uint8_t* PutDouble(std::uint8_t* p, double v) { return Put64(p, std::bit_cast<std::uint64_t>(v)); }
+inline std::uint8_t* PutDouble(std::uint8_t* p, double v) {
+    return Put64(p, std::bit_cast<std::uint64_t>(v));
+}
 
 // A record header: type, then body length.
 inline std::uint8_t* PutRecordHeader(std::uint8_t* p, std::uint16_t type, std::size_t body) {

@@ -27,78 +27,7 @@ constexpr std::uint64_t kRowRecordSize = 20;
 
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
-TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
-    TXLSBlob record = TXLSBlob::Record(type, 2);
-    record.AddWord(value);
-    return record;
-}
-
-TXLSBlob DoubleRecord(std::uint16_t type, double value) {
-    TXLSBlob record = TXLSBlob::Record(type, 8);
-    record.AddDouble(value);
-    return record;
-}
-
-// "&L" left "&C" centre "&R" right, each part only when it is not empty.
-std::u16string HeaderFooterText(const TXLSHeaderFooter& parts) {
-    std::u16string text;
-    auto add = [&](char16_t code, const std::u16string& part) {
-        if (part.empty()) return;
-        text += u'&';
-        text += code;
-        text += part;
-    };
-    add(u'L', parts.left);
-    add(u'C', parts.center);
-    add(u'R', parts.right);
-    return text;
-}
-
-// The rows above and columns left of frozen panes, both 0 when none are
-// frozen (or the split lies outside the file's grid).
-struct TXLSFrozenSplit {
-    std::int32_t rows = 0;
-    std::int32_t columns = 0;
-    bool any() const { return rows > 0 || columns > 0; }
-    // The pane holding the cursor: 0 lower right, 1 upper right, 2 lower
-    // left, 3 the only pane.
-    std::uint8_t ActivePane() const {
-        if (rows > 0 && columns > 0) return 0;
-        if (columns > 0) return 1;
-        return rows > 0 ? 2 : 3;
-    }
-};
-
-TXLSFrozenSplit FrozenSplit(const TXLSSheetView& view) {
-    TXLSFrozenSplit split;
-    if (!view.frozen_panes) return split;
-    if (view.freeze_row > 0 && view.freeze_row <= TXLSSheetWriter::kMaxFileRow) split.rows = view.freeze_row;
-    if (view.freeze_column > 0 && view.freeze_column <= TXLSSheetWriter::kMaxFileColumn)
-        split.columns = view.freeze_column;
-    return split;
-}
-
-TXLSBlob TextRecord(std::uint16_t type, const std::u16string& text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFF);
-    TXLSBlob record = TXLSBlob::Record(type, 3 + 2 * length);
-    record.AddWord(static_cast<std::uint16_t>(length));
-    record.AddByte(1);
-    record.AddWide(std::u16string_view(text).substr(0, length));
-    return record;
-}
-
 }  // namespace
-
-TXLSBlob MakeBOFRecord(std::uint16_t substream_type) {
-    TXLSBlob record = TXLSBlob::Record(kRecordBOF, 16);
-    record.AddWord(0x0600);  // BIFF8
-    record.AddWord(substream_type);
-    record.AddWord(0x18AF);       // build
-    record.AddWord(0x07CD);       // year
-    record.AddDWord(0x000080C9);  // file history flags
-    record.AddDWord(0x00000106);  // lowest version that can read the file
-    return record;
-}
 
 void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record) {
     if (record.Length() == 0) return;  // no record produced
@@ -460,7 +389,7 @@ double TXLSSheetWriter::WrittenValue(TXLSCellRef cell) const {
 // --- Settings list
 
 void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
-    const TXLSPageSetup& s = sheet_.settings.page;
+    const TXLSPageSetup& page = sheet_.settings.page;
     AddSheetRecord(list, WordRecord(kRecordCalcMode, 1));
     AddSheetRecord(list, WordRecord(kRecordCalcCount, 100));
     AddSheetRecord(list, WordRecord(kRecordRefMode, 1));
@@ -469,89 +398,29 @@ void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
     AddSheetRecord(list, WordRecord(kRecordSaveRecalc, 1));
     AddSheetRecord(list, WordRecord(kRecordDefColWidth, 8));
     WriteColumnInfos(list);
-
     const TXLSRowInfo& default_row = sheet_.rows.Default();
-    TXLSBlob row_height = TXLSBlob::Record(kRecordDefaultRowHeight, 4);
-    row_height.AddWord(0);
-    row_height.AddWord(default_row.height_set ? default_row.height : 255);
-    AddSheetRecord(list, std::move(row_height));
+    AddSheetRecord(list, DefaultRowHeightRecord(default_row.height_set ? default_row.height : 255));
+    AddSheetRecord(list, WordRecord(kRecordPrintHeaders, page.print_headings ? 1 : 0));
+    AddSheetRecord(list, WordRecord(kRecordPrintGridlines, page.print_gridlines ? 1 : 0));
+    AddSheetRecord(list, WordRecord(kRecordGridSet, page.print_gridlines ? 0 : 1));
+    AddSheetRecord(list, GutsRecord(row_level_, column_level_));
+    AddSheetRecord(list,
+                   WsBoolRecord(sheet_.summary_rows_below, sheet_.summary_columns_right, page.fit_to_page));
+    AddSheetRecord(list, PageBreaksRecord(kRecordHorizontalPageBreaks, page.row_breaks, kMaxFileRow, 255));
+    AddSheetRecord(list,
+                   PageBreaksRecord(kRecordVerticalPageBreaks, page.column_breaks, kMaxFileColumn, 65535));
+    AddSheetRecord(list, SetupRecord(page));
+    WriteProtection(list);
+    AddSheetRecord(list, DimensionsRecord(written_));
+}
 
-    AddSheetRecord(list, WordRecord(kRecordPrintHeaders, s.print_headings ? 1 : 0));
-    AddSheetRecord(list, WordRecord(kRecordPrintGridlines, s.print_gridlines ? 1 : 0));
-    AddSheetRecord(list, WordRecord(kRecordGridSet, s.print_gridlines ? 0 : 1));
-
-    TXLSBlob guts = TXLSBlob::Record(kRecordGuts, 8);
-    guts.AddWord(U16(row_level_ * 29));
-    guts.AddWord(U16(column_level_ * 29));
-    guts.AddWord(U16(row_level_ > 0 ? row_level_ + 1 : 0));
-    guts.AddWord(U16(column_level_ > 0 ? column_level_ + 1 : 0));
-    AddSheetRecord(list, std::move(guts));
-
-    std::uint16_t wsbool = 0x0401;
-    if (sheet_.summary_rows_below) wsbool |= 0x0040;
-    if (sheet_.summary_columns_right) wsbool |= 0x0080;
-    if (s.fit_to_page) wsbool |= 0x0100;
-    AddSheetRecord(list, WordRecord(kRecordWsBool, wsbool));
-
-    auto page_breaks = [&](std::uint16_t type, const std::vector<std::int32_t>& breaks, std::int32_t limit,
-                           std::uint16_t span_end) {
-        if (breaks.empty()) return;
-        std::size_t taken = 0;
-        while (taken < breaks.size() && breaks[taken] <= limit) ++taken;
-        TXLSBlob record = TXLSBlob::Record(type, 2 + 6 * taken);
-        record.AddWord(static_cast<std::uint16_t>(taken));
-        for (std::size_t i = 0; i < taken; ++i) {
-            record.AddWord(U16(breaks[i]));
-            record.AddWord(0);
-            record.AddWord(span_end);
-        }
-        AddSheetRecord(list, std::move(record));
-    };
-    page_breaks(kRecordHorizontalPageBreaks, s.row_breaks, kMaxFileRow, 255);
-    page_breaks(kRecordVerticalPageBreaks, s.column_breaks, kMaxFileColumn, 65535);
-
-    TXLSBlob setup = TXLSBlob::Record(kRecordSetup, 34);
-    setup.AddWord(s.paper_size);
-    setup.AddWord(s.scale);
-    setup.AddWord(1);  // first page number
-    setup.AddWord(s.fit_width);
-    setup.AddWord(s.fit_height);
-    std::uint16_t flags = 0;
-    if (s.over_then_down) flags |= 0x0001;
-    if (s.portrait) flags |= 0x0002;
-    if (s.black_and_white) flags |= 0x0008;
-    if (s.draft) flags |= 0x0010;
-    if (s.print_notes) flags |= 0x0020;
-    setup.AddWord(flags);
-    setup.AddWord(600);
-    setup.AddWord(600);
-    setup.AddDouble(s.header_margin);
-    setup.AddDouble(s.footer_margin);
-    setup.AddWord(1);  // copies
-    AddSheetRecord(list, std::move(setup));
-
+void TXLSSheetWriter::WriteProtection(TXLSBlobList& list) {
     const TXLSSheetProtection& protection = sheet_.settings.protection;
-    if (protection.enabled) {
-        AddSheetRecord(list, WordRecord(kRecordProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordScenProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordObjProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordPassword, protection.password_verifier));
-    }
-
-    TXLSBlob dimensions = TXLSBlob::Record(kRecordDimensions, 14);
-    if (written_.any) {
-        dimensions.AddDWord(static_cast<std::uint32_t>(written_.first_row));
-        dimensions.AddDWord(static_cast<std::uint32_t>(written_.last_row + 1));
-        dimensions.AddWord(U16(written_.first_column));
-        dimensions.AddWord(U16(written_.last_column + 1));
-    } else {
-        dimensions.AddDWord(0);
-        dimensions.AddDWord(0);
-        dimensions.AddWord(0);
-        dimensions.AddWord(256);
-    }
-    dimensions.AddWord(0);
-    AddSheetRecord(list, std::move(dimensions));
+    if (!protection.enabled) return;
+    AddSheetRecord(list, WordRecord(kRecordProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordScenProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordObjProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordPassword, protection.password_verifier));
 }
 
 void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
@@ -590,19 +459,10 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
 void TXLSSheetWriter::WriteHead(TXLSBlobList& list, std::uint32_t bof_offset, std::uint64_t settings_size) {
     AddSheetRecord(list, MakeBOFRecord(kBOFWorksheet));
     if (first_present_row_ < 0) return;  // no row block holds a row: no INDEX
-    const std::size_t blocks = dbcells_.size();
-    const std::size_t body = 16 + 4 * blocks;
-    TXLSBlob index = TXLSBlob::Record(kRecordIndex, body);
-    index.AddDWord(0);
-    index.AddDWord(static_cast<std::uint32_t>(first_present_row_));
-    index.AddDWord(static_cast<std::uint32_t>(last_present_row_ + 1));
-    index.AddDWord(0);
-    // The cell blocks follow the BOF (20 bytes), this INDEX and the settings.
-    const std::uint64_t cells_start = std::uint64_t{bof_offset} + 20 + (4 + body) + settings_size;
-    for (const std::uint64_t position : dbcells_) {
-        index.AddDWord(static_cast<std::uint32_t>(cells_start + position));
-    }
-    AddSheetRecord(list, std::move(index));
+    // The cell blocks follow the BOF (20 bytes), the INDEX and the settings.
+    const std::uint64_t cells_start =
+        std::uint64_t{bof_offset} + 20 + IndexRecordSize(dbcells_.size()) + settings_size;
+    AddSheetRecord(list, IndexRecord(first_present_row_, last_present_row_, cells_start, dbcells_));
 }
 
 void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
@@ -613,81 +473,38 @@ void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
     AddSheetRecord(list, DoubleRecord(kRecordLeftMargin, page.left_margin));
     AddSheetRecord(list, WordRecord(kRecordVCenter, page.center_vertically ? 1 : 0));
     AddSheetRecord(list, WordRecord(kRecordHCenter, page.center_horizontally ? 1 : 0));
-    AddSheetRecord(list, TextRecord(kRecordFooter, HeaderFooterText(page.footer)));
-    AddSheetRecord(list, TextRecord(kRecordHeader, HeaderFooterText(page.header)));
+    AddSheetRecord(list, HeaderFooterRecord(kRecordFooter, page.footer));
+    AddSheetRecord(list, HeaderFooterRecord(kRecordHeader, page.header));
 
-    const TXLSSheetView& s = sheet_.settings.view;
-    std::uint16_t flags = 0x00A4;
-    if (s.show_gridlines) flags |= 0x0002;
-    if (s.show_zero_values) flags |= 0x0010;
-    if (s.right_to_left) flags |= 0x0040;
-    if (s.selected) flags |= 0x0200;
-    if (s.visibility == 0) flags |= 0x0400;
-    if (s.page_layout_view) flags |= 0x0800;
-    const TXLSFrozenSplit split = FrozenSplit(s);
-    if (split.any()) flags |= 0x0108;  // frozen, and frozen without a split bar
-    std::int32_t top_row = 0;
-    if (s.scroll_row > 0) {
-        std::int32_t first_shown = 0;
-        while (first_shown < kMaxRowIndex && sheet_.rows.Hidden(first_shown)) ++first_shown;
-        top_row = std::min(std::max(s.scroll_row, first_shown), kMaxFileRow);
-    }
-    std::int32_t left_column = 0;
-    if (s.scroll_column > 0) {
-        std::int32_t first_shown = 0;
-        while (first_shown < kMaxColumnIndex && sheet_.columns.Hidden(first_shown)) ++first_shown;
-        left_column = std::max(s.scroll_column, first_shown);
-        if (left_column > kMaxFileColumn) left_column = 0;
-    }
-    TXLSBlob window = TXLSBlob::Record(kRecordWindow2, 18);
-    window.AddWord(flags);
-    window.AddWord(U16(top_row));
-    window.AddWord(U16(left_column));
-    window.AddWord(64);  // gridline colour: the system window-text colour
-    window.AddWord(0);
-    window.AddWord(0);
-    window.AddWord(0);
-    window.AddDWord(0);
-    AddSheetRecord(list, std::move(window));
-
-    if (s.zoom != 100) {
-        TXLSBlob scl = TXLSBlob::Record(kRecordScl, 4);
-        scl.AddWord(U16(s.zoom));
-        scl.AddWord(100);
-        AddSheetRecord(list, std::move(scl));
-    }
-
-    if (split.any()) {
-        TXLSBlob pane = TXLSBlob::Record(kRecordPane, 10);
-        pane.AddWord(U16(split.columns));
-        pane.AddWord(U16(split.rows));
-        pane.AddWord(U16(top_row + split.rows));  // first row shown in the lower pane
-        pane.AddWord(U16(left_column + split.columns));
-        pane.AddByte(split.ActivePane());
-        pane.AddByte(0);
-        AddSheetRecord(list, std::move(pane));
-    }
-
-    const TXLSCellArea& area = s.selection;
-    if (area.first_row <= kMaxFileRow && area.first_column <= kMaxFileColumn) {
-        TXLSBlob selection = TXLSBlob::Record(kRecordSelection, 15);
-        selection.AddByte(split.ActivePane());
-        selection.AddWord(U16(area.first_row));
-        selection.AddWord(U16(area.first_column));
-        selection.AddWord(0);
-        selection.AddWord(1);
-        selection.AddWord(U16(area.first_row));
-        selection.AddWord(U16(std::min(area.last_row, kMaxFileRow)));
-        selection.AddByte(static_cast<std::uint8_t>(area.first_column));
-        selection.AddByte(static_cast<std::uint8_t>(std::min(area.last_column, kMaxFileColumn)));
-        AddSheetRecord(list, std::move(selection));
-    }
-
+    const TXLSSheetView& view = sheet_.settings.view;
+    const TXLSFrozenSplit split = FrozenSplit(view);
+    const TXLSWindowOrigin origin = WindowOrigin();
+    AddSheetRecord(list, Window2Record(view, split, origin));
+    AddSheetRecord(list, SclRecord(view.zoom));
+    AddSheetRecord(list, PaneRecord(split, origin));
+    AddSheetRecord(list, SelectionRecord(view.selection, split));
     const std::uint16_t default_width = sheet_.columns.Default().width;
     if (default_width != kDefaultColumnWidthUnits)
         AddSheetRecord(list, WordRecord(kRecordStandardWidth, default_width));
-
     AddSheetRecord(list, TXLSBlob::Record(kRecordEOF, 0));
+}
+
+TXLSWindowOrigin TXLSSheetWriter::WindowOrigin() const {
+    // The window never opens on a hidden row or column.
+    const TXLSSheetView& view = sheet_.settings.view;
+    TXLSWindowOrigin origin;
+    if (view.scroll_row > 0) {
+        std::int32_t first_shown = 0;
+        while (first_shown < kMaxRowIndex && sheet_.rows.Hidden(first_shown)) ++first_shown;
+        origin.top_row = std::min(std::max(view.scroll_row, first_shown), kMaxFileRow);
+    }
+    if (view.scroll_column > 0) {
+        std::int32_t first_shown = 0;
+        while (first_shown < kMaxColumnIndex && sheet_.columns.Hidden(first_shown)) ++first_shown;
+        origin.left_column = std::max(view.scroll_column, first_shown);
+        if (origin.left_column > kMaxFileColumn) origin.left_column = 0;
+    }
+    return origin;
 }
 
 }  // namespace xls

@@ -6,6 +6,7 @@
 
 #include "workbook/biff_records.h"
 #include "workbook/cell.h"
+#include "workbook/sheet_records.h"
 #include "workbook/sheet_settings.h"
 #include "workbook/xls_blob.h"
 #include "workbook/xls_stream.h"
@@ -18,9 +19,6 @@ class TXLSFormatRecords;
 class TXLSRowInfoList;
 class TXLSStringTable;
 class TXLSStyleXFs;
-
-// The BOF record of the globals or of a worksheet (BIFF8, 16-byte body).
-TXLSBlob MakeBOFRecord(std::uint16_t substream_type);
 
 // Appends a record to a list, cut into CONTINUE records when its body is too long.
 void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record);
@@ -59,23 +57,6 @@ struct TXLSSheetLists {
 
 // Writes the five lists in order: 1, or -1 at the first short write.
 int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
-
-// The first and last row and column of the cell records written, when any was.
-struct TXLSWrittenCells {
-    bool any = false;
-    std::int32_t first_row = 0;
-    std::int32_t last_row = 0;
-    std::int32_t first_column = 0;
-    std::int32_t last_column = 0;
-
-    void Widen(std::int32_t row, std::int32_t column) {
-        if (!any || row < first_row) first_row = row;
-        if (!any || row > last_row) last_row = row;
-        if (!any || column < first_column) first_column = column;
-        if (!any || column > last_column) last_column = column;
-        any = true;
-    }
-};
 
 // Assembles one worksheet substream (BOF .. EOF) in memory. Cells go out in
 // blocks of 32 rows, each closed by a DBCELL that the INDEX in front of the
@@ -129,9 +110,11 @@ private:
     void CloseBlock(TXLSBlobList& list, const RowBlock& block);
 
     void WriteSettings(TXLSBlobList& list);
+    void WriteProtection(TXLSBlobList& list);
     void WriteColumnInfos(TXLSBlobList& list);
     void WriteHead(TXLSBlobList& list, std::uint32_t bof_offset, std::uint64_t settings_size);
     void WriteView(TXLSBlobList& list);
+    TXLSWindowOrigin WindowOrigin() const;
 
     // Small records straight into a list.
     void PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf);

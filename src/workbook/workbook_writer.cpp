@@ -5,6 +5,7 @@
 #include "workbook/biff_records.h"
 #include "workbook/compound_file.h"
 #include "workbook/little_endian.h"
+#include "workbook/sheet_records.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 #include "workbook/worksheets.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::uint16_t kCodePageUtf16 = 1200;
 constexpr std::size_t kStreamAlignment = 512;
-
-TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
-    TXLSBlob record = TXLSBlob::Record(type, 2);
-    record.AddWord(value);
-    return record;
-}
 
 // An OfficeArt record header: version in the low 4 bits, instance above.
 std::uint8_t* PutOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance,
