@@ -25,6 +25,9 @@ std::string SecretProtector::Protect(std::string_view plain) const {
     }
 }
 
+// No key file on Windows, so nothing about one to report.
+std::optional<std::string> SecretProtector::KeyFileProblem() const { return std::nullopt; }
+
 std::optional<std::string> SecretProtector::Unprotect(std::string_view value) const {
     if (!value.starts_with(kWindowsProtectedPrefix)) return std::nullopt;
     return platform::UnprotectForCurrentUser(value.substr(kWindowsProtectedPrefix.size()));

@@ -13,4 +13,8 @@ namespace velora::platform {
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& working_directory,
                    std::string* error);
 
+// True when no process `pid` runs on this machine any more (false when it
+// runs, or when that cannot be told).
+bool ProcessHasEnded(long pid);
+
 }  // namespace velora::platform
