@@ -1,10 +1,9 @@
 #include "update/release_check.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <system_error>
 
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "update/batch_script.h"
 #include "update/content_length.h"
@@ -47,10 +46,8 @@ std::string SizeLine(std::string_view caption, std::int64_t size) {
 }  // namespace
 
 ReleaseCheckSetup ReleaseCheckSetup::ForRunningProgram() {
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return ReleaseCheckSetup{.program_path = program,
-                             .old_instance_pid = static_cast<long>(::getpid()),
+    return ReleaseCheckSetup{.program_path = platform::ProgramPath(),
+                             .old_instance_pid = platform::ProcessId(),
                              .publisher_key = PublisherPublicKey::FromRaw(PublisherPublicKeyBytes()),
                              .publisher_label = std::string(kPublisherLabel),
                              .http = HttpLimits{}};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "workbook/little_endian.h"
 #include "workbook/xls_error.h"
 
 namespace xls {
@@ -33,19 +34,6 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1
 
 using Sector = std::array<std::uint8_t, kSectorSize>;
 
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void PutU64(std::uint8_t* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t divisor) { return (value + divisor - 1) / divisor; }
 
 bool IsValidStreamName(std::u16string_view name) {
@@ -58,22 +46,22 @@ bool IsValidStreamName(std::u16string_view name) {
 // A free directory entry: zero except for the three links.
 void PutEmptyEntry(std::uint8_t* entry) {
     std::memset(entry, 0, kDirectoryEntrySize);
-    PutU32(entry + 68, kNoStream);
-    PutU32(entry + 72, kNoStream);
-    PutU32(entry + 76, kNoStream);
+    le::Put32(entry + 68, kNoStream);
+    le::Put32(entry + 72, kNoStream);
+    le::Put32(entry + 76, kNoStream);
 }
 
 // A used entry without siblings, black, no class id, zero times.
 void PutEntry(std::uint8_t* entry, std::u16string_view name, std::uint8_t type, std::uint32_t child,
               std::uint32_t start, std::uint64_t size) {
     PutEmptyEntry(entry);
-    for (std::size_t i = 0; i < name.size(); ++i) PutU16(entry + 2 * i, name[i]);
-    PutU16(entry + 64, static_cast<std::uint16_t>(2 * (name.size() + 1)));
+    for (std::size_t i = 0; i < name.size(); ++i) le::Put16(entry + 2 * i, name[i]);
+    le::Put16(entry + 64, static_cast<std::uint16_t>(2 * (name.size() + 1)));
     entry[66] = type;
     entry[67] = kColourBlack;
-    PutU32(entry + 76, child);
-    PutU32(entry + 116, start);
-    PutU64(entry + 120, size);
+    le::Put32(entry + 76, child);
+    le::Put32(entry + 116, start);
+    le::Put64(entry + 120, size);
 }
 
 }  // namespace
@@ -314,7 +302,7 @@ bool CompoundFileWriter::WriteMiniFat(const Layout& layout) {
             const std::uint32_t mini = s * kEntriesPerSector + i;
             std::uint32_t entry = kFreeSect;
             if (mini < layout.mini_sectors) entry = mini + 1 == layout.mini_sectors ? kEndOfChain : mini + 1;
-            PutU32(sector.data() + 4 * i, entry);
+            le::Put32(sector.data() + 4 * i, entry);
         }
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
@@ -343,8 +331,8 @@ bool CompoundFileWriter::WriteFat(const Layout& layout) {
     for (std::uint32_t s = 0; s < layout.fat_sectors; ++s) {
         Sector sector;
         for (std::uint32_t i = 0; i < kEntriesPerSector; ++i)
-            PutU32(sector.data() + 4 * i,
-                   layout.FatEntry(static_cast<std::uint32_t>(s * kEntriesPerSector + i)));
+            le::Put32(sector.data() + 4 * i,
+                      layout.FatEntry(static_cast<std::uint32_t>(s * kEntriesPerSector + i)));
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
     return true;
@@ -358,10 +346,10 @@ bool CompoundFileWriter::WriteDifat(const Layout& layout) {
             const std::uint32_t entry = fat_index < layout.fat_sectors
                                             ? layout.fat_start + static_cast<std::uint32_t>(fat_index)
                                             : kFreeSect;
-            PutU32(sector.data() + 4 * i, entry);
+            le::Put32(sector.data() + 4 * i, entry);
         }
         const std::uint32_t next = s + 1 < layout.difat_sectors ? layout.difat_start + s + 1 : kEndOfChain;
-        PutU32(sector.data() + 4 * kFatIdsPerDifatSector, next);
+        le::Put32(sector.data() + 4 * kFatIdsPerDifatSector, next);
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
     return true;
@@ -370,21 +358,21 @@ bool CompoundFileWriter::WriteDifat(const Layout& layout) {
 bool CompoundFileWriter::WriteHeader(const Layout& layout) {
     Sector header{};
     std::copy(kSignature.begin(), kSignature.end(), header.begin());
-    PutU16(header.data() + 24, 0x003E);  // minor version
-    PutU16(header.data() + 26, 0x0003);  // major version 3: 512-byte sectors
-    PutU16(header.data() + 28, 0xFFFE);  // little-endian byte order mark
-    PutU16(header.data() + 30, 9);       // sector size 2^9
-    PutU16(header.data() + 32, 6);       // mini sector size 2^6
+    le::Put16(header.data() + 24, 0x003E);  // minor version
+    le::Put16(header.data() + 26, 0x0003);  // major version 3: 512-byte sectors
+    le::Put16(header.data() + 28, 0xFFFE);  // little-endian byte order mark
+    le::Put16(header.data() + 30, 9);       // sector size 2^9
+    le::Put16(header.data() + 32, 6);       // mini sector size 2^6
     // 40: directory sector count, always 0 in version 3.
-    PutU32(header.data() + 44, layout.fat_sectors);
-    PutU32(header.data() + 48, layout.directory_start);
-    PutU32(header.data() + 56, kMiniStreamCutoff);
-    PutU32(header.data() + 60, layout.mini_fat_start);
-    PutU32(header.data() + 64, layout.mini_fat_sectors);
-    PutU32(header.data() + 68, layout.difat_start);
-    PutU32(header.data() + 72, layout.difat_sectors);
+    le::Put32(header.data() + 44, layout.fat_sectors);
+    le::Put32(header.data() + 48, layout.directory_start);
+    le::Put32(header.data() + 56, kMiniStreamCutoff);
+    le::Put32(header.data() + 60, layout.mini_fat_start);
+    le::Put32(header.data() + 64, layout.mini_fat_sectors);
+    le::Put32(header.data() + 68, layout.difat_start);
+    le::Put32(header.data() + 72, layout.difat_sectors);
     for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i)
-        PutU32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
+        le::Put32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
     return sink_->WriteAt(0, header.data(), header.size());
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "workbook/biff_records.h"
 #include "workbook/compound_file.h"
+#include "workbook/little_endian.h"
+#include "workbook/sheet_records.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 #include "workbook/worksheets.h"
@@ -11,44 +14,14 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kRecordCodePage = 0x0042;
-constexpr std::uint16_t kRecordDSF = 0x0161;
-constexpr std::uint16_t kRecordWindow1 = 0x003D;
-constexpr std::uint16_t kRecordBackup = 0x0040;
-constexpr std::uint16_t kRecordDateMode = 0x0022;
-constexpr std::uint16_t kRecordPrecision = 0x000E;
-constexpr std::uint16_t kRecordRefMode = 0x000F;
-constexpr std::uint16_t kRecordFnGroupCount = 0x009C;
-constexpr std::uint16_t kRecordBookBool = 0x00DA;
-constexpr std::uint16_t kRecordCountry = 0x008C;
-constexpr std::uint16_t kRecordRecalcId = 0x01C1;
-constexpr std::uint16_t kRecordBoundSheet = 0x0085;
-constexpr std::uint16_t kRecordSupBook = 0x01AE;
-constexpr std::uint16_t kRecordExternSheet = 0x0017;
-constexpr std::uint16_t kRecordMsoDrawingGroup = 0x00EB;
-
 constexpr std::uint16_t kCodePageUtf16 = 1200;
 constexpr std::size_t kStreamAlignment = 512;
 
-TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
-    TXLSBlob record = TXLSBlob::Record(type, 2);
-    record.AddWord(value);
-    return record;
-}
-
 // An OfficeArt record header: version in the low 4 bits, instance above.
-void AddOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance, std::uint16_t type,
-                        std::uint32_t length) {
+std::uint8_t* PutOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance,
+                                 std::uint16_t type, std::uint32_t length) {
     const std::uint16_t ver_inst = static_cast<std::uint16_t>((version & 0x0F) | (instance << 4));
-    out[0] = static_cast<std::uint8_t>(ver_inst);
-    out[1] = static_cast<std::uint8_t>(ver_inst >> 8);
-    out[2] = static_cast<std::uint8_t>(type);
-    out[3] = static_cast<std::uint8_t>(type >> 8);
-    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
-}
-
-void AddU32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return le::Put32(le::Put16(le::Put16(out, ver_inst), type), length);
 }
 
 TXLSSheetSource SourceOf(TXLSWorksheet& sheet) {
@@ -167,18 +140,15 @@ void TXLSWorkbookStreamWriter::WriteGlobalsTail() {
 
     // The drawing group of a workbook without drawings: an empty property
     // table and the default split-menu colours.
-    std::uint8_t body[40];
-    AddOfficeArtHeader(body, 0xF, 0, 0xF000, 32);
-    AddOfficeArtHeader(body + 8, 3, 0, 0xF00B, 0);
-    AddOfficeArtHeader(body + 16, 0, 4, 0xF11E, 16);
-    AddU32(body + 24, 0x0800000D);
-    AddU32(body + 28, 0x0800000C);
-    AddU32(body + 32, 0x08000017);
-    AddU32(body + 36, 0x100000F7);
-    TXLSBiffWriter drawing_group(list);
-    drawing_group.BeginRecord(kRecordMsoDrawingGroup, sizeof body);
-    drawing_group.Append(body, sizeof body);
-    drawing_group.EndRecord();
+    TXLSBlob drawing_group = TXLSBlob::Record(kRecordMsoDrawingGroup, 40);
+    std::uint8_t* p = PutOfficeArtHeader(drawing_group.AddSpace(40), 0xF, 0, 0xF000, 32);
+    p = PutOfficeArtHeader(p, 3, 0, 0xF00B, 0);
+    p = PutOfficeArtHeader(p, 0, 4, 0xF11E, 16);
+    p = le::Put32(p, 0x0800000D);
+    p = le::Put32(p, 0x0800000C);
+    p = le::Put32(p, 0x08000017);
+    le::Put32(p, 0x100000F7);
+    list.Append(std::move(drawing_group));
 
     AddGlobalRecord(list, TXLSBlob::Record(kRecordEOF, 0));
 }
