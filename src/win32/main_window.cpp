@@ -180,8 +180,8 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
 void TfrmExport_KORDAN_VELORA::BuildFrames() {
     Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, kPanel1, 0, 0, kClientWidth,
             kTopStripHeight);
-    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, 0, kBoxesLeft, kBoxesTop, kConnectionWidth,
-            kBoxesHeight);
+    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, 0, kBoxesLeft, kBoxesTop,
+            kConnectionWidth, kBoxesHeight);
     Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, 0, kExportLeft, kBoxesTop,
             kClientWidth - 12 - kExportLeft, kBoxesHeight);
 }

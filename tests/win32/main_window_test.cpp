@@ -82,7 +82,8 @@ void SaveWindowPicture(HWND window, const std::string& path) {
     info.biBitCount = 24;
     const int stride = (width * 3 + 3) & ~3;
     std::vector<char> pixels(static_cast<std::size_t>(stride) * height);
-    GetDIBits(memory_dc, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    GetDIBits(memory_dc, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory_dc);
     ReleaseDC(window, window_dc);
@@ -98,7 +99,9 @@ void SaveWindowPicture(HWND window, const std::string& path) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() : folder_(fs::temp_directory_path() / ("velora main window " + std::to_string(GetCurrentProcessId()))) {
+    MainWindowTest()
+        : folder_(fs::temp_directory_path() /
+                  ("velora main window " + std::to_string(GetCurrentProcessId()))) {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -186,10 +189,10 @@ TEST_F(MainWindowTest, CaptionsDisabledBoxesAndTabOrderAreTheQtWindows) {
     EXPECT_EQ(master, L"Master Barang yang transaksi saja");
     EXPECT_FALSE(port_enabled);
     EXPECT_FALSE(direct_enabled);
-    const std::vector<int> expected = {Id::kBtnCekRelease, Id::kLblServer,   Id::kLblUser,      Id::kLblPassw,
-                                       Id::kBtnConnect,    Id::kBtnDisconnect, Id::kLblTgl1,    Id::kLblTgl2,
-                                       Id::kLblNoInv,      Id::kLblSls,      Id::kLblDirektori, Id::kLblSeparate,
-                                       Id::kLblMasterBarang, Id::kGridExport, Id::kPageControl1};
+    const std::vector<int> expected = {
+        Id::kBtnCekRelease, Id::kLblServer,   Id::kLblUser,         Id::kLblPassw,   Id::kBtnConnect,
+        Id::kBtnDisconnect, Id::kLblTgl1,     Id::kLblTgl2,         Id::kLblNoInv,   Id::kLblSls,
+        Id::kLblDirektori,  Id::kLblSeparate, Id::kLblMasterBarang, Id::kGridExport, Id::kPageControl1};
     EXPECT_EQ(tab_order, expected);
 }
 
