@@ -30,6 +30,11 @@ constexpr int kBoxHeight = 21;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 25;
 constexpr int kConnectionWidth = 340;
+// The two frames of boxes, on the page under the tab.
+constexpr int kBoxesLeft = 12;
+constexpr int kBoxesTop = kTopStripHeight + 4 + 24 + 8;
+constexpr int kBoxesHeight = kInputPanelHeight - 8 - 14 - 16;
+constexpr int kExportLeft = kBoxesLeft + kConnectionWidth + 8;
 constexpr UINT kReleaseCheckDelayMs = 500;
 constexpr UINT_PTR kTimerCekRelease = 1;
 constexpr DWORD kRepaintIntervalMs = 40;
@@ -170,18 +175,27 @@ void TfrmExport_KORDAN_VELORA::BuildControls() {
     SendMessageW(Item(kLabel14), WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Bold()), FALSE);
 }
 
+// Made after the controls, so that they lie under them (children are
+// stacked in the order they are made) and clip them out when they paint.
+void TfrmExport_KORDAN_VELORA::BuildFrames() {
+    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, kPanel1, 0, 0, kClientWidth,
+            kTopStripHeight);
+    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, 0, kBoxesLeft, kBoxesTop,
+            kConnectionWidth, kBoxesHeight);
+    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME | WS_CLIPSIBLINGS, 0, kExportLeft, kBoxesTop,
+            kClientWidth - 12 - kExportLeft, kBoxesHeight);
+}
+
 void TfrmExport_KORDAN_VELORA::BuildTopStrip() {
-    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME, kPanel1, 0, 0, kClientWidth, kTopStripHeight);
     Control(window_, L"STATIC", L"KORDAN menggunakan database ORACLE10", SS_LEFT | SS_NOPREFIX, kLabel14, 10,
             13, 400, 16);
     Button(window_, kBtnCekRelease, L"Cek Release", kClientWidth - 8 - kButtonWidth, 8);
 }
 
 void TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
-    const int left = 12;
-    const int top = kTopStripHeight + 4 + 24 + 8;
-    const int bottom = top + kInputPanelHeight - 8 - 14 - 16;
-    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME, 0, left, top, kConnectionWidth, bottom - top);
+    const int left = kBoxesLeft;
+    const int top = kBoxesTop;
+    const int bottom = top + kBoxesHeight;
     const int label_x = left + 10;
     const int field_x = left + 110;
     const int field_width = kConnectionWidth - 120;
@@ -205,11 +219,10 @@ void TfrmExport_KORDAN_VELORA::BuildConnectionBoxes() {
 }
 
 void TfrmExport_KORDAN_VELORA::BuildExportBoxes() {
-    const int left = 12 + kConnectionWidth + 8;
+    const int left = kExportLeft;
     const int width = kClientWidth - 12 - left;
-    const int top = kTopStripHeight + 4 + 24 + 8;
-    const int bottom = top + kInputPanelHeight - 8 - 14 - 16;
-    Control(window_, L"STATIC", L"", SS_ETCHEDFRAME, 0, left, top, width, bottom - top);
+    const int top = kBoxesTop;
+    const int bottom = top + kBoxesHeight;
     const int label_x = left + 10;
     const int field_x = left + 130;
     const int field_width = width - 140;

@@ -98,6 +98,7 @@ private:
     void BuildTopStrip();
     void BuildConnectionBoxes();
     void BuildExportBoxes();
+    void BuildFrames();
     void SetInitialStates();
     void OnCommand(int id, int code);
     HWND Item(int id) const { return GetDlgItem(window_, id); }

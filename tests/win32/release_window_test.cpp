@@ -70,12 +70,14 @@ std::wstring LogOf(HWND window) {
     return text;
 }
 
-// Polls the log until it holds `part`; the log as last read.
+// Polls the log until it holds `part` or the window is gone; the log as
+// last read.
 std::wstring WaitForLogLine(HWND window, const std::wstring& part) {
     std::wstring log;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        log = LogOf(window);
+    while (std::chrono::steady_clock::now() < deadline && IsWindow(window)) {
+        const std::wstring now = LogOf(window);
+        if (!now.empty()) log = now;
         if (log.find(part) != std::wstring::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -170,27 +172,19 @@ TEST_F(ReleaseWindowTest, VerifiedBuildReplacesTheProgramThroughTheScriptRunByCm
                    "\r\n\r\n";
         return update::testing::Reply("200 OK", build);
     });
-    std::wstring script;
-    Run(Options(server.Url("/release/Velora.exe")), [&](HWND window) {
-        WaitForLogLine(window, L"success download");
-        // The window ends with the program; its script box is read while it can be.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && IsWindow(window)) {
-            const std::wstring text = TextOf(FindControl(window, TfrmCekRelease::kIdFile));
-            if (text.find(L"Tool") == std::wstring::npos && text.find(L"Velora.exe") != std::wstring::npos) {
-                script = text;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    // The window ends with the program as soon as the script runs.
+    Run(Options(server.Url("/release/Velora.exe")),
+        [](HWND window) { WaitForLogLine(window, L"success download"); });
     EXPECT_TRUE(program_ended_) << "the program ends for the script";
-    EXPECT_NE(script.find(L"start \"\" \"" + (folder_ / "Velora.exe").wstring()), std::wstring::npos)
-        << script;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(folder_ / "started.txt") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(folder_ / "started.txt")) << "the new build did not start";
+    // The build that started is the program file, now the new build.
+    const std::string started = ReadAll(folder_ / "started.txt");
+    EXPECT_EQ(
+        std::wstring(reinterpret_cast<const wchar_t*>(started.data()), started.size() / sizeof(wchar_t)),
+        (folder_ / "Velora.exe").wstring());
     EXPECT_EQ(ReadAll(folder_ / "Velora.exe"), build);
     EXPECT_FALSE(fs::exists(folder_ / "Velora.new"));
 }

@@ -58,3 +58,22 @@ if(TARGET velora_win32_release)
     STARTED_MARKER="$<TARGET_FILE_NAME:win32_started_marker>")
   add_dependencies(win32_release_window win32_started_marker)
 endif()
+
+# The main window against the Oracle-protocol test server, a Linux program:
+# taken from the Linux build beside this one (scripts/test builds that
+# first); without it the window test runs the parts that need no server.
+if(TARGET velora_win32_main)
+  velora_add_window_test(win32_main_window ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp)
+  target_link_libraries(win32_main_window PRIVATE velora_win32_main)
+  set(VELORA_HOST_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/release CACHE PATH
+      "A Linux build whose oracle-test-server and kordan-demo-db serve the Windows window tests")
+  set(host_server ${VELORA_HOST_BUILD_DIR}/tools/oracle_test_server/oracle-test-server)
+  set(host_demo_db ${VELORA_HOST_BUILD_DIR}/tools/kordan_demo_db/kordan-demo-db)
+  if(VELORA_RUN_TESTS AND EXISTS ${host_server} AND EXISTS ${host_demo_db})
+    set_tests_properties(win32_main_window PROPERTIES TIMEOUT 300)
+    add_test(NAME win32_main_window_over_oracle
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-oracle-test-server ${host_server} ${host_demo_db}
+                     ${CMAKE_BINARY_DIR}/wine-run-display $<TARGET_FILE:win32_main_window>)
+    set_tests_properties(win32_main_window_over_oracle PROPERTIES RUN_SERIAL ON TIMEOUT 300)
+  endif()
+endif()
