@@ -160,7 +160,8 @@ TXLSBlob HeaderFooterRecord(std::uint16_t type, const TXLSHeaderFooter& parts) {
     return record;
 }
 
-TXLSBlob Window2Record(const TXLSSheetView& view, const TXLSFrozenSplit& split, const TXLSWindowOrigin& origin) {
+TXLSBlob Window2Record(const TXLSSheetView& view, const TXLSFrozenSplit& split,
+                       const TXLSWindowOrigin& origin) {
     std::uint16_t flags = 0x00A4;
     if (view.show_gridlines) flags |= 0x0002;
     if (view.show_zero_values) flags |= 0x0010;

@@ -74,7 +74,8 @@ TXLSBlob DimensionsRecord(const TXLSWrittenCells& written);
 // View, in stream order.
 // HEADER or FOOTER: "&L" left "&C" centre "&R" right, each only when not empty.
 TXLSBlob HeaderFooterRecord(std::uint16_t type, const TXLSHeaderFooter& parts);
-TXLSBlob Window2Record(const TXLSSheetView& view, const TXLSFrozenSplit& split, const TXLSWindowOrigin& origin);
+TXLSBlob Window2Record(const TXLSSheetView& view, const TXLSFrozenSplit& split,
+                       const TXLSWindowOrigin& origin);
 TXLSBlob SclRecord(std::uint16_t zoom);
 TXLSBlob PaneRecord(const TXLSFrozenSplit& split, const TXLSWindowOrigin& origin);
 TXLSBlob SelectionRecord(const TXLSCellArea& area, const TXLSFrozenSplit& split);
