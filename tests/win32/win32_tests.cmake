@@ -53,7 +53,7 @@ endif()
 
 if(TARGET velora_win32_release)
   velora_add_window_test(win32_release_window ${CMAKE_CURRENT_LIST_DIR}/release_window_test.cpp)
-  target_link_libraries(win32_release_window PRIVATE velora_win32_release velora_crypto ws2_32)
+  target_link_libraries(win32_release_window PRIVATE velora_win32_release velora_crypto velora_test_support_signing ws2_32)
   target_compile_definitions(win32_release_window PRIVATE
     STARTED_MARKER="$<TARGET_FILE_NAME:win32_started_marker>")
   add_dependencies(win32_release_window win32_started_marker)
