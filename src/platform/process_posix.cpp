@@ -81,4 +81,6 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
 
 bool ProcessHasEnded(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace velora::platform
