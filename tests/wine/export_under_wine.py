@@ -79,6 +79,21 @@ class Runner:
             f.write("")
         self.prefix_command = []
 
+    def read_only(self, folder):
+        """Runs the next Windows programs with `folder` read-only (see faults)."""
+        self.stop_wine_server()
+        self.prefix_command = ["unshare", "-m", "sh", "-c",
+                               'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" || exit 99; "$@"; '
+                               'status=$?; "%s" -k; exit $status' % self.args.wineserver, folder]
+
+    def settings_file_named(self, program):
+        """The settings file velora-export.exe's --help names."""
+        result = subprocess.run(self.prefix_command + [self.args.wine_run, program, "--help"], env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_SECONDS)
+        found = re.search(r"settings file to read \(default: (.*)\)", result.stdout.decode("utf-8", "replace"))
+        check(result.returncode == 0 and found, "--help names no settings file:\n" + text(result))
+        return found.group(1)
+
     def stop_wine_server(self):
         """Ends the Wine server of the build's prefix and waits for it."""
         env = dict(self.env, WINEPREFIX=os.path.join(self.args.windows_build, "wineprefix"))
@@ -235,13 +250,40 @@ def faults(runner, server, database, work, report):
     if subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
         report("read-only target folder: not tried (no mount namespace here)")
         return
-    runner.stop_wine_server()
-    runner.prefix_command = ["unshare", "-m", "sh", "-c",
-                             'mount --bind "$0" "$0" && mount -o remount,bind,ro "$0" || exit 99; "$@"; '
-                             'status=$?; "%s" -k; exit $status' % runner.args.wineserver, folder]
+    runner.read_only(folder)
     try:
         report("read-only target folder: " + expect_refused(runner, server.port, folder, day, sales_name, old,
                                                             "read-only target folder"))
+    finally:
+        runner.prefix_command = []
+
+
+def places(runner, work, report):
+    """Where the Windows program looks for its settings: beside itself when a
+    file is there or the folder can be written (a portable copy), else in
+    %APPDATA%\\Velora Exporter."""
+    folder = os.path.join(work, "Velora portable")
+    os.makedirs(folder)
+    program = os.path.join(folder, "velora-export.exe")
+    shutil.copy(runner.args.windows_exe, program)
+    beside = windows_path(os.path.join(folder, "velora-exporter.ini"))
+    named = runner.settings_file_named(program)
+    check(named == beside, "writable program folder: %s, expected %s" % (named, beside))
+    report("settings of a program in a writable folder: beside it")
+    if subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+        report("settings of a program in a read-only folder: not tried (no mount namespace here)")
+        return
+    runner.read_only(folder)
+    try:
+        named = runner.settings_file_named(program)
+        check(named.lower().endswith("\\appdata\\roaming\\velora exporter\\velora-exporter.ini"),
+              "read-only program folder: %s, expected %%APPDATA%%\\Velora Exporter\\velora-exporter.ini" % named)
+        report("settings of a program in a read-only folder: " + named)
+        with open(os.path.join(folder, "velora-exporter.ini"), "w") as f:
+            f.write("[Setting]\n")
+        named = runner.settings_file_named(program)
+        check(named == beside, "read-only program folder with a settings file: %s, expected %s" % (named, beside))
+        report("settings file beside a program in a read-only folder: used")
     finally:
         runner.prefix_command = []
 
@@ -278,6 +320,7 @@ def main():
         print("same sales file and workbook (%d cells) from velora-export.exe over Oracle as from the Linux "
               "exporter over the embedded database" % cells)
         faults(runner, server, database, work, print)
+        places(runner, work, print)
     except Failure as failure:
         print("FAILED: %s" % failure)
         return 1
