@@ -70,10 +70,10 @@ if(TARGET velora_win32_main)
   set(host_server ${VELORA_HOST_BUILD_DIR}/tools/oracle_test_server/oracle-test-server)
   set(host_demo_db ${VELORA_HOST_BUILD_DIR}/tools/kordan_demo_db/kordan-demo-db)
   if(VELORA_RUN_TESTS AND EXISTS ${host_server} AND EXISTS ${host_demo_db})
-    set_tests_properties(win32_main_window PROPERTIES TIMEOUT 300)
     add_test(NAME win32_main_window_over_oracle
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-oracle-test-server ${host_server} ${host_demo_db}
-                     ${CMAKE_BINARY_DIR}/wine-run-display $<TARGET_FILE:win32_main_window>)
+                     ${CMAKE_BINARY_DIR}/wine-run-display $<TARGET_FILE:win32_main_window>
+                     --gtest_filter=*ConnectsPreviews*)
     set_tests_properties(win32_main_window_over_oracle PROPERTIES RUN_SERIAL ON TIMEOUT 300)
   endif()
 endif()
