@@ -17,4 +17,8 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
 // cmd.exe in the system folder on Windows, /bin/sh on POSIX.
 std::filesystem::path CommandInterpreter();
 
+// True when no process `pid` runs on this machine any more (false when it
+// runs, or when that cannot be told).
+bool ProcessHasEnded(long pid);
+
 }  // namespace velora::platform

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,5 +80,7 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
 }
 
 std::filesystem::path CommandInterpreter() { return "/bin/sh"; }
+
+bool ProcessHasEnded(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace velora::platform

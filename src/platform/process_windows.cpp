@@ -60,4 +60,13 @@ std::filesystem::path CommandInterpreter() {
     return std::filesystem::path(std::wstring(folder, length)) / L"cmd.exe";
 }
 
+bool ProcessHasEnded(long pid) {
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
 }  // namespace velora::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 
 #include "workbook/little_endian.h"
 #include "workbook/xls_error.h"
@@ -114,38 +115,37 @@ CompoundFileWriter::~CompoundFileWriter() {
     if (sink_ != nullptr) Close();
 }
 
-// The file of Create(path), written through the C library with a large buffer.
-class CompoundFileWriter::StdioSink final : public XLSFileSink {
+// The file of Create(path), written through a file buffer with a large
+// buffer of its own. The path opens wide on Windows, so any name works.
+class CompoundFileWriter::FileSink final : public XLSFileSink {
 public:
-    explicit StdioSink(std::FILE* file) : file_(file), buffer_(std::make_unique<char[]>(kIoBufferSize)) {
-        std::setvbuf(file_, buffer_.get(), _IOFBF, kIoBufferSize);
+    FileSink() : buffer_(std::make_unique<char[]>(kIoBufferSize)) {
+        file_.pubsetbuf(buffer_.get(), kIoBufferSize);
     }
-    ~StdioSink() override {
-        if (file_ != nullptr) std::fclose(file_);
+    bool Open(const std::filesystem::path& path) {
+        return file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
     }
     bool Append(const void* data, std::size_t size) override {
-        return std::fwrite(data, 1, size, file_) == size;
+        const auto count = static_cast<std::streamsize>(size);
+        return file_.sputn(static_cast<const char*>(data), count) == count;
     }
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        return std::fflush(file_) == 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
-               Append(data, size) && std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        const auto position = static_cast<std::streamoff>(offset);
+        return file_.pubseekpos(position, std::ios::out) == position && Append(data, size) &&
+               file_.pubsync() == 0;
     }
-    bool Close() {
-        const bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
+    bool Close() { return file_.close() != nullptr; }
 
 private:
-    std::FILE* file_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> buffer_;  // declared first: the file buffer uses it until it closes
+    std::filebuf file_;
 };
 
-bool CompoundFileWriter::Create(const std::string& path) {
+bool CompoundFileWriter::Create(const std::filesystem::path& path) {
     if (sink_ != nullptr) throw XLSError("Compound file is already open");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    auto sink = std::make_unique<StdioSink>(file);
+    if (path.empty()) return false;
+    auto sink = std::make_unique<FileSink>();
+    if (!sink->Open(path)) return false;
     if (!Create(*sink)) return false;
     own_file_ = std::move(sink);
     return true;

@@ -34,12 +34,12 @@ void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record) {
     list.AppendSplit(std::move(record));
 }
 
-int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream) {
+bool WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream) {
     for (const TXLSBlobList* list :
          {&lists.head, &lists.settings, &lists.cells, &lists.drawing, &lists.view}) {
-        if (list->WriteTo(stream) != 1) return -1;
+        if (!list->WriteTo(stream)) return false;
     }
-    return 1;
+    return true;
 }
 
 // --- Row blocks
@@ -76,12 +76,12 @@ void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists
     dbcells_.shrink_to_fit();
 }
 
-int TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
+bool TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
     TXLSBlobList list = TXLSBlobList::Draining(stream);
     WriteCellBlocks(list);
     dbcells_.clear();
-    const int flushed = list.Flush();
-    return flushed == 1 && list.TotalSize() == counted ? 1 : -1;
+    const bool flushed = list.Flush();
+    return flushed && list.TotalSize() == counted;
 }
 
 void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {

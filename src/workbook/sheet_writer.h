@@ -55,8 +55,8 @@ struct TXLSSheetLists {
     }
 };
 
-// Writes the five lists in order: 1, or -1 at the first short write.
-int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
+// Writes the five lists in order; false at the first short write.
+bool WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
 
 // Assembles one worksheet substream (BOF .. EOF) in memory. Cells go out in
 // blocks of 32 rows, each closed by a DBCELL that the INDEX in front of the
@@ -76,9 +76,9 @@ public:
 
     // For a sheet built with a counting cells list (TXLSBlobList::Counting):
     // writes the cell records to `stream` as they are made, so that they are
-    // never held whole. 1, or -1 at a short write or when they do not come to
+    // never held whole. False at a short write or when they do not come to
     // the `counted` size that the offsets written before them rely on.
-    int StreamCells(XLSOutputStream& stream, std::uint64_t counted);
+    bool StreamCells(XLSOutputStream& stream, std::uint64_t counted);
 
     const TXLSWrittenCells& WrittenCells() const { return written_; }
     std::int32_t HighestRowOutlineLevel() const { return row_level_; }

@@ -84,9 +84,7 @@ std::size_t TXLSBlob::RecordBodyLength() const {
     return static_cast<std::size_t>(bytes_[2]) | (static_cast<std::size_t>(bytes_[3]) << 8);
 }
 
-int TXLSBlob::WriteTo(XLSOutputStream& stream) const {
-    return stream.Write(bytes_.get(), used_) == used_ ? 1 : -1;
-}
+bool TXLSBlob::WriteTo(XLSOutputStream& stream) const { return stream.Write(bytes_.get(), used_) == used_; }
 
 std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record) {
     std::vector<TXLSBlob> pieces;
@@ -126,13 +124,13 @@ TXLSBlobList TXLSBlobList::Draining(XLSOutputStream& stream) {
     return list;
 }
 
-int TXLSBlobList::Flush() {
-    if (mode_ != Mode::Drain) return 1;
+bool TXLSBlobList::Flush() {
+    if (mode_ != Mode::Drain) return true;
     if (!chunks_.empty()) {
-        if (!drain_failed_ && chunks_.back().WriteTo(*drain_) != 1) drain_failed_ = true;
+        if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
         chunks_.clear();
     }
-    return drain_failed_ ? -1 : 1;
+    return !drain_failed_;
 }
 
 void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
@@ -144,7 +142,7 @@ void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
             if (mode_ == Mode::Drain && !chunks_.empty()) {
                 // The full chunk goes out and its room takes the next bytes;
                 // after a failed write the bytes are dropped, Flush reports it.
-                if (!drain_failed_ && chunks_.back().WriteTo(*drain_) != 1) drain_failed_ = true;
+                if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
                 chunks_.back().Reset();
             } else {
                 chunks_.emplace_back(kChunkSize);
@@ -188,11 +186,11 @@ void TXLSBlobList::ReadSlice(std::uint64_t offset, void* out, std::size_t size) 
     }
 }
 
-int TXLSBlobList::WriteTo(XLSOutputStream& stream) const {
+bool TXLSBlobList::WriteTo(XLSOutputStream& stream) const {
     for (const TXLSBlob& chunk : chunks_) {
-        if (chunk.WriteTo(stream) != 1) return -1;
+        if (!chunk.WriteTo(stream)) return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace xls

@@ -57,8 +57,8 @@ public:
     // For a buffer holding one record: the body length from its header.
     std::size_t RecordBodyLength() const;
 
-    // One write of the used bytes: 1 when all were written, else -1.
-    int WriteTo(XLSOutputStream& stream) const;
+    // One write of the used bytes: true when all were written.
+    bool WriteTo(XLSOutputStream& stream) const;
 
 private:
     void Reserve(std::size_t offset, std::size_t size);
@@ -93,9 +93,9 @@ public:
     // A list that writes its bytes to `stream` as they come; Flush() writes
     // the rest. The stream must outlive the list.
     static TXLSBlobList Draining(XLSOutputStream& stream);
-    // Writes the held bytes of a draining list: 1 when every byte appended so
-    // far reached the stream, else -1. Nothing to do for the other modes.
-    int Flush();
+    // Writes the held bytes of a draining list: true when every byte
+    // appended so far reached the stream. Nothing to do for the other modes.
+    bool Flush();
 
     // Takes the record and frees it after copying its bytes.
     void Append(TXLSBlob&& record);
@@ -117,8 +117,8 @@ public:
     // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
     void ReadSlice(std::uint64_t offset, void* out, std::size_t size) const;
 
-    // One write per chunk, stopping at the first short write: 1 or -1.
-    int WriteTo(XLSOutputStream& stream) const;
+    // One write per chunk, stopping at the first short write: false then.
+    bool WriteTo(XLSOutputStream& stream) const;
 
 private:
     enum class Mode : std::uint8_t { Keep, Count, Drain };

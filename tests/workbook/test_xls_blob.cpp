@@ -101,8 +101,8 @@ TEST(TXLSBlob, WriteReportsShortWrite) {
     TXLSBlob blob(0);
     blob.AddDWord(7);
     LimitedStream full(100), tight(3);
-    EXPECT_EQ(blob.WriteTo(full), 1);
-    EXPECT_EQ(blob.WriteTo(tight), -1);
+    EXPECT_TRUE(blob.WriteTo(full));
+    EXPECT_FALSE(blob.WriteTo(tight));
 }
 
 TEST(TXLSBlobList, NewListOpensAChunkOnFirstAppend) {
@@ -152,11 +152,11 @@ TEST(TXLSBlobList, WriteStopsAtFirstShortChunk) {
     for (int i = 0; i < 3; ++i) list.Append(CountingRecord(0x1, TXLSBlobList::kChunkSize - 4));
     ASSERT_EQ(list.ChunkCount(), 3u);
     LimitedStream stream(TXLSBlobList::kChunkSize + 100);
-    EXPECT_EQ(list.WriteTo(stream), -1);
+    EXPECT_FALSE(list.WriteTo(stream));
     EXPECT_EQ(stream.calls, (std::vector<std::size_t>{4048, 4048}));  // third chunk never offered
 
     LimitedStream roomy(1 << 20);
-    EXPECT_EQ(list.WriteTo(roomy), 1);
+    EXPECT_TRUE(list.WriteTo(roomy));
     EXPECT_EQ(roomy.written, BytesOf(list));
 }
 
@@ -185,7 +185,7 @@ TEST(TXLSBlobList, CountingAndDrainingListsAgreeWithTheKeepingList) {
         }
         EXPECT_EQ(counted.TotalSize(), kept.TotalSize());
         EXPECT_EQ(counted.ChunkCount(), 0u);
-        EXPECT_EQ(drained.Flush(), 1);
+        EXPECT_TRUE(drained.Flush());
         EXPECT_EQ(drained.TotalSize(), kept.TotalSize());
         EXPECT_EQ(stream.written, BytesOf(kept));
     }
@@ -197,7 +197,7 @@ TEST(TXLSBlobList, DrainingListReportsAShortWriteAtFlush) {
         LimitedStream stream(budget);
         TXLSBlobList drained = TXLSBlobList::Draining(stream);
         for (int i = 0; i < 3; ++i) drained.Append(CountingRecord(0x1, TXLSBlobList::kChunkSize - 4));
-        EXPECT_EQ(drained.Flush(), -1);
+        EXPECT_FALSE(drained.Flush());
         // Nothing more is offered after the first short write.
         EXPECT_EQ(stream.calls.size(), budget < TXLSBlobList::kChunkSize ? 1u : 2u);
     }
