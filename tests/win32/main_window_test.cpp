@@ -4,18 +4,21 @@
 // order, then connect, preview into the virtual list, export. With
 // VELORA_WINDOW_PICTURE set, the window after the preview is saved there as
 // a bitmap (scripts/screenshot-window-windows).
+// The engine's headers (through the window's) before <windows.h>: see
+// main_window.h.
+#include "win32/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "win32/main_window.h"
 
 #include <commctrl.h>
 
