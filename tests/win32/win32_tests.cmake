@@ -77,3 +77,9 @@ if(TARGET velora_win32_main)
     set_tests_properties(win32_main_window_over_oracle PROPERTIES RUN_SERIAL ON TIMEOUT 300)
   endif()
 endif()
+
+# The message boxes and ShowInfo's tone.
+if(TARGET velora_win32_main)
+  velora_add_window_test(win32_message_boxes ${CMAKE_CURRENT_LIST_DIR}/message_boxes_test.cpp)
+  target_link_libraries(win32_message_boxes PRIVATE velora_win32_main)
+endif()
