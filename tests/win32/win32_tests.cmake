@@ -32,6 +32,10 @@ if(VELORA_RUN_TESTS)
   # The entry is in the program's export table by its plain name.
   add_test(NAME win32_password_window_exports_active_passw
            COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:win32_password_window>)
+  if(TARGET velora-exporter)
+    add_test(NAME win32_velora_exporter_exports_active_passw
+             COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:velora-exporter>)
+  endif()
 endif()
 
 # The replacement script run by Wine's cmd (no display needed), and the
