@@ -104,6 +104,9 @@ public:
         return owner_.WriteStreamBytes(data, size);
     }
     std::uint64_t Position() const override { return owner_.stream_size_; }
+    bool Patch(std::uint64_t offset, const void* data, std::size_t size) override {
+        return owner_.PatchStreamBytes(offset, data, size);
+    }
 
 private:
     CompoundFileWriter& owner_;
@@ -130,9 +133,10 @@ public:
         return file_.sputn(static_cast<const char*>(data), count) == count;
     }
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        const std::streampos end = file_.pubseekoff(0, std::ios::cur, std::ios::out);
         const auto position = static_cast<std::streamoff>(offset);
-        return file_.pubseekpos(position, std::ios::out) == position && Append(data, size) &&
-               file_.pubsync() == 0;
+        return end != std::streampos(-1) && file_.pubseekpos(position, std::ios::out) == position &&
+               Append(data, size) && file_.pubseekpos(end, std::ios::out) == end;
     }
     bool Close() { return file_.close() != nullptr; }
 
@@ -220,6 +224,20 @@ std::size_t CompoundFileWriter::WriteStreamBytes(const void* data, std::size_t s
     }
     stream_size_ += size;
     return size;
+}
+
+bool CompoundFileWriter::PatchStreamBytes(std::uint64_t offset, const void* data, std::size_t size) {
+    if (sink_ == nullptr || failed_ || offset > stream_size_ || size > stream_size_ - offset) return false;
+    if (!spilled_) {
+        std::memcpy(head_.data() + offset, data, size);
+        return true;
+    }
+    // A spilled stream fills the sectors right after the header, in order.
+    if (!sink_->WriteAt(kSectorSize + offset, data, size)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 // The stream has reached the cutoff: it belongs in regular sectors, which
