@@ -5,6 +5,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/local_time.h"
+
 namespace velora {
 namespace {
 
@@ -28,7 +30,7 @@ bool ReadNumber(std::string_view part, std::size_t max_digits, int* value) {
 int CurrentYear() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    platform::ToLocalTime(now, &local);
     return local.tm_year + 1900;
 }
 

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace velora {
 
@@ -16,6 +19,8 @@ public:
     enum class Step { kCreate, kWrite };
     ReplacementFileError(Step step, int error);
     ReplacementFileError(Step step, int error, const std::string& reason);
+    // The system's account: its code and its own words.
+    ReplacementFileError(Step step, const platform::FileError& error);
     Step step() const { return step_; }
     int error() const { return error_; }
 
@@ -33,7 +38,7 @@ private:
 // and is written only through the descriptor that made it. Its name never
 // ends like the target: ".<target name>.<host>-<process>-<n>.part".
 //
-// The system calls live in one source file per platform.
+// The system calls are the platform layer's (platform/file_system.h).
 class ReplacementFile {
 public:
     // Raises ReplacementFileError (kCreate) when no file can be made there.
@@ -60,7 +65,7 @@ public:
 private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    int fd_ = -1;
+    std::unique_ptr<platform::NewFile> file_;
     bool committed_ = false;
 };
 

@@ -22,13 +22,19 @@ struct FileError {
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// Who may read a new file: as the process's defaults allow, or its owner
+// only (POSIX mode 0600 from the start; Windows files take their folder's
+// rights either way).
+enum class NewFileReaders { kDefault, kOwnerOnly };
+
 // A file this process created for writing. Closed, never removed, when it
 // goes; the caller removes an unfinished file.
 class NewFile {
 public:
     // Creates `path`, which must not exist yet: an existing file or link of
-    // that name is never opened (FileError::exists tells so).
-    static std::unique_ptr<NewFile> Create(const std::filesystem::path& path, FileError* error);
+    // that name is never opened or followed (FileError::exists tells so).
+    static std::unique_ptr<NewFile> Create(const std::filesystem::path& path, FileError* error,
+                                           NewFileReaders readers = NewFileReaders::kDefault);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -37,8 +43,17 @@ public:
     // Windows files take their folder's rights anyway). Quietly does nothing
     // when `existing` is not there.
     void TakePermissionsOf(const std::filesystem::path& existing);
-    // Writes all of `bytes`.
+    // Gives the file these POSIX permission bits (nothing to do on Windows,
+    // where files take their folder's rights).
+    bool SetPermissions(unsigned mode, FileError* error);
+    // Writes all of `bytes` after what was written so far.
     bool Write(std::string_view bytes, FileError* error);
+    // Writes `bytes` over the file at `offset` from its start; later Writes
+    // still append.
+    bool WriteAt(std::uint64_t offset, std::string_view bytes, FileError* error);
+    // True when `path` names this very file (not a file or link put there
+    // in its place), checked without following a link.
+    bool IsNamedBy(const std::filesystem::path& path) const;
     // Makes what was written durable on the disk.
     bool FlushToDisk(FileError* error);
     // Closes the file; a late write error shows here.
@@ -58,6 +73,15 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, File
 // (and on Windows through to the disk before it returns).
 bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                    FileError* error);
+
+// Makes a rename in `folder` durable (POSIX syncs the folder; a file system
+// that cannot sync folders counts as done). Windows needs nothing here, as
+// MoveReplacing writes through.
+bool SyncFolder(const std::filesystem::path& folder, FileError* error);
+
+// Whether a new file can be made in `folder` (tried with a probe file that
+// goes at once: permissions are more than the read-only attribute shows).
+bool CanCreateFileIn(const std::filesystem::path& folder);
 
 // Removes a file; false when it was not there or could not be removed.
 bool RemoveFile(const std::filesystem::path& path);

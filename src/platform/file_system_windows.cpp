@@ -29,7 +29,8 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return windows::Utf8FromWide(path.native()); }
 
-std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error) {
+std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error,
+                                         NewFileReaders) {
     // CREATE_NEW fails on any existing name; no sharing for writers, so no
     // other program writes into the file while it is being made.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -47,6 +48,8 @@ NewFile::~NewFile() {
 
 void NewFile::TakePermissionsOf(const std::filesystem::path&) {}
 
+bool NewFile::SetPermissions(unsigned, FileError*) { return true; }
+
 bool NewFile::Write(std::string_view bytes, FileError* error) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -58,6 +61,47 @@ bool NewFile::Write(std::string_view bytes, FileError* error) {
         done += written;
     }
     return true;
+}
+
+bool NewFile::WriteAt(std::uint64_t offset, std::string_view bytes, FileError* error) {
+    // A positioned write moves the file pointer of a synchronous handle;
+    // it is put back so that later Writes still append.
+    LARGE_INTEGER here{};
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(Handle(handle_), zero, &here, FILE_CURRENT)) return Failed(error, GetLastError());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const std::uint64_t at = offset + done;
+        OVERLAPPED position{};
+        position.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        position.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD written = 0;
+        if (!WriteFile(Handle(handle_), bytes.data() + done, chunk, &written, &position)) {
+            const DWORD code = GetLastError();
+            SetFilePointerEx(Handle(handle_), here, nullptr, FILE_BEGIN);
+            return Failed(error, code);
+        }
+        done += written;
+    }
+    return SetFilePointerEx(Handle(handle_), here, nullptr, FILE_BEGIN) || Failed(error, GetLastError());
+}
+
+bool NewFile::IsNamedBy(const std::filesystem::path& path) const {
+    // No access asked, so others' sharing modes do not matter; the name's
+    // own link (reparse point) is opened, not what it points to.
+    const HANDLE named = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION by_name{};
+    BY_HANDLE_FILE_INFORMATION by_handle{};
+    const bool same = GetFileInformationByHandle(named, &by_name) &&
+                      GetFileInformationByHandle(Handle(handle_), &by_handle) &&
+                      by_name.dwVolumeSerialNumber == by_handle.dwVolumeSerialNumber &&
+                      by_name.nFileIndexHigh == by_handle.nFileIndexHigh &&
+                      by_name.nFileIndexLow == by_handle.nFileIndexLow;
+    CloseHandle(named);
+    return same;
 }
 
 bool NewFile::FlushToDisk(FileError* error) {
@@ -98,6 +142,18 @@ bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::p
                    FileError* error) {
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
            Failed(error, GetLastError());
+}
+
+bool SyncFolder(const std::filesystem::path&, FileError*) { return true; }
+
+bool CanCreateFileIn(const std::filesystem::path& folder) {
+    const std::filesystem::path probe =
+        folder / (L".velora-exporter-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp");
+    const HANDLE handle = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
 }
 
 bool RemoveFile(const std::filesystem::path& path) { return DeleteFileW(path.c_str()) != 0; }

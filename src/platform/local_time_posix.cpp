@@ -7,6 +7,12 @@ namespace velora::platform {
 
 bool ToLocalTime(std::time_t seconds, std::tm* local) { return localtime_r(&seconds, local) != nullptr; }
 
+int LocalUtcOffsetMinutes(std::time_t seconds) {
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return 0;
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
 std::string FormatLocaleLongTime(const std::tm& time) {
     locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr))

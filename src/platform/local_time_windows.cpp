@@ -7,6 +7,15 @@ namespace velora::platform {
 
 bool ToLocalTime(std::time_t seconds, std::tm* local) { return localtime_s(local, &seconds) == 0; }
 
+int LocalUtcOffsetMinutes(std::time_t seconds) {
+    std::tm local{};
+    if (localtime_s(&local, &seconds) != 0) return 0;
+    // The local fields read as UTC give the local time's own count.
+    const std::time_t as_utc = _mkgmtime(&local);
+    if (as_utc == static_cast<std::time_t>(-1)) return 0;
+    return static_cast<int>((as_utc - seconds) / 60);
+}
+
 std::string FormatLocaleLongTime(const std::tm& time) {
     SYSTEMTIME system{};
     system.wYear = static_cast<WORD>(time.tm_year + 1900);

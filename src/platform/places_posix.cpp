@@ -24,6 +24,12 @@ std::filesystem::path HomeFolder() {
     return {};
 }
 
+SettingsCustom SystemSettingsCustom() {
+    SettingsCustom custom;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) custom.xdg_config_home = xdg;
+    return custom;
+}
+
 std::filesystem::path DefaultExportFolder() {
     const std::filesystem::path home = HomeFolder();
     if (home.empty()) return std::filesystem::path("VELORA") / "ORDER";

@@ -1,4 +1,7 @@
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cstdlib>
 
@@ -22,6 +25,16 @@ std::string LoginName() {
 std::filesystem::path HomeFolder() {
     if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && profile[0] != L'\0') return profile;
     return {};
+}
+
+SettingsCustom SystemSettingsCustom() {
+    SettingsCustom custom;
+    custom.windows = true;
+    PWSTR app_data = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &app_data)))
+        custom.app_data_folder = std::filesystem::path(app_data);
+    CoTaskMemFree(app_data);
+    return custom;
 }
 
 std::filesystem::path DefaultExportFolder() { return std::filesystem::path(L"C:\\VELORA\\ORDER"); }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,5 +78,9 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
     *error_text = std::strerror(error);
     return false;
 }
+
+std::filesystem::path CommandInterpreter() { return "/bin/sh"; }
+
+bool ProcessHasEnded(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 }  // namespace velora::platform

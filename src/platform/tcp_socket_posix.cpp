@@ -19,7 +19,16 @@ bool Failed(NetError* error, int code, bool timed_out = false) {
     error->code = code;
     error->text = std::strerror(code);
     error->timed_out = timed_out;
+    error->broken = !timed_out && (code == ECONNRESET || code == EPIPE || code == ETIMEDOUT);
     return false;
+}
+
+void EnableKeepAlive(int fd) {
+    const int on = 1, idle_seconds = 30, interval_seconds = 10, probes = 3;
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle_seconds, sizeof idle_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval_seconds, sizeof interval_seconds);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
 // However long the wait, the cancel check runs at least this often.
@@ -95,6 +104,7 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string& host, std::uint
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        EnableKeepAlive(fd);
         return socket;
     }
     return nullptr;
@@ -145,6 +155,11 @@ std::optional<std::size_t> TcpSocket::Receive(std::uint8_t* buffer, std::size_t 
         Failed(error, errno);
         return std::nullopt;
     }
+}
+
+bool TcpSocket::WaitReady(Direction direction, std::chrono::milliseconds timeout, NetError* error) {
+    return WaitFor(static_cast<int>(handle_), direction == Direction::kRead ? POLLIN : POLLOUT, timeout,
+                   cancel_, error);
 }
 
 }  // namespace velora::platform

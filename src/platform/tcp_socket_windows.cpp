@@ -1,5 +1,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h, which it needs.
+#include <mstcpip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,7 +27,24 @@ bool Failed(NetError* error, int code, bool timed_out = false) {
     error->code = code;
     error->text = windows::SystemMessage(static_cast<unsigned long>(code));
     error->timed_out = timed_out;
+    error->broken = !timed_out && (code == WSAECONNRESET || code == WSAECONNABORTED || code == WSAENETRESET ||
+                                   code == WSAESHUTDOWN || code == WSAETIMEDOUT);
     return false;
+}
+
+void EnableKeepAlive(SOCKET socket) {
+    BOOL on = TRUE;
+    setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, reinterpret_cast<const char*>(&on), sizeof on);
+    tcp_keepalive values{};
+    values.onoff = 1;
+    values.keepalivetime = 30000;
+    values.keepaliveinterval = 10000;
+    DWORD returned = 0;
+    WSAIoctl(socket, SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned, nullptr, nullptr);
+#ifdef TCP_KEEPCNT
+    const DWORD probes = 3;  // Windows 10 1703 on; older systems keep their 10
+    setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, reinterpret_cast<const char*>(&probes), sizeof probes);
+#endif
 }
 
 // However long the wait, the cancel check runs at least this often.
@@ -134,6 +153,7 @@ std::unique_ptr<TcpSocket> TcpSocket::Connect(const std::string& host, std::uint
         }
         BOOL one = TRUE;
         setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
+        EnableKeepAlive(handle);
         return socket;
     }
     return nullptr;
@@ -173,6 +193,11 @@ std::optional<std::size_t> TcpSocket::Receive(std::uint8_t* buffer, std::size_t 
         }
         if (!WaitFor(socket, POLLRDNORM, timeout, cancel_, error)) return std::nullopt;
     }
+}
+
+bool TcpSocket::WaitReady(Direction direction, std::chrono::milliseconds timeout, NetError* error) {
+    return WaitFor(static_cast<SOCKET>(handle_), direction == Direction::kRead ? POLLRDNORM : POLLWRNORM,
+                   timeout, cancel_, error);
 }
 
 }  // namespace velora::platform

@@ -4,10 +4,12 @@
 
 #include <fstream>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
+
+using testsupport::TempFolder;
 
 TEST(DeveloperMarker, PlainPathAndToneFlagName) {
     EXPECT_EQ(DeveloperMarkerPath(), std::filesystem::path("/etc/velora-exporter/developer.marker"));

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "biff_test_records.h"
+#include "support/biff_records.h"
 #include "workbook/cell_heap.h"
 #include "workbook/color_manager.h"
 #include "workbook/column_info.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "biff_test_records.h"
+#include "support/biff_records.h"
 #include "workbook/memory_stream.h"
 #include "workbook/range.h"
 #include "workbook/regional_formats.h"

@@ -12,6 +12,7 @@
 #include "db/oracle/errors.h"
 #include "db/oracle/negotiation.h"
 #include "db/oracle/tcp_transport.h"
+#include "platform/local_time.h"
 
 namespace vdb::oracle {
 namespace {
@@ -32,13 +33,6 @@ constexpr std::uint8_t kRedirectDataFlag = 0x02;
 // Thrown by the reply stream after a break/reset exchange: the reply being
 // read is abandoned and the server's answer follows.
 struct ResetSignal {};
-
-int LocalUtcOffsetMinutes() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return static_cast<int>(local.tm_gmtoff / 60);
-}
 
 // How the query can give the column a form the driver reads.
 std::string ConversionHint(const OracleColumn& column) {
@@ -407,7 +401,7 @@ void OracleConnection::Negotiate() {
         banner_ = ReadProtocolResponse(*reader_, caps_);
         return true;
     });
-    caps_.session_time_zone_minutes = LocalUtcOffsetMinutes();
+    caps_.session_time_zone_minutes = velora::platform::LocalUtcOffsetMinutes(std::time(nullptr));
     WriteDataTypesRequest(request, caps_, caps_.session_time_zone_minutes);
     SendRequest(request);
     ReadReply([&](std::uint8_t type) {

@@ -6,18 +6,20 @@
 #include <string>
 
 #include "db/oracle/transport.h"
+#include "platform/tcp_socket.h"
 
 namespace vdb::oracle {
 
 // A connected TCP socket as a byte stream. Every wait ends at the reply
 // time-out or the deadline (WaitTimedOut), or when the cancel check says
 // so (vdb::Cancelled). A TLS layer drives the same socket through fd(),
-// Wait and Lost.
+// Wait and Lost. The socket itself is the platform layer's.
 class TcpTransport : public Transport {
 public:
     enum class Direction { kRead, kWrite };
 
-    TcpTransport(int fd, std::string peer, std::chrono::milliseconds io_timeout, CancelCheck cancel);
+    TcpTransport(std::unique_ptr<velora::platform::TcpSocket> socket, std::string peer,
+                 std::chrono::milliseconds io_timeout, CancelCheck cancel);
     ~TcpTransport() override;
     TcpTransport(const TcpTransport&) = delete;
     TcpTransport& operator=(const TcpTransport&) = delete;
@@ -26,16 +28,21 @@ public:
     std::size_t Receive(std::uint8_t* buf, std::size_t cap) override;
     void SetDeadline(std::chrono::steady_clock::time_point deadline) override { deadline_ = deadline; }
 
-    int fd() const { return fd_; }
+    int fd() const { return static_cast<int>(socket_->NativeHandle()); }
     const std::string& peer() const { return peer_; }
     // Waits until the socket can be read or written.
     void Wait(Direction direction);
-    // Throws the error for a failed socket call (ConnectionClosed for a
-    // reset or vanished peer).
+    // Throws the error for a failed socket call given by its errno
+    // (ConnectionClosed for a reset or vanished peer).
     [[noreturn]] void Lost(int error);
 
 private:
-    int fd_;
+    // The time-out of the next wait and whether the deadline sets it.
+    std::chrono::milliseconds NextWait(bool* deadline_first) const;
+    // Throws what a failed send, receive or wait means.
+    [[noreturn]] void Fail(const velora::platform::NetError& error, bool deadline_first) const;
+
+    std::unique_ptr<velora::platform::TcpSocket> socket_;
     std::string peer_;
     std::chrono::milliseconds io_timeout_;
     CancelCheck cancel_;
