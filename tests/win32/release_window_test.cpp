@@ -2,6 +2,9 @@
 // checks by itself a second after it opens, logs each step, closes itself
 // after a check that found nothing new, closes at once on "Tutup", and hands
 // a verified build to the replacement script, which Wine's cmd runs.
+// Winsock before <windows.h> (the loopback server below needs it).
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -64,8 +67,14 @@ std::wstring WaitForLogLine(HWND window, const std::wstring& part) {
 
 class ReleaseWindowTest : public ::testing::Test {
 protected:
-    ReleaseWindowTest() : folder_(fs::temp_directory_path() / "velora rilis 100% & ^ xxxxxx") {
-        fs::remove_all(folder_);
+    // A folder of its own per test: the previous test's script may still
+    // hold its folder for a moment.
+    ReleaseWindowTest()
+        : folder_(fs::temp_directory_path() /
+                  ("velora rilis 100% & ^ xxxxxx " +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
         fs::create_directories(folder_);
         std::ofstream(folder_ / "Velora.exe", std::ios::binary) << "MZ old build";
     }
