@@ -158,7 +158,8 @@ int TDataset2Excel::SaveToFile(const std::string& file_name) {
 }
 
 int TDataset2Excel::SaveToSink(xls::XLSFileSink& sink) {
-    return ExportAndSave([&](xls::TXLSWorkbook& workbook) { return xls::SaveBiff8(workbook, sink); });
+    return ExportAndSave(
+        [&](xls::TXLSWorkbook& workbook) { return xls::SaveResultCode(xls::SaveBiff8(workbook, sink)); });
 }
 
 int TDataset2Excel::ExportAndSave(const std::function<int(xls::TXLSWorkbook&)>& save) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/user_secret.h"
+
 namespace velora {
 
 // Protection could not be done (no key could be made or read, no machine id).
@@ -25,20 +27,19 @@ struct SecretProtectorOptions {
 };
 
 // Protects a secret so that only the same user on the same machine can read
-// it back: AES-256-GCM under a key derived (HKDF-SHA256) from a random 32-byte
-// per-user key and the machine id, with the machine id also bound in as
-// additional authenticated data. The per-user key is made on the first
-// Protect, in a folder of mode 0700, as a file of mode 0600.
-//
-// A protected value is kProtectedPrefix followed by the base64 of
-// nonce (12 bytes) || ciphertext || tag (16 bytes).
+// it back, by the platform's user-secret service: on POSIX AES-256-GCM under
+// a key derived from a random per-user key file (made on the first Protect,
+// mode 0600 in a folder of mode 0700) and the machine id; on Windows the
+// system's per-user data protection service.
 class SecretProtector {
 public:
-    static constexpr std::string_view kProtectedPrefix = "velora-aead1:";
+    // The POSIX build's form: this prefix and the base64 of
+    // nonce (12 bytes) || ciphertext || tag (16 bytes).
+    static constexpr std::string_view kProtectedPrefix = platform::kKeyFileSecretPrefix;
     // The Windows build's form: this prefix and the base64 of the system's
-    // per-user protected value (secret_protector_windows.cpp). Each build
-    // takes the other's values for protected ones it cannot open.
-    static constexpr std::string_view kWindowsProtectedPrefix = "velora-dpapi1:";
+    // per-user protected value. Each build takes the other's values for
+    // protected ones it cannot open.
+    static constexpr std::string_view kWindowsProtectedPrefix = platform::kSystemSecretPrefix;
 
     explicit SecretProtector(SecretProtectorOptions options = {});
 
@@ -65,6 +66,8 @@ public:
     std::filesystem::path KeyFile() const { return key_folder_ / "key"; }
 
 private:
+    platform::UserSecretOptions Options() const;
+
     std::filesystem::path key_folder_;
     std::optional<std::string> machine_id_;
 };

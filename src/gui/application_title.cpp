@@ -1,7 +1,9 @@
 #include "gui/application_title.h"
 
+#include "ui/application_title.h"
+
 namespace velora::gui {
 
-QString ApplicationTitle() { return QStringLiteral("Velora Exporter - Tolvi To Velora"); }
+QString ApplicationTitle() { return QString::fromUtf8(ui::kApplicationTitle); }
 
 }  // namespace velora::gui

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/error_box_text.h"
 #include "update/batch_script.h"
 #include "update/release_settings.h"
 
@@ -28,8 +29,7 @@ constexpr int kCloseDelayMs = 2000;
 // name as caption, a stop icon, the message with a full stop when its last
 // character sorts after ".".
 void PlainErrorBox(QWidget* parent, const QString& message) {
-    QString text = message;
-    if (!text.isEmpty() && text.back() > QLatin1Char('.')) text += QLatin1Char('.');
+    const QString text = QString::fromStdString(ui::ErrorBoxText(message.toStdString()));
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
     box.exec();

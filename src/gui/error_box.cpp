@@ -2,18 +2,12 @@
 
 #include "gui/application_title.h"
 #include "messages/message_presenter.h"
+#include "ui/error_box_text.h"
 
 namespace velora::gui {
 
 QString ErrorBoxText(const QString& message) {
-    if (message.isEmpty()) return message;
-    // Compare whole characters: one outside the basic plane sorts after "."
-    // as well.
-    const QChar last = message.back();
-    const char32_t code = last.isLowSurrogate() && message.size() > 1
-                              ? QChar::surrogateToUcs4(message.at(message.size() - 2), last)
-                              : last.unicode();
-    return code > U'.' ? message + QLatin1Char('.') : message;
+    return QString::fromStdString(ui::ErrorBoxText(message.toStdString()));
 }
 
 void ShowErrorBox(QWidget* parent, const QString& message) {

@@ -22,13 +22,19 @@ struct FileError {
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// Who may read a new file: as the process's defaults allow, or its owner
+// only (POSIX mode 0600 from the start; Windows files take their folder's
+// rights either way).
+enum class NewFileReaders { kDefault, kOwnerOnly };
+
 // A file this process created for writing. Closed, never removed, when it
 // goes; the caller removes an unfinished file.
 class NewFile {
 public:
     // Creates `path`, which must not exist yet: an existing file or link of
     // that name is never opened or followed (FileError::exists tells so).
-    static std::unique_ptr<NewFile> Create(const std::filesystem::path& path, FileError* error);
+    static std::unique_ptr<NewFile> Create(const std::filesystem::path& path, FileError* error,
+                                           NewFileReaders readers = NewFileReaders::kDefault);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;

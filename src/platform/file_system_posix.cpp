@@ -29,8 +29,10 @@ std::filesystem::path PathFromUtf8(std::string_view text) { return std::filesyst
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return path.string(); }
 
-std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error,
+                                         NewFileReaders readers) {
+    const mode_t mode = readers == NewFileReaders::kOwnerOnly ? 0600 : 0666;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
         Failed(error, errno);
         return nullptr;

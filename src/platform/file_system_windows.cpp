@@ -29,7 +29,8 @@ std::filesystem::path PathFromUtf8(std::string_view text) {
 
 std::string Utf8FromPath(const std::filesystem::path& path) { return windows::Utf8FromWide(path.native()); }
 
-std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error) {
+std::unique_ptr<NewFile> NewFile::Create(const std::filesystem::path& path, FileError* error,
+                                         NewFileReaders) {
     // CREATE_NEW fails on any existing name; no sharing for writers, so no
     // other program writes into the file while it is being made.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,

@@ -18,6 +18,10 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
 // outside the ANSI code page arrive intact.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// The system's command interpreter, which runs the self-replacement script:
+// cmd.exe in the system folder on Windows, /bin/sh on POSIX.
+std::filesystem::path CommandInterpreter();
+
 // True when no process `pid` runs on this machine any more (false when it
 // runs, or when that cannot be told).
 bool ProcessHasEnded(long pid);

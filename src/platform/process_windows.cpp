@@ -55,6 +55,13 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
     return true;
 }
 
+std::filesystem::path CommandInterpreter() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return L"C:\\Windows\\System32\\cmd.exe";
+    return std::filesystem::path(std::wstring(folder, length)) / L"cmd.exe";
+}
+
 bool ProcessHasEnded(long pid) {
     const HANDLE process =
         OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));

@@ -1,3 +1,6 @@
+// The Windows build's protection of the stored password: the system's
+// per-user data protection service (DPAPI).
+
 #include <windows.h>
 // dpapi.h and wincrypt.h need the types of windows.h first.
 #include <dpapi.h>
@@ -52,7 +55,11 @@ std::optional<std::vector<BYTE>> FromBase64(std::string_view text) {
 
 }  // namespace
 
-std::string ProtectForCurrentUser(std::string_view plain) {
+std::optional<std::string> ReadMachineId() { return std::nullopt; }
+
+std::optional<std::string> UserSecretKeyProblem(const UserSecretOptions&) { return std::nullopt; }
+
+std::string ProtectForCurrentUser(std::string_view plain, const UserSecretOptions&) {
     DATA_BLOB in = Blob(plain.data(), plain.size());
     DATA_BLOB entropy = EntropyBlob();
     DATA_BLOB out{};
@@ -61,11 +68,12 @@ std::string ProtectForCurrentUser(std::string_view plain) {
         throw UserSecretError("Windows could not protect the password (error " +
                               std::to_string(GetLastError()) + ")");
     const std::unique_ptr<BYTE, LocalFreeDeleter> sealed(out.pbData);
-    return Base64(out.pbData, out.cbData);
+    return std::string(kSystemSecretPrefix) + Base64(out.pbData, out.cbData);
 }
 
-std::optional<std::string> UnprotectForCurrentUser(std::string_view text) {
-    std::optional<std::vector<BYTE>> sealed = FromBase64(text);
+std::optional<std::string> UnprotectForCurrentUser(std::string_view value, const UserSecretOptions&) {
+    if (!value.starts_with(kSystemSecretPrefix)) return std::nullopt;
+    std::optional<std::vector<BYTE>> sealed = FromBase64(value.substr(kSystemSecretPrefix.size()));
     if (!sealed) return std::nullopt;
     DATA_BLOB in = Blob(sealed->data(), sealed->size());
     DATA_BLOB entropy = EntropyBlob();

@@ -140,7 +140,7 @@ void SignBuild(const std::filesystem::path& build, const PublisherPrivateKey& ke
     }
     if (EndsWithMagic(*content)) throw SignatureError("\"" + build.string() + "\" is signed already");
     const auto permissions = status.permissions() & std::filesystem::perms::mask;
-    WriteFileAtomically(build, *content + SignatureBlock(*content, key), static_cast<mode_t>(permissions));
+    WriteFileAtomically(build, *content + SignatureBlock(*content, key), static_cast<unsigned>(permissions));
 }
 
 }  // namespace velora::update

@@ -1,49 +1,62 @@
 #include "update/download_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <random>
 
 #include "update/update_error.h"
 
 namespace velora::update {
+namespace {
+
+// Names tried before giving up: each is taken only when nothing has it.
+constexpr int kNameAttempts = 100;
+
+std::string RandomSuffix() {
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kLetters[pick(random)];
+    return suffix;
+}
+
+}  // namespace
 
 DownloadFile::DownloadFile(std::filesystem::path target) : target_(std::move(target)) {
     const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    temporary_ = (folder / ("." + target_.filename().string() + ".download-XXXXXX")).string();
-    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) Fail("create", errno);
-}
-
-DownloadFile::~DownloadFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temporary_.c_str());
-}
-
-void DownloadFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Fail("write", errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    platform::FileError error;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        temporary_ = folder / platform::PathFromUtf8("." + platform::Utf8FromPath(target_.filename()) +
+                                                     ".download-" + RandomSuffix());
+        file_ = platform::NewFile::Create(temporary_, &error, platform::NewFileReaders::kOwnerOnly);
+        if (file_ || !error.exists) break;
+    }
+    if (!file_) {
+        temporary_.clear();
+        Fail("create", error);
     }
 }
 
+DownloadFile::~DownloadFile() {
+    file_.reset();
+    if (!committed_ && !temporary_.empty()) platform::RemoveFile(temporary_);
+}
+
+void DownloadFile::Write(std::string_view bytes) {
+    platform::FileError error;
+    if (!file_ || !file_->Write(bytes, &error)) Fail("write", error);
+}
+
 void DownloadFile::Commit() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail("write", errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail("create", errno);
+    platform::FileError error;
+    if (!file_ || !file_->Close(&error)) Fail("write", error);
+    file_.reset();
+    if (!platform::MoveReplacing(temporary_, target_, &error)) Fail("create", error);
     committed_ = true;
 }
 
-void DownloadFile::Fail(const char* what, int error) const {
-    throw ReleaseError(std::string("Cannot ") + what + " file \"" + target_.string() + "\". " +
-                       std::strerror(error));
+void DownloadFile::Fail(const char* what, const platform::FileError& error) const {
+    throw ReleaseError(std::string("Cannot ") + what + " file \"" + platform::Utf8FromPath(target_) + "\". " +
+                       error.text);
 }
 
 }  // namespace velora::update

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace velora::update {
 
@@ -20,12 +23,14 @@ public:
     // Closes the file and renames it to the target, replacing any file there.
     void Commit();
 
+    const std::filesystem::path& TemporaryPath() const { return temporary_; }
+
 private:
-    [[noreturn]] void Fail(const char* what, int error) const;
+    [[noreturn]] void Fail(const char* what, const platform::FileError& error) const;
 
     std::filesystem::path target_;
-    std::string temporary_;
-    int fd_ = -1;
+    std::filesystem::path temporary_;
+    std::unique_ptr<platform::NewFile> file_;
     bool committed_ = false;
 };
 

@@ -1,13 +1,15 @@
 #include "update/release_check.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <system_error>
 
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "update/batch_script.h"
 #include "update/content_length.h"
 #include "update/download_file.h"
 #include "update/release_settings.h"
+#include "update/self_replace_batch.h"
 #include "update/shell_script.h"
 #include "update/size_text.h"
 #include "update/update_error.h"
@@ -44,10 +46,8 @@ std::string SizeLine(std::string_view caption, std::int64_t size) {
 }  // namespace
 
 ReleaseCheckSetup ReleaseCheckSetup::ForRunningProgram() {
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    return ReleaseCheckSetup{.program_path = program,
-                             .old_instance_pid = static_cast<long>(::getpid()),
+    return ReleaseCheckSetup{.program_path = platform::ProgramPath(),
+                             .old_instance_pid = platform::ProcessId(),
                              .publisher_key = PublisherPublicKey::FromRaw(PublisherPublicKeyBytes()),
                              .publisher_label = std::string(kPublisherLabel),
                              .http = HttpLimits{}};
@@ -185,6 +185,9 @@ CheckOutcome TReleaseCheck::InstallNewBuild() {
         throw ReleaseError("Cannot set permissions of \"" + new_file_name_.string() + "\". " +
                            error.message());
 
+#ifdef _WIN32
+    return StartBatchReplacement();
+#else
     const fs::path folder = setup_.program_path.parent_path();
     const fs::path script = folder / "SelfDelete.sh";
     const std::string text =
@@ -197,6 +200,28 @@ CheckOutcome TReleaseCheck::InstallNewBuild() {
     window_.SetScriptText(text);
     WriteFileAtomically(script, text, 0700);
     starter_.Start({"/bin/sh", script.string()}, folder);
+    if (end_program_) end_program_();
+    return CheckOutcome::kInstalling;
+#endif
+}
+
+CheckOutcome TReleaseCheck::StartBatchReplacement() {
+    const std::u8string program_text = setup_.program_path.u8string();
+    const std::u8string new_build_text = new_file_name_.u8string();
+    const std::string program(program_text.begin(), program_text.end());
+    const std::string new_build(new_build_text.begin(), new_build_text.end());
+    if (const std::string refusal = SelfReplaceBatchRefusal(program, new_build); !refusal.empty()) {
+        AddLog(refusal);
+        return CheckOutcome::kStayOpen;
+    }
+    const std::string text = SelfReplaceBatch(setup_.publisher_label, program, new_build);
+    window_.SetScriptText(text);
+    const fs::path folder = setup_.program_path.parent_path();
+    WriteSelfDeleteBatch(folder, text);
+    // Started by its bare name in the program's folder: the folder's path,
+    // whatever it holds, never passes through cmd's own command line.
+    const std::u8string interpreter = platform::CommandInterpreter().u8string();
+    starter_.Start({std::string(interpreter.begin(), interpreter.end()), "/c", "SelfDelete.bat"}, folder);
     if (end_program_) end_program_();
     return CheckOutcome::kInstalling;
 }

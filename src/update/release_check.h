@@ -90,6 +90,9 @@ private:
     bool DeleteLeftover() const;
     bool Download(const std::string& url);
     CheckOutcome InstallNewBuild();
+    // Windows: writes SelfDelete.bat beside the program and starts it with
+    // cmd, or refuses (logged) a program path the script cannot carry.
+    CheckOutcome StartBatchReplacement();
 
     ReleaseCheckSetup setup_;
     ReleaseWindowPort& window_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "workbook/biff_records.h"
 #include "workbook/xls_error.h"
 
 namespace xls {

@@ -10,7 +10,6 @@
 
 namespace xls {
 
-inline constexpr std::uint16_t kRecordPalette = 0x0092;
 inline constexpr int kPaletteSize = 64;       // file indexes 0-63
 inline constexpr int kUserPaletteCount = 56;  // object-model indexes 1-56 = file 8-63
 

@@ -1,7 +1,6 @@
 #include "workbook/column_info.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "workbook/unit_rounding.h"
@@ -27,22 +26,12 @@ TXLSColumnInfoList::~TXLSColumnInfoList() = default;
 
 TXLSColumnInfo* TXLSColumnInfoList::FindOrCreate(std::int32_t column) {
     if (TXLSColumnInfo* found = Find(column)) return found;
-    if (!InRange(column)) return nullptr;
+    if (!entries_.InRange(column)) return nullptr;
     TXLSColumnInfo entry;  // bare: width 2340, format 15
     xfs_.Retarget(entry.format, default_.format);
     entry.format = default_.format;
     entry.width = default_.width;
-
-    const unsigned c = static_cast<unsigned>(column);
-    auto& leaf = leaves_[c >> 8];
-    if (!leaf) leaf = std::make_unique<Leaf>();
-    const unsigned slot = c & 0xFF;
-    leaf->present[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-    leaf->entries[slot] = entry;
-    if (count_ == 0 || column < first_) first_ = column;
-    if (count_ == 0 || column > last_) last_ = column;
-    ++count_;
-    return &leaf->entries[slot];
+    return entries_.Insert(column, entry);
 }
 
 void TXLSColumnInfoList::Remove(std::int32_t column) {
@@ -50,31 +39,7 @@ void TXLSColumnInfoList::Remove(std::int32_t column) {
     if (entry == nullptr) return;
     // The entry holds one reference on its format.
     xfs_.Release(entry->format);
-    const unsigned slot = static_cast<unsigned>(column) & 0xFF;
-    Leaf* leaf = leaves_[static_cast<unsigned>(column) >> 8].get();
-    leaf->present[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
-    leaf->entries[slot] = TXLSColumnInfo{};
-
-    if (count_ > 1) {
-        if (column == first_) {
-            const std::int32_t next = Scan(column + 1, last_, 1);
-            if (next >= 0) first_ = next;
-        }
-        if (column == last_) {
-            const std::int32_t previous = Scan(column - 1, first_, -1);
-            if (previous >= 0) last_ = previous;
-        }
-    }
-    --count_;
-    if (count_ <= 0 || last_ < first_) first_ = last_ = count_ = 0;
-}
-
-std::int32_t TXLSColumnInfoList::Scan(std::int32_t from, std::int32_t to, int step) const {
-    for (std::int32_t column = from; step > 0 ? column <= to : column >= to; column += step) {
-        if (!InRange(column)) return -1;
-        if (Find(column) != nullptr) return column;
-    }
-    return -1;
+    entries_.Erase(column);
 }
 
 double TXLSColumnInfoList::Width(std::int32_t column) const {
@@ -124,7 +89,7 @@ void TXLSColumnInfoList::SetAll(std::int32_t column, std::int32_t width_units, b
 }
 
 void TXLSColumnInfoList::CopyFrom(std::int32_t column, const TXLSColumnInfo* source) {
-    if (!InRange(column)) return;
+    if (!entries_.InRange(column)) return;
     const TXLSColumnInfo from = source != nullptr ? *source : default_;
     TXLSColumnInfo* entry = source != nullptr ? FindOrCreate(column) : Find(column);
     if (entry == nullptr) return;
@@ -136,8 +101,8 @@ void TXLSColumnInfoList::CopyFrom(std::int32_t column, const TXLSColumnInfo* sou
 }
 
 bool TXLSColumnInfoList::NextRun(std::int32_t column, std::int32_t& first, std::int32_t& last) const {
-    if (!InRange(column) || count_ == 0) return false;
-    const std::int32_t start = Scan(std::max(column, first_), last_, 1);
+    if (!entries_.InRange(column) || entries_.Count() == 0) return false;
+    const std::int32_t start = entries_.Scan(std::max(column, entries_.First()), entries_.Last(), 1);
     if (start < 0) return false;
     const TXLSColumnInfo& settings = *Find(start);
     std::int32_t end = start;
@@ -153,14 +118,8 @@ bool TXLSColumnInfoList::NextRun(std::int32_t column, std::int32_t& first, std::
 
 std::int32_t TXLSColumnInfoList::RecountOutline() {
     std::int32_t highest = 0;
-    for (const auto& leaf : leaves_) {
-        if (!leaf) continue;
-        for (unsigned slot = 0; slot < kLeafSize; ++slot) {
-            if (leaf->Present(slot)) {
-                highest = std::max<std::int32_t>(highest, leaf->entries[slot].outline_level);
-            }
-        }
-    }
+    entries_.ForEach(
+        [&](const TXLSColumnInfo& entry) { highest = std::max<std::int32_t>(highest, entry.outline_level); });
     highest_outline_ = highest;
     return highest;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 
+#include "workbook/sparse_index.h"
 #include "workbook/xf_references.h"
 
 namespace xls {
@@ -34,8 +33,7 @@ std::uint16_t ColumnWidthToUnits(double characters);
 // Characters, to two decimals, for a width in file units.
 double ColumnUnitsToWidth(std::uint16_t units);
 
-// The sparse per-column settings of one worksheet: 64 x 256 directly indexed
-// slots, leaves allocated on first use and kept for the table's life.
+// The sparse per-column settings of one worksheet (see TXLSSparseIndex).
 class TXLSColumnInfoList {
 public:
     explicit TXLSColumnInfoList(XFReferences& xfs);
@@ -43,15 +41,8 @@ public:
     TXLSColumnInfoList(const TXLSColumnInfoList&) = delete;
     TXLSColumnInfoList& operator=(const TXLSColumnInfoList&) = delete;
 
-    TXLSColumnInfo* Find(std::int32_t column) {
-        if (!InRange(column)) return nullptr;
-        Leaf* leaf = leaves_[static_cast<unsigned>(column) >> 8].get();
-        const unsigned slot = static_cast<unsigned>(column) & 0xFF;
-        return leaf != nullptr && leaf->Present(slot) ? &leaf->entries[slot] : nullptr;
-    }
-    const TXLSColumnInfo* Find(std::int32_t column) const {
-        return const_cast<TXLSColumnInfoList*>(this)->Find(column);
-    }
+    TXLSColumnInfo* Find(std::int32_t column) { return entries_.Find(column); }
+    const TXLSColumnInfo* Find(std::int32_t column) const { return entries_.Find(column); }
     bool Exists(std::int32_t column) const { return Find(column) != nullptr; }
     // Null only for a column outside 0..kMaxColumnIndex.
     TXLSColumnInfo* FindOrCreate(std::int32_t column);
@@ -91,30 +82,14 @@ public:
     void SetHighestOutlineLevel(std::int32_t level) { highest_outline_ = level; }
 
     // 0 for each of them when the table is empty.
-    std::int32_t FirstColumn() const { return first_; }
-    std::int32_t LastColumn() const { return last_; }
-    std::int32_t Count() const { return count_; }
+    std::int32_t FirstColumn() const { return entries_.First(); }
+    std::int32_t LastColumn() const { return entries_.Last(); }
+    std::int32_t Count() const { return entries_.Count(); }
 
 private:
-    static constexpr unsigned kLeafSize = 256;
-
-    struct Leaf {
-        std::array<std::uint64_t, kLeafSize / 64> present{};
-        std::array<TXLSColumnInfo, kLeafSize> entries{};
-        bool Present(unsigned slot) const { return (present[slot >> 6] >> (slot & 63)) & 1U; }
-    };
-
-    static bool InRange(std::int32_t column) {
-        return static_cast<std::uint32_t>(column) <= static_cast<std::uint32_t>(kMaxColumnIndex);
-    }
-    std::int32_t Scan(std::int32_t from, std::int32_t to, int step) const;
-
     XFReferences& xfs_;
-    std::array<std::unique_ptr<Leaf>, 64> leaves_;
+    TXLSSparseIndex<TXLSColumnInfo, kMaxColumnIndex> entries_;
     TXLSColumnInfo default_;
-    std::int32_t first_ = 0;
-    std::int32_t last_ = 0;
-    std::int32_t count_ = 0;
     std::int32_t highest_outline_ = 0;
 };
 

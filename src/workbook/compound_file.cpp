@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 
+#include "workbook/little_endian.h"
 #include "workbook/xls_error.h"
 
 namespace xls {
@@ -33,19 +35,6 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1
 
 using Sector = std::array<std::uint8_t, kSectorSize>;
 
-void PutU16(std::uint8_t* at, std::uint16_t value) {
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void PutU64(std::uint8_t* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 std::uint64_t CeilDiv(std::uint64_t value, std::uint64_t divisor) { return (value + divisor - 1) / divisor; }
 
 bool IsValidStreamName(std::u16string_view name) {
@@ -58,22 +47,22 @@ bool IsValidStreamName(std::u16string_view name) {
 // A free directory entry: zero except for the three links.
 void PutEmptyEntry(std::uint8_t* entry) {
     std::memset(entry, 0, kDirectoryEntrySize);
-    PutU32(entry + 68, kNoStream);
-    PutU32(entry + 72, kNoStream);
-    PutU32(entry + 76, kNoStream);
+    le::Put32(entry + 68, kNoStream);
+    le::Put32(entry + 72, kNoStream);
+    le::Put32(entry + 76, kNoStream);
 }
 
 // A used entry without siblings, black, no class id, zero times.
 void PutEntry(std::uint8_t* entry, std::u16string_view name, std::uint8_t type, std::uint32_t child,
               std::uint32_t start, std::uint64_t size) {
     PutEmptyEntry(entry);
-    for (std::size_t i = 0; i < name.size(); ++i) PutU16(entry + 2 * i, name[i]);
-    PutU16(entry + 64, static_cast<std::uint16_t>(2 * (name.size() + 1)));
+    for (std::size_t i = 0; i < name.size(); ++i) le::Put16(entry + 2 * i, name[i]);
+    le::Put16(entry + 64, static_cast<std::uint16_t>(2 * (name.size() + 1)));
     entry[66] = type;
     entry[67] = kColourBlack;
-    PutU32(entry + 76, child);
-    PutU32(entry + 116, start);
-    PutU64(entry + 120, size);
+    le::Put32(entry + 76, child);
+    le::Put32(entry + 116, start);
+    le::Put64(entry + 120, size);
 }
 
 }  // namespace
@@ -126,38 +115,37 @@ CompoundFileWriter::~CompoundFileWriter() {
     if (sink_ != nullptr) Close();
 }
 
-// The file of Create(path), written through the C library with a large buffer.
-class CompoundFileWriter::StdioSink final : public XLSFileSink {
+// The file of Create(path), written through a file buffer with a large
+// buffer of its own. The path opens wide on Windows, so any name works.
+class CompoundFileWriter::FileSink final : public XLSFileSink {
 public:
-    explicit StdioSink(std::FILE* file) : file_(file), buffer_(std::make_unique<char[]>(kIoBufferSize)) {
-        std::setvbuf(file_, buffer_.get(), _IOFBF, kIoBufferSize);
+    FileSink() : buffer_(std::make_unique<char[]>(kIoBufferSize)) {
+        file_.pubsetbuf(buffer_.get(), kIoBufferSize);
     }
-    ~StdioSink() override {
-        if (file_ != nullptr) std::fclose(file_);
+    bool Open(const std::filesystem::path& path) {
+        return file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
     }
     bool Append(const void* data, std::size_t size) override {
-        return std::fwrite(data, 1, size, file_) == size;
+        const auto count = static_cast<std::streamsize>(size);
+        return file_.sputn(static_cast<const char*>(data), count) == count;
     }
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        return std::fflush(file_) == 0 && std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 &&
-               Append(data, size) && std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        const auto position = static_cast<std::streamoff>(offset);
+        return file_.pubseekpos(position, std::ios::out) == position && Append(data, size) &&
+               file_.pubsync() == 0;
     }
-    bool Close() {
-        const bool ok = std::fclose(file_) == 0;
-        file_ = nullptr;
-        return ok;
-    }
+    bool Close() { return file_.close() != nullptr; }
 
 private:
-    std::FILE* file_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> buffer_;  // declared first: the file buffer uses it until it closes
+    std::filebuf file_;
 };
 
-bool CompoundFileWriter::Create(const std::string& path) {
+bool CompoundFileWriter::Create(const std::filesystem::path& path) {
     if (sink_ != nullptr) throw XLSError("Compound file is already open");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    auto sink = std::make_unique<StdioSink>(file);
+    if (path.empty()) return false;
+    auto sink = std::make_unique<FileSink>();
+    if (!sink->Open(path)) return false;
     if (!Create(*sink)) return false;
     own_file_ = std::move(sink);
     return true;
@@ -314,7 +302,7 @@ bool CompoundFileWriter::WriteMiniFat(const Layout& layout) {
             const std::uint32_t mini = s * kEntriesPerSector + i;
             std::uint32_t entry = kFreeSect;
             if (mini < layout.mini_sectors) entry = mini + 1 == layout.mini_sectors ? kEndOfChain : mini + 1;
-            PutU32(sector.data() + 4 * i, entry);
+            le::Put32(sector.data() + 4 * i, entry);
         }
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
@@ -343,8 +331,8 @@ bool CompoundFileWriter::WriteFat(const Layout& layout) {
     for (std::uint32_t s = 0; s < layout.fat_sectors; ++s) {
         Sector sector;
         for (std::uint32_t i = 0; i < kEntriesPerSector; ++i)
-            PutU32(sector.data() + 4 * i,
-                   layout.FatEntry(static_cast<std::uint32_t>(s * kEntriesPerSector + i)));
+            le::Put32(sector.data() + 4 * i,
+                      layout.FatEntry(static_cast<std::uint32_t>(s * kEntriesPerSector + i)));
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
     return true;
@@ -358,10 +346,10 @@ bool CompoundFileWriter::WriteDifat(const Layout& layout) {
             const std::uint32_t entry = fat_index < layout.fat_sectors
                                             ? layout.fat_start + static_cast<std::uint32_t>(fat_index)
                                             : kFreeSect;
-            PutU32(sector.data() + 4 * i, entry);
+            le::Put32(sector.data() + 4 * i, entry);
         }
         const std::uint32_t next = s + 1 < layout.difat_sectors ? layout.difat_start + s + 1 : kEndOfChain;
-        PutU32(sector.data() + 4 * kFatIdsPerDifatSector, next);
+        le::Put32(sector.data() + 4 * kFatIdsPerDifatSector, next);
         if (!WriteRaw(sector.data(), sector.size())) return false;
     }
     return true;
@@ -370,21 +358,21 @@ bool CompoundFileWriter::WriteDifat(const Layout& layout) {
 bool CompoundFileWriter::WriteHeader(const Layout& layout) {
     Sector header{};
     std::copy(kSignature.begin(), kSignature.end(), header.begin());
-    PutU16(header.data() + 24, 0x003E);  // minor version
-    PutU16(header.data() + 26, 0x0003);  // major version 3: 512-byte sectors
-    PutU16(header.data() + 28, 0xFFFE);  // little-endian byte order mark
-    PutU16(header.data() + 30, 9);       // sector size 2^9
-    PutU16(header.data() + 32, 6);       // mini sector size 2^6
+    le::Put16(header.data() + 24, 0x003E);  // minor version
+    le::Put16(header.data() + 26, 0x0003);  // major version 3: 512-byte sectors
+    le::Put16(header.data() + 28, 0xFFFE);  // little-endian byte order mark
+    le::Put16(header.data() + 30, 9);       // sector size 2^9
+    le::Put16(header.data() + 32, 6);       // mini sector size 2^6
     // 40: directory sector count, always 0 in version 3.
-    PutU32(header.data() + 44, layout.fat_sectors);
-    PutU32(header.data() + 48, layout.directory_start);
-    PutU32(header.data() + 56, kMiniStreamCutoff);
-    PutU32(header.data() + 60, layout.mini_fat_start);
-    PutU32(header.data() + 64, layout.mini_fat_sectors);
-    PutU32(header.data() + 68, layout.difat_start);
-    PutU32(header.data() + 72, layout.difat_sectors);
+    le::Put32(header.data() + 44, layout.fat_sectors);
+    le::Put32(header.data() + 48, layout.directory_start);
+    le::Put32(header.data() + 56, kMiniStreamCutoff);
+    le::Put32(header.data() + 60, layout.mini_fat_start);
+    le::Put32(header.data() + 64, layout.mini_fat_sectors);
+    le::Put32(header.data() + 68, layout.difat_start);
+    le::Put32(header.data() + 72, layout.difat_sectors);
     for (std::uint32_t i = 0; i < kHeaderDifatSlots; ++i)
-        PutU32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
+        le::Put32(header.data() + 76 + 4 * i, i < layout.fat_sectors ? layout.fat_start + i : kFreeSect);
     return sink_->WriteAt(0, header.data(), header.size());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,7 +42,7 @@ public:
     // Creates the file, replacing an existing one. False when it cannot be
     // created (missing folder, no permission, ...). Throws XLSError when a
     // file is already open.
-    bool Create(const std::string& path);
+    bool Create(const std::filesystem::path& path);
     // Writes the compound file into `sink` instead, which must start empty
     // and outlive the writer's use of it; Close() leaves it to its owner.
     bool Create(XLSFileSink& sink);
@@ -62,7 +62,7 @@ public:
 
 private:
     class Stream;
-    class StdioSink;
+    class FileSink;
     struct Layout;
 
     std::size_t WriteStreamBytes(const void* data, std::size_t size);
@@ -80,7 +80,7 @@ private:
     void Reset();
 
     XLSFileSink* sink_ = nullptr;
-    std::unique_ptr<StdioSink> own_file_;
+    std::unique_ptr<FileSink> own_file_;
     std::unique_ptr<Stream> stream_;
     std::u16string stream_name_;
     // The first bytes of the stream while it may still go to the mini stream.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "workbook/biff_records.h"
 #include "workbook/color_manager.h"
 #include "workbook/xls_error.h"
 

@@ -18,10 +18,6 @@ namespace xls {
 
 class TXLSColorManager;
 
-inline constexpr std::uint16_t kRecordFont = 0x0031;
-inline constexpr std::uint16_t kRecordFormat = 0x041E;
-inline constexpr std::uint16_t kRecordXF = 0x00E0;
-inline constexpr std::uint16_t kRecordStyle = 0x0293;
 inline constexpr std::uint16_t kBiff8Version = 0x0600;
 
 // The save-time form of every slot of a keyed table (positions 0 .. count-1)

@@ -1,7 +1,6 @@
 #include "workbook/row_info.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "workbook/unit_rounding.h"
@@ -31,21 +30,9 @@ TXLSRowInfoList::TXLSRowInfoList(XFReferences& xfs) : xfs_(xfs) {
 TXLSRowInfoList::~TXLSRowInfoList() = default;
 
 TXLSRowInfo* TXLSRowInfoList::Create(std::int32_t row) {
-    if (!InRange(row)) return nullptr;
-    const unsigned r = static_cast<unsigned>(row);
-    auto& middle = top_[r >> 16];
-    if (!middle) middle = std::make_unique<Middle>();
-    auto& leaf = middle->leaves[(r >> 8) & 0xFF];
-    if (!leaf) leaf = std::make_unique<Leaf>();
-    const unsigned slot = r & 0xFF;
-    leaf->present[slot >> 6] |= std::uint64_t{1} << (slot & 63);
-    TXLSRowInfo& entry = leaf->entries[slot];
-    entry = TXLSRowInfo{};
-    entry.height = default_.height;
-    if (count_ == 0 || row < first_) first_ = row;
-    if (count_ == 0 || row > last_) last_ = row;
-    ++count_;
-    return &entry;
+    TXLSRowInfo fresh;
+    fresh.height = default_.height;
+    return entries_.Insert(row, fresh);
 }
 
 void TXLSRowInfoList::Remove(std::int32_t row) {
@@ -53,62 +40,13 @@ void TXLSRowInfoList::Remove(std::int32_t row) {
     if (entry == nullptr) return;
     // The entry holds one reference on its format.
     xfs_.Release(entry->format);
-    const unsigned slot = static_cast<unsigned>(row) & 0xFF;
-    Leaf* leaf = LeafOf(row);
-    leaf->present[slot >> 6] &= ~(std::uint64_t{1} << (slot & 63));
-    leaf->entries[slot] = TXLSRowInfo{};
-
-    if (count_ > 1) {
-        if (row == first_) {
-            const std::int32_t next = Scan(row + 1, last_, 1);
-            if (next >= 0) first_ = next;
-        }
-        if (row == last_) {
-            const std::int32_t previous = Scan(row - 1, first_, -1);
-            if (previous >= 0) last_ = previous;
-        }
-    }
-    --count_;
-    if (count_ <= 0 || last_ < first_) first_ = last_ = count_ = 0;
-}
-
-std::int32_t TXLSRowInfoList::Scan(std::int32_t from, std::int32_t to, int step) const {
-    std::int32_t row = from;
-    while (step > 0 ? row <= to : row >= to) {
-        if (!InRange(row)) return -1;
-        const unsigned r = static_cast<unsigned>(row);
-        const Leaf* leaf = LeafOf(row);
-        if (leaf == nullptr) {
-            // Jump over the whole missing leaf.
-            row = step > 0 ? static_cast<std::int32_t>((r | 0xFF) + 1)
-                           : static_cast<std::int32_t>(r & ~0xFFU) - 1;
-            continue;
-        }
-        const unsigned word = (r & 0xFF) >> 6;
-        const unsigned bit = r & 63;
-        if (step > 0) {
-            const std::uint64_t bits = leaf->present[word] >> bit;
-            if (bits != 0) {
-                const std::int32_t found = row + std::countr_zero(bits);
-                return found <= to ? found : -1;
-            }
-            row = static_cast<std::int32_t>((r | 63) + 1);
-        } else {
-            const std::uint64_t bits = leaf->present[word] << (63 - bit);
-            if (bits != 0) {
-                const std::int32_t found = row - std::countl_zero(bits);
-                return found >= to ? found : -1;
-            }
-            row = static_cast<std::int32_t>(r & ~63U) - 1;
-        }
-    }
-    return -1;
+    entries_.Erase(row);
 }
 
 std::int32_t TXLSRowInfoList::NextRow(std::int32_t row, TXLSRowInfo** entry) {
     if (entry != nullptr) *entry = nullptr;
-    if (!InRange(row) || count_ == 0) return -1;
-    const std::int32_t found = Scan(row, kMaxRowIndex, 1);
+    if (!entries_.InRange(row) || entries_.Count() == 0) return -1;
+    const std::int32_t found = entries_.Scan(row, kMaxRowIndex, 1);
     if (found >= 0 && entry != nullptr) *entry = Find(found);
     return found;
 }
@@ -166,7 +104,7 @@ void TXLSRowInfoList::SetOutlineLevel(std::int32_t row, std::int32_t level) {
 }
 
 void TXLSRowInfoList::CopyFrom(std::int32_t row, const TXLSRowInfo* source) {
-    if (!InRange(row)) return;
+    if (!entries_.InRange(row)) return;
     // Copied first: the source may be an entry of this table.
     const TXLSRowInfo from = source != nullptr ? *source : default_;
     TXLSRowInfo* entry = Find(row);
@@ -193,17 +131,8 @@ bool TXLSRowInfoList::IsDefault(const TXLSRowInfo& entry) const {
 
 std::int32_t TXLSRowInfoList::RecountOutline() {
     std::int32_t highest = 0;
-    for (const auto& middle : top_) {
-        if (!middle) continue;
-        for (const auto& leaf : middle->leaves) {
-            if (!leaf) continue;
-            for (unsigned slot = 0; slot < kLeafSize; ++slot) {
-                if (leaf->Present(slot)) {
-                    highest = std::max<std::int32_t>(highest, leaf->entries[slot].outline_level);
-                }
-            }
-        }
-    }
+    entries_.ForEach(
+        [&](const TXLSRowInfo& entry) { highest = std::max<std::int32_t>(highest, entry.outline_level); });
     highest_outline_ = highest;
     return highest;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 
+#include "workbook/sparse_index.h"
 #include "workbook/xf_references.h"
 
 namespace xls {
@@ -34,10 +33,8 @@ std::uint16_t RowHeightToTwips(double points);
 // Points for twips: twips / 20 rounded to a quarter point.
 double RowTwipsToHeight(std::uint16_t twips);
 
-// The sparse per-row settings of one worksheet. Entries live in 256-row
-// leaves reached by direct indexing (16 x 256 x 256 slots), so a look-up
-// never searches; leaves are allocated on first use and kept for the table's
-// life, so an entry's address stays valid until the entry is removed.
+// The sparse per-row settings of one worksheet (see TXLSSparseIndex: an
+// entry's address stays valid until the entry is removed).
 class TXLSRowInfoList {
 public:
     explicit TXLSRowInfoList(XFReferences& xfs);
@@ -45,13 +42,8 @@ public:
     TXLSRowInfoList(const TXLSRowInfoList&) = delete;
     TXLSRowInfoList& operator=(const TXLSRowInfoList&) = delete;
 
-    TXLSRowInfo* Find(std::int32_t row) {
-        if (!InRange(row)) return nullptr;
-        Leaf* leaf = LeafOf(row);
-        const unsigned slot = static_cast<unsigned>(row) & 0xFF;
-        return leaf != nullptr && leaf->Present(slot) ? &leaf->entries[slot] : nullptr;
-    }
-    const TXLSRowInfo* Find(std::int32_t row) const { return const_cast<TXLSRowInfoList*>(this)->Find(row); }
+    TXLSRowInfo* Find(std::int32_t row) { return entries_.Find(row); }
+    const TXLSRowInfo* Find(std::int32_t row) const { return entries_.Find(row); }
     // Null only for a row outside 0..kMaxRowIndex.
     TXLSRowInfo* FindOrCreate(std::int32_t row) {
         if (TXLSRowInfo* found = Find(row)) return found;
@@ -88,39 +80,16 @@ public:
     std::int32_t HighestOutlineLevel() const { return highest_outline_; }
 
     // 0 for each of them when the table is empty.
-    std::int32_t FirstRow() const { return first_; }
-    std::int32_t LastRow() const { return last_; }
-    std::int32_t Count() const { return count_; }
+    std::int32_t FirstRow() const { return entries_.First(); }
+    std::int32_t LastRow() const { return entries_.Last(); }
+    std::int32_t Count() const { return entries_.Count(); }
 
 private:
-    static constexpr unsigned kLeafSize = 256;
-
-    struct Leaf {
-        std::array<std::uint64_t, kLeafSize / 64> present{};
-        std::array<TXLSRowInfo, kLeafSize> entries{};
-        bool Present(unsigned slot) const { return (present[slot >> 6] >> (slot & 63)) & 1U; }
-    };
-    struct Middle {
-        std::array<std::unique_ptr<Leaf>, 256> leaves;
-    };
-
-    static bool InRange(std::int32_t row) {
-        return static_cast<std::uint32_t>(row) <= static_cast<std::uint32_t>(kMaxRowIndex);
-    }
-    Leaf* LeafOf(std::int32_t row) const {
-        const Middle* middle = top_[static_cast<unsigned>(row) >> 16].get();
-        return middle != nullptr ? middle->leaves[(static_cast<unsigned>(row) >> 8) & 0xFF].get() : nullptr;
-    }
     TXLSRowInfo* Create(std::int32_t row);
-    // The nearest present row in [from, to] searching up (step 1) or down (-1).
-    std::int32_t Scan(std::int32_t from, std::int32_t to, int step) const;
 
     XFReferences& xfs_;
-    std::array<std::unique_ptr<Middle>, 16> top_;
+    TXLSSparseIndex<TXLSRowInfo, kMaxRowIndex> entries_;
     TXLSRowInfo default_;
-    std::int32_t first_ = 0;
-    std::int32_t last_ = 0;
-    std::int32_t count_ = 0;
     std::int32_t highest_outline_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "workbook/column_info.h"
 #include "workbook/encode_rk.h"
 #include "workbook/format_records.h"
+#include "workbook/little_endian.h"
 #include "workbook/row_info.h"
 #include "workbook/string_table.h"
 #include "workbook/style_xf.h"
@@ -17,40 +18,6 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kRecordCalcMode = 0x000D;
-constexpr std::uint16_t kRecordCalcCount = 0x000C;
-constexpr std::uint16_t kRecordRefMode = 0x000F;
-constexpr std::uint16_t kRecordIteration = 0x0011;
-constexpr std::uint16_t kRecordDelta = 0x0010;
-constexpr std::uint16_t kRecordSaveRecalc = 0x005F;
-constexpr std::uint16_t kRecordDefColWidth = 0x0055;
-constexpr std::uint16_t kRecordDefaultRowHeight = 0x0225;
-constexpr std::uint16_t kRecordPrintHeaders = 0x002A;
-constexpr std::uint16_t kRecordPrintGridlines = 0x002B;
-constexpr std::uint16_t kRecordGridSet = 0x0082;
-constexpr std::uint16_t kRecordGuts = 0x0080;
-constexpr std::uint16_t kRecordWsBool = 0x0081;
-constexpr std::uint16_t kRecordHorizontalPageBreaks = 0x001B;
-constexpr std::uint16_t kRecordVerticalPageBreaks = 0x001A;
-constexpr std::uint16_t kRecordSetup = 0x00A1;
-constexpr std::uint16_t kRecordProtect = 0x0012;
-constexpr std::uint16_t kRecordScenProtect = 0x00DD;
-constexpr std::uint16_t kRecordObjProtect = 0x0063;
-constexpr std::uint16_t kRecordPassword = 0x0013;
-constexpr std::uint16_t kRecordBottomMargin = 0x0029;
-constexpr std::uint16_t kRecordTopMargin = 0x0028;
-constexpr std::uint16_t kRecordRightMargin = 0x0027;
-constexpr std::uint16_t kRecordLeftMargin = 0x0026;
-constexpr std::uint16_t kRecordVCenter = 0x0084;
-constexpr std::uint16_t kRecordHCenter = 0x0083;
-constexpr std::uint16_t kRecordFooter = 0x0015;
-constexpr std::uint16_t kRecordHeader = 0x0014;
-constexpr std::uint16_t kRecordWindow2 = 0x023E;
-constexpr std::uint16_t kRecordScl = 0x00A0;
-constexpr std::uint16_t kRecordSelection = 0x001D;
-constexpr std::uint16_t kRecordStandardWidth = 0x0099;
-constexpr std::uint16_t kRecordPane = 0x0041;
-
 constexpr std::int32_t kRowsPerBlock = 32;
 // The error code of #NUM! in a BOOLERR record.
 constexpr std::uint8_t kErrorNum = 0x24;
@@ -58,135 +25,21 @@ constexpr std::uint16_t kDefaultRowXF = 15;
 // The number of bytes a ROW record takes; DBCELL offsets start after the first.
 constexpr std::uint64_t kRowRecordSize = 20;
 
-// Little-endian writers into a record being assembled.
-std::uint8_t* Put8(std::uint8_t* p, std::uint8_t v) {
-    *p = v;
-    return p + 1;
-}
-std::uint8_t* Put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    return p + 2;
-}
-std::uint8_t* Put32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-    return p + 4;
-}
-std::uint8_t* PutDouble(std::uint8_t* p, double v) {
-    std::memcpy(p, &v, 8);
-    return p + 8;
-}
-std::uint8_t* PutHeader(std::uint8_t* p, std::uint16_t type, std::size_t body) {
-    return Put16(Put16(p, type), static_cast<std::uint16_t>(body));
-}
-
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
-// Appends one assembled record (header included). Records of cells and rows
-// never exceed the body limit; the rest go through the CONTINUE split.
-void AppendRecord(TXLSBlobList& list, const std::uint8_t* record, std::size_t size) {
-    if (size - 4 <= kMaxRecordBody) {
-        list.AppendBytes(record, size);
-        return;
-    }
-    // SplitRecord takes the body length from the buffer, not the header.
-    TXLSBlob blob(size);
-    blob.AddBytes(record, size);
-    list.AppendSplit(std::move(blob));
-}
-
-template <std::size_t N>
-void AppendRecord(TXLSBlobList& list, const std::uint8_t (&record)[N]) {
-    list.AppendBytes(record, N);
-}
-
-TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
-    TXLSBlob record = TXLSBlob::Record(type, 2);
-    record.AddWord(value);
-    return record;
-}
-
-TXLSBlob DoubleRecord(std::uint16_t type, double value) {
-    TXLSBlob record = TXLSBlob::Record(type, 8);
-    record.AddDouble(value);
-    return record;
-}
-
-// "&L" left "&C" centre "&R" right, each part only when it is not empty.
-std::u16string HeaderFooterText(const TXLSHeaderFooter& parts) {
-    std::u16string text;
-    auto add = [&](char16_t code, const std::u16string& part) {
-        if (part.empty()) return;
-        text += u'&';
-        text += code;
-        text += part;
-    };
-    add(u'L', parts.left);
-    add(u'C', parts.center);
-    add(u'R', parts.right);
-    return text;
-}
-
-// The rows above and columns left of frozen panes, both 0 when none are
-// frozen (or the split lies outside the file's grid).
-struct TXLSFrozenSplit {
-    std::int32_t rows = 0;
-    std::int32_t columns = 0;
-    bool any() const { return rows > 0 || columns > 0; }
-    // The pane holding the cursor: 0 lower right, 1 upper right, 2 lower
-    // left, 3 the only pane.
-    std::uint8_t ActivePane() const {
-        if (rows > 0 && columns > 0) return 0;
-        if (columns > 0) return 1;
-        return rows > 0 ? 2 : 3;
-    }
-};
-
-TXLSFrozenSplit FrozenSplit(const TXLSSheetView& view) {
-    TXLSFrozenSplit split;
-    if (!view.frozen_panes) return split;
-    if (view.freeze_row > 0 && view.freeze_row <= TXLSSheetWriter::kMaxFileRow) split.rows = view.freeze_row;
-    if (view.freeze_column > 0 && view.freeze_column <= TXLSSheetWriter::kMaxFileColumn)
-        split.columns = view.freeze_column;
-    return split;
-}
-
-TXLSBlob TextRecord(std::uint16_t type, const std::u16string& text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), 0xFFFF);
-    TXLSBlob record = TXLSBlob::Record(type, 3 + 2 * length);
-    record.AddWord(static_cast<std::uint16_t>(length));
-    record.AddByte(1);
-    record.AddWide(std::u16string_view(text).substr(0, length));
-    return record;
-}
-
 }  // namespace
-
-TXLSBlob MakeBOFRecord(std::uint16_t substream_type) {
-    TXLSBlob record = TXLSBlob::Record(kRecordBOF, 16);
-    record.AddWord(0x0600);  // BIFF8
-    record.AddWord(substream_type);
-    record.AddWord(0x18AF);       // build
-    record.AddWord(0x07CD);       // year
-    record.AddDWord(0x000080C9);  // file history flags
-    record.AddDWord(0x00000106);  // lowest version that can read the file
-    return record;
-}
 
 void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record) {
     if (record.Length() == 0) return;  // no record produced
     list.AppendSplit(std::move(record));
 }
 
-int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream) {
+bool WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream) {
     for (const TXLSBlobList* list :
          {&lists.head, &lists.settings, &lists.cells, &lists.drawing, &lists.view}) {
-        if (list->WriteTo(stream) != 1) return -1;
+        if (!list->WriteTo(stream)) return false;
     }
-    return 1;
+    return true;
 }
 
 // --- Row blocks
@@ -223,12 +76,12 @@ void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists
     dbcells_.shrink_to_fit();
 }
 
-int TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
+bool TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
     TXLSBlobList list = TXLSBlobList::Draining(stream);
     WriteCellBlocks(list);
     dbcells_.clear();
-    const int flushed = list.Flush();
-    return flushed == 1 && list.TotalSize() == counted ? 1 : -1;
+    const bool flushed = list.Flush();
+    return flushed && list.TotalSize() == counted;
 }
 
 void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {
@@ -280,18 +133,16 @@ void TXLSSheetWriter::WriteRowRecords(TXLSBlobList& list, std::int32_t from, std
         const std::uint16_t xf =
             info->has_format ? context_.formats.XFFileIndex(info->format) : kDefaultRowXF;
 
-        std::uint8_t record[20];
-        std::uint8_t* p = PutHeader(record, kRecordRow, 16);
-        p = Put16(p, U16(r));
-        p = Put16(p, U16(info->first_used_column >= 0 ? info->first_used_column : 0));
-        p = Put16(
-            p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0));
-        p = Put16(p, info->custom_height ? info->height : 0x00FF);
-        p = Put16(p, 0);
-        p = Put16(p, 0);
-        p = Put16(p, flags);
-        Put16(p, xf);
-        AppendRecord(list, record);
+        TXLSFixedRecord<16> record(kRecordRow);
+        record.Word(U16(r))
+            .Word(U16(info->first_used_column >= 0 ? info->first_used_column : 0))
+            .Word(U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0))
+            .Word(info->custom_height ? info->height : 0x00FF)
+            .Word(0)
+            .Word(0)
+            .Word(flags)
+            .Word(xf);
+        list.Append(record);
         row_level_ = std::max(row_level_, level);
     }
 }
@@ -359,18 +210,14 @@ void TXLSSheetWriter::FlushNumbers(TXLSBlobList& list) {
     numbers_ = Run{};
     // Every member of the run passed EncodeRK when it joined.
     if (run.count == 1) {
-        std::uint8_t record[14];
-        std::uint8_t* p = PutHeader(record, kRecordRK, 10);
-        p = Put16(p, U16(run.row));
-        p = Put16(p, U16(run.column));
-        p = Put16(p, CellXF(run.first.Cell()));
-        Put32(p, run_rk_[0]);
-        AppendRecord(list, record);
+        TXLSFixedRecord<10> record(kRecordRK);
+        record.Word(U16(run.row)).Word(U16(run.column)).Word(CellXF(run.first.Cell())).DWord(run_rk_[0]);
+        list.Append(record);
         written_.Widen(run.row, run.column);
         return;
     }
     WriteMultiCellRecord(list, run, kRecordMulRK, 4, [this](std::uint8_t* p, std::int32_t i) {
-        return Put32(p, run_rk_[static_cast<std::size_t>(i)]);
+        return le::Put32(p, run_rk_[static_cast<std::size_t>(i)]);
     });
 }
 
@@ -389,18 +236,18 @@ template <typename PutValue>
 void TXLSSheetWriter::WriteMultiCellRecord(TXLSBlobList& list, const Run& run, std::uint16_t type,
                                            std::size_t value_bytes, PutValue put_value) {
     const std::size_t body = 6 + (2 + value_bytes) * static_cast<std::size_t>(run.count);
-    scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), type, body);
-    p = Put16(p, U16(run.row));
-    p = Put16(p, U16(run.column));
+    scratch_.Reset();
+    std::uint8_t* p = le::PutRecordHeader(scratch_.AddSpace(4 + body), type, body);
+    p = le::Put16(p, U16(run.row));
+    p = le::Put16(p, U16(run.column));
     TXLSCellRef cell = run.first;
     for (std::int32_t i = 0; i < run.count; ++i) {
-        p = Put16(p, CellXF(cell.Cell()));
+        p = le::Put16(p, CellXF(cell.Cell()));
         p = put_value(p, i);
         if (i + 1 < run.count) cell = sheet_.cells.NextCellInRow(cell);
     }
-    Put16(p, U16(run.column + run.count - 1));
-    AppendRecord(list, scratch_.data(), scratch_.size());
+    le::Put16(p, U16(run.column + run.count - 1));
+    list.AppendBytes(scratch_.Data(), scratch_.Length());
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.column + run.count - 1);
 }
@@ -423,14 +270,9 @@ void TXLSSheetWriter::WriteMergedArea(TXLSBlobList& list, TXLSCellRef anchor) {
         }
     }
     if (r1 == r2 && c1 == c2) return;
-    std::uint8_t record[14];
-    std::uint8_t* p = PutHeader(record, kRecordMergedCells, 10);
-    p = Put16(p, 1);
-    p = Put16(p, U16(r1));
-    p = Put16(p, U16(r2));
-    p = Put16(p, U16(c1));
-    Put16(p, U16(c2));
-    AppendRecord(list, record);
+    TXLSFixedRecord<10> record(kRecordMergedCells);
+    record.Word(1).Word(U16(r1)).Word(U16(r2)).Word(U16(c1)).Word(U16(c2));
+    list.Append(record);
 }
 
 void TXLSSheetWriter::WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std::int32_t row,
@@ -460,19 +302,19 @@ void TXLSSheetWriter::WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std
 void TXLSSheetWriter::CloseBlock(TXLSBlobList& list, const RowBlock& block) {
     const std::uint64_t position = list.TotalSize();
     const std::size_t body = 4 + 2 * static_cast<std::size_t>(block.present_count);
-    scratch_.resize(4 + body);
-    std::uint8_t* p = PutHeader(scratch_.data(), kRecordDBCell, body);
-    p = Put32(p, static_cast<std::uint32_t>(position - block.start));
+    scratch_.Reset();
+    std::uint8_t* p = le::PutRecordHeader(scratch_.AddSpace(4 + body), kRecordDBCell, body);
+    p = le::Put32(p, static_cast<std::uint32_t>(position - block.start));
     std::uint64_t previous = block.start + kRowRecordSize;
     bool overflow = false;
     for (std::size_t i = 0; i < block.present.size(); ++i) {
         if (!block.present[i]) continue;
         const std::uint64_t offset = block.first_cell[i] - previous;
         overflow = overflow || offset > 0xFFFF;
-        p = Put16(p, overflow ? 0 : static_cast<std::uint16_t>(offset));
+        p = le::Put16(p, overflow ? 0 : static_cast<std::uint16_t>(offset));
         previous = block.first_cell[i];
     }
-    AppendRecord(list, scratch_.data(), scratch_.size());
+    list.AppendBytes(scratch_.Data(), scratch_.Length());
 
     dbcells_.push_back(position);
     if (block.present_count > 0) {
@@ -485,12 +327,9 @@ void TXLSSheetWriter::CloseBlock(TXLSBlobList& list, const RowBlock& block) {
 
 void TXLSSheetWriter::PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf) {
     if (xf == 0) return;  // a blank in the default format needs no record
-    std::uint8_t record[10];
-    std::uint8_t* p = PutHeader(record, kRecordBlank, 6);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    Put16(p, xf);
-    AppendRecord(list, record);
+    TXLSFixedRecord<6> record(kRecordBlank);
+    record.Word(U16(row)).Word(U16(column)).Word(xf);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
@@ -500,38 +339,28 @@ void TXLSSheetWriter::PutNumber(TXLSBlobList& list, std::int32_t row, std::int32
         PutBoolErr(list, row, column, xf, kErrorNum, true);
         return;
     }
-    std::uint8_t record[18];
-    std::uint8_t* p = PutHeader(record, kRecordNumber, 14);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    PutDouble(p, value);
-    AppendRecord(list, record);
+    TXLSFixedRecord<14> record(kRecordNumber);
+    record.Word(U16(row)).Word(U16(column)).Word(xf).Double(value);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
 void TXLSSheetWriter::PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                                   std::int32_t string_number) {
-    std::uint8_t record[14];
-    std::uint8_t* p = PutHeader(record, kRecordLabelSST, 10);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    Put32(p, static_cast<std::uint32_t>(context_.strings.SSTPosition(string_number)));
-    AppendRecord(list, record);
+    TXLSFixedRecord<10> record(kRecordLabelSST);
+    record.Word(U16(row))
+        .Word(U16(column))
+        .Word(xf)
+        .DWord(static_cast<std::uint32_t>(context_.strings.SSTPosition(string_number)));
+    list.Append(record);
     written_.Widen(row, column);
 }
 
 void TXLSSheetWriter::PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
                                  std::uint8_t value, bool is_error) {
-    std::uint8_t record[12];
-    std::uint8_t* p = PutHeader(record, kRecordBoolErr, 8);
-    p = Put16(p, U16(row));
-    p = Put16(p, U16(column));
-    p = Put16(p, xf);
-    p = Put8(p, value);
-    Put8(p, is_error ? 1 : 0);
-    AppendRecord(list, record);
+    TXLSFixedRecord<8> record(kRecordBoolErr);
+    record.Word(U16(row)).Word(U16(column)).Word(xf).Byte(value).Byte(is_error ? 1 : 0);
+    list.Append(record);
     written_.Widen(row, column);
 }
 
@@ -560,7 +389,7 @@ double TXLSSheetWriter::WrittenValue(TXLSCellRef cell) const {
 // --- Settings list
 
 void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
-    const TXLSPageSetup& s = sheet_.settings.page;
+    const TXLSPageSetup& page = sheet_.settings.page;
     AddSheetRecord(list, WordRecord(kRecordCalcMode, 1));
     AddSheetRecord(list, WordRecord(kRecordCalcCount, 100));
     AddSheetRecord(list, WordRecord(kRecordRefMode, 1));
@@ -569,89 +398,29 @@ void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
     AddSheetRecord(list, WordRecord(kRecordSaveRecalc, 1));
     AddSheetRecord(list, WordRecord(kRecordDefColWidth, 8));
     WriteColumnInfos(list);
-
     const TXLSRowInfo& default_row = sheet_.rows.Default();
-    TXLSBlob row_height = TXLSBlob::Record(kRecordDefaultRowHeight, 4);
-    row_height.AddWord(0);
-    row_height.AddWord(default_row.height_set ? default_row.height : 255);
-    AddSheetRecord(list, std::move(row_height));
+    AddSheetRecord(list, DefaultRowHeightRecord(default_row.height_set ? default_row.height : 255));
+    AddSheetRecord(list, WordRecord(kRecordPrintHeaders, page.print_headings ? 1 : 0));
+    AddSheetRecord(list, WordRecord(kRecordPrintGridlines, page.print_gridlines ? 1 : 0));
+    AddSheetRecord(list, WordRecord(kRecordGridSet, page.print_gridlines ? 0 : 1));
+    AddSheetRecord(list, GutsRecord(row_level_, column_level_));
+    AddSheetRecord(list,
+                   WsBoolRecord(sheet_.summary_rows_below, sheet_.summary_columns_right, page.fit_to_page));
+    AddSheetRecord(list, PageBreaksRecord(kRecordHorizontalPageBreaks, page.row_breaks, kMaxFileRow, 255));
+    AddSheetRecord(list,
+                   PageBreaksRecord(kRecordVerticalPageBreaks, page.column_breaks, kMaxFileColumn, 65535));
+    AddSheetRecord(list, SetupRecord(page));
+    WriteProtection(list);
+    AddSheetRecord(list, DimensionsRecord(written_));
+}
 
-    AddSheetRecord(list, WordRecord(kRecordPrintHeaders, s.print_headings ? 1 : 0));
-    AddSheetRecord(list, WordRecord(kRecordPrintGridlines, s.print_gridlines ? 1 : 0));
-    AddSheetRecord(list, WordRecord(kRecordGridSet, s.print_gridlines ? 0 : 1));
-
-    TXLSBlob guts = TXLSBlob::Record(kRecordGuts, 8);
-    guts.AddWord(U16(row_level_ * 29));
-    guts.AddWord(U16(column_level_ * 29));
-    guts.AddWord(U16(row_level_ > 0 ? row_level_ + 1 : 0));
-    guts.AddWord(U16(column_level_ > 0 ? column_level_ + 1 : 0));
-    AddSheetRecord(list, std::move(guts));
-
-    std::uint16_t wsbool = 0x0401;
-    if (sheet_.summary_rows_below) wsbool |= 0x0040;
-    if (sheet_.summary_columns_right) wsbool |= 0x0080;
-    if (s.fit_to_page) wsbool |= 0x0100;
-    AddSheetRecord(list, WordRecord(kRecordWsBool, wsbool));
-
-    auto page_breaks = [&](std::uint16_t type, const std::vector<std::int32_t>& breaks, std::int32_t limit,
-                           std::uint16_t span_end) {
-        if (breaks.empty()) return;
-        std::size_t taken = 0;
-        while (taken < breaks.size() && breaks[taken] <= limit) ++taken;
-        TXLSBlob record = TXLSBlob::Record(type, 2 + 6 * taken);
-        record.AddWord(static_cast<std::uint16_t>(taken));
-        for (std::size_t i = 0; i < taken; ++i) {
-            record.AddWord(U16(breaks[i]));
-            record.AddWord(0);
-            record.AddWord(span_end);
-        }
-        AddSheetRecord(list, std::move(record));
-    };
-    page_breaks(kRecordHorizontalPageBreaks, s.row_breaks, kMaxFileRow, 255);
-    page_breaks(kRecordVerticalPageBreaks, s.column_breaks, kMaxFileColumn, 65535);
-
-    TXLSBlob setup = TXLSBlob::Record(kRecordSetup, 34);
-    setup.AddWord(s.paper_size);
-    setup.AddWord(s.scale);
-    setup.AddWord(1);  // first page number
-    setup.AddWord(s.fit_width);
-    setup.AddWord(s.fit_height);
-    std::uint16_t flags = 0;
-    if (s.over_then_down) flags |= 0x0001;
-    if (s.portrait) flags |= 0x0002;
-    if (s.black_and_white) flags |= 0x0008;
-    if (s.draft) flags |= 0x0010;
-    if (s.print_notes) flags |= 0x0020;
-    setup.AddWord(flags);
-    setup.AddWord(600);
-    setup.AddWord(600);
-    setup.AddDouble(s.header_margin);
-    setup.AddDouble(s.footer_margin);
-    setup.AddWord(1);  // copies
-    AddSheetRecord(list, std::move(setup));
-
+void TXLSSheetWriter::WriteProtection(TXLSBlobList& list) {
     const TXLSSheetProtection& protection = sheet_.settings.protection;
-    if (protection.enabled) {
-        AddSheetRecord(list, WordRecord(kRecordProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordScenProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordObjProtect, 1));
-        AddSheetRecord(list, WordRecord(kRecordPassword, protection.password_verifier));
-    }
-
-    TXLSBlob dimensions = TXLSBlob::Record(kRecordDimensions, 14);
-    if (written_.any) {
-        dimensions.AddDWord(static_cast<std::uint32_t>(written_.first_row));
-        dimensions.AddDWord(static_cast<std::uint32_t>(written_.last_row + 1));
-        dimensions.AddWord(U16(written_.first_column));
-        dimensions.AddWord(U16(written_.last_column + 1));
-    } else {
-        dimensions.AddDWord(0);
-        dimensions.AddDWord(0);
-        dimensions.AddWord(0);
-        dimensions.AddWord(256);
-    }
-    dimensions.AddWord(0);
-    AddSheetRecord(list, std::move(dimensions));
+    if (!protection.enabled) return;
+    AddSheetRecord(list, WordRecord(kRecordProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordScenProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordObjProtect, 1));
+    AddSheetRecord(list, WordRecord(kRecordPassword, protection.password_verifier));
 }
 
 void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
@@ -671,15 +440,14 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
             ++last;
         }
         const std::int32_t level = info->outline_level & 7;
-        std::uint8_t record[16];
-        std::uint8_t* p = PutHeader(record, kRecordColInfo, 12);
-        p = Put16(p, U16(c));
-        p = Put16(p, U16(last == kMaxFileColumn && last > c ? kMaxFileColumn + 1 : last));
-        p = Put16(p, info->width);
-        p = Put16(p, context_.formats.XFFileIndex(info->format));
-        p = Put16(p, static_cast<std::uint16_t>(0x0002 | (info->hidden ? 0x0001 : 0) | (level << 8)));
-        Put16(p, 2);
-        AppendRecord(list, record);
+        TXLSFixedRecord<12> record(kRecordColInfo);
+        record.Word(U16(c))
+            .Word(U16(last == kMaxFileColumn && last > c ? kMaxFileColumn + 1 : last))
+            .Word(info->width)
+            .Word(context_.formats.XFFileIndex(info->format))
+            .Word(static_cast<std::uint16_t>(0x0002 | (info->hidden ? 0x0001 : 0) | (level << 8)))
+            .Word(2);
+        list.Append(record);
         column_level_ = std::max(column_level_, level);
         c = last + 1;
     }
@@ -691,19 +459,10 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
 void TXLSSheetWriter::WriteHead(TXLSBlobList& list, std::uint32_t bof_offset, std::uint64_t settings_size) {
     AddSheetRecord(list, MakeBOFRecord(kBOFWorksheet));
     if (first_present_row_ < 0) return;  // no row block holds a row: no INDEX
-    const std::size_t blocks = dbcells_.size();
-    const std::size_t body = 16 + 4 * blocks;
-    TXLSBlob index = TXLSBlob::Record(kRecordIndex, body);
-    index.AddDWord(0);
-    index.AddDWord(static_cast<std::uint32_t>(first_present_row_));
-    index.AddDWord(static_cast<std::uint32_t>(last_present_row_ + 1));
-    index.AddDWord(0);
-    // The cell blocks follow the BOF (20 bytes), this INDEX and the settings.
-    const std::uint64_t cells_start = std::uint64_t{bof_offset} + 20 + (4 + body) + settings_size;
-    for (const std::uint64_t position : dbcells_) {
-        index.AddDWord(static_cast<std::uint32_t>(cells_start + position));
-    }
-    AddSheetRecord(list, std::move(index));
+    // The cell blocks follow the BOF (20 bytes), the INDEX and the settings.
+    const std::uint64_t cells_start =
+        std::uint64_t{bof_offset} + 20 + IndexRecordSize(dbcells_.size()) + settings_size;
+    AddSheetRecord(list, IndexRecord(first_present_row_, last_present_row_, cells_start, dbcells_));
 }
 
 void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
@@ -714,81 +473,38 @@ void TXLSSheetWriter::WriteView(TXLSBlobList& list) {
     AddSheetRecord(list, DoubleRecord(kRecordLeftMargin, page.left_margin));
     AddSheetRecord(list, WordRecord(kRecordVCenter, page.center_vertically ? 1 : 0));
     AddSheetRecord(list, WordRecord(kRecordHCenter, page.center_horizontally ? 1 : 0));
-    AddSheetRecord(list, TextRecord(kRecordFooter, HeaderFooterText(page.footer)));
-    AddSheetRecord(list, TextRecord(kRecordHeader, HeaderFooterText(page.header)));
+    AddSheetRecord(list, HeaderFooterRecord(kRecordFooter, page.footer));
+    AddSheetRecord(list, HeaderFooterRecord(kRecordHeader, page.header));
 
-    const TXLSSheetView& s = sheet_.settings.view;
-    std::uint16_t flags = 0x00A4;
-    if (s.show_gridlines) flags |= 0x0002;
-    if (s.show_zero_values) flags |= 0x0010;
-    if (s.right_to_left) flags |= 0x0040;
-    if (s.selected) flags |= 0x0200;
-    if (s.visibility == 0) flags |= 0x0400;
-    if (s.page_layout_view) flags |= 0x0800;
-    const TXLSFrozenSplit split = FrozenSplit(s);
-    if (split.any()) flags |= 0x0108;  // frozen, and frozen without a split bar
-    std::int32_t top_row = 0;
-    if (s.scroll_row > 0) {
-        std::int32_t first_shown = 0;
-        while (first_shown < kMaxRowIndex && sheet_.rows.Hidden(first_shown)) ++first_shown;
-        top_row = std::min(std::max(s.scroll_row, first_shown), kMaxFileRow);
-    }
-    std::int32_t left_column = 0;
-    if (s.scroll_column > 0) {
-        std::int32_t first_shown = 0;
-        while (first_shown < kMaxColumnIndex && sheet_.columns.Hidden(first_shown)) ++first_shown;
-        left_column = std::max(s.scroll_column, first_shown);
-        if (left_column > kMaxFileColumn) left_column = 0;
-    }
-    TXLSBlob window = TXLSBlob::Record(kRecordWindow2, 18);
-    window.AddWord(flags);
-    window.AddWord(U16(top_row));
-    window.AddWord(U16(left_column));
-    window.AddWord(64);  // gridline colour: the system window-text colour
-    window.AddWord(0);
-    window.AddWord(0);
-    window.AddWord(0);
-    window.AddDWord(0);
-    AddSheetRecord(list, std::move(window));
-
-    if (s.zoom != 100) {
-        TXLSBlob scl = TXLSBlob::Record(kRecordScl, 4);
-        scl.AddWord(U16(s.zoom));
-        scl.AddWord(100);
-        AddSheetRecord(list, std::move(scl));
-    }
-
-    if (split.any()) {
-        TXLSBlob pane = TXLSBlob::Record(kRecordPane, 10);
-        pane.AddWord(U16(split.columns));
-        pane.AddWord(U16(split.rows));
-        pane.AddWord(U16(top_row + split.rows));  // first row shown in the lower pane
-        pane.AddWord(U16(left_column + split.columns));
-        pane.AddByte(split.ActivePane());
-        pane.AddByte(0);
-        AddSheetRecord(list, std::move(pane));
-    }
-
-    const TXLSCellArea& area = s.selection;
-    if (area.first_row <= kMaxFileRow && area.first_column <= kMaxFileColumn) {
-        TXLSBlob selection = TXLSBlob::Record(kRecordSelection, 15);
-        selection.AddByte(split.ActivePane());
-        selection.AddWord(U16(area.first_row));
-        selection.AddWord(U16(area.first_column));
-        selection.AddWord(0);
-        selection.AddWord(1);
-        selection.AddWord(U16(area.first_row));
-        selection.AddWord(U16(std::min(area.last_row, kMaxFileRow)));
-        selection.AddByte(static_cast<std::uint8_t>(area.first_column));
-        selection.AddByte(static_cast<std::uint8_t>(std::min(area.last_column, kMaxFileColumn)));
-        AddSheetRecord(list, std::move(selection));
-    }
-
+    const TXLSSheetView& view = sheet_.settings.view;
+    const TXLSFrozenSplit split = FrozenSplit(view);
+    const TXLSWindowOrigin origin = WindowOrigin();
+    AddSheetRecord(list, Window2Record(view, split, origin));
+    AddSheetRecord(list, SclRecord(view.zoom));
+    AddSheetRecord(list, PaneRecord(split, origin));
+    AddSheetRecord(list, SelectionRecord(view.selection, split));
     const std::uint16_t default_width = sheet_.columns.Default().width;
     if (default_width != kDefaultColumnWidthUnits)
         AddSheetRecord(list, WordRecord(kRecordStandardWidth, default_width));
-
     AddSheetRecord(list, TXLSBlob::Record(kRecordEOF, 0));
+}
+
+TXLSWindowOrigin TXLSSheetWriter::WindowOrigin() const {
+    // The window never opens on a hidden row or column.
+    const TXLSSheetView& view = sheet_.settings.view;
+    TXLSWindowOrigin origin;
+    if (view.scroll_row > 0) {
+        std::int32_t first_shown = 0;
+        while (first_shown < kMaxRowIndex && sheet_.rows.Hidden(first_shown)) ++first_shown;
+        origin.top_row = std::min(std::max(view.scroll_row, first_shown), kMaxFileRow);
+    }
+    if (view.scroll_column > 0) {
+        std::int32_t first_shown = 0;
+        while (first_shown < kMaxColumnIndex && sheet_.columns.Hidden(first_shown)) ++first_shown;
+        origin.left_column = std::max(view.scroll_column, first_shown);
+        if (origin.left_column > kMaxFileColumn) origin.left_column = 0;
+    }
+    return origin;
 }
 
 }  // namespace xls

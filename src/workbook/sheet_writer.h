@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "workbook/biff_records.h"
 #include "workbook/cell.h"
+#include "workbook/sheet_records.h"
 #include "workbook/sheet_settings.h"
 #include "workbook/xls_blob.h"
 #include "workbook/xls_stream.h"
@@ -17,30 +19,6 @@ class TXLSFormatRecords;
 class TXLSRowInfoList;
 class TXLSStringTable;
 class TXLSStyleXFs;
-
-// Record types of the worksheet substream.
-inline constexpr std::uint16_t kRecordBOF = 0x0809;
-inline constexpr std::uint16_t kRecordEOF = 0x000A;
-inline constexpr std::uint16_t kRecordIndex = 0x020B;
-inline constexpr std::uint16_t kRecordRow = 0x0208;
-inline constexpr std::uint16_t kRecordDBCell = 0x00D7;
-inline constexpr std::uint16_t kRecordBlank = 0x0201;
-inline constexpr std::uint16_t kRecordMulBlank = 0x00BE;
-inline constexpr std::uint16_t kRecordNumber = 0x0203;
-inline constexpr std::uint16_t kRecordRK = 0x027E;
-inline constexpr std::uint16_t kRecordMulRK = 0x00BD;
-inline constexpr std::uint16_t kRecordLabelSST = 0x00FD;
-inline constexpr std::uint16_t kRecordBoolErr = 0x0205;
-inline constexpr std::uint16_t kRecordMergedCells = 0x00E5;
-inline constexpr std::uint16_t kRecordColInfo = 0x007D;
-inline constexpr std::uint16_t kRecordDimensions = 0x0200;
-
-// BOF types.
-inline constexpr std::uint16_t kBOFWorkbookGlobals = 0x0005;
-inline constexpr std::uint16_t kBOFWorksheet = 0x0010;
-
-// The BOF record of the globals or of a worksheet (BIFF8, 16-byte body).
-TXLSBlob MakeBOFRecord(std::uint16_t substream_type);
 
 // Appends a record to a list, cut into CONTINUE records when its body is too long.
 void AddSheetRecord(TXLSBlobList& list, TXLSBlob&& record);
@@ -77,25 +55,8 @@ struct TXLSSheetLists {
     }
 };
 
-// Writes the five lists in order: 1, or -1 at the first short write.
-int WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
-
-// The first and last row and column of the cell records written, when any was.
-struct TXLSWrittenCells {
-    bool any = false;
-    std::int32_t first_row = 0;
-    std::int32_t last_row = 0;
-    std::int32_t first_column = 0;
-    std::int32_t last_column = 0;
-
-    void Widen(std::int32_t row, std::int32_t column) {
-        if (!any || row < first_row) first_row = row;
-        if (!any || row > last_row) last_row = row;
-        if (!any || column < first_column) first_column = column;
-        if (!any || column > last_column) last_column = column;
-        any = true;
-    }
-};
+// Writes the five lists in order; false at the first short write.
+bool WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
 
 // Assembles one worksheet substream (BOF .. EOF) in memory. Cells go out in
 // blocks of 32 rows, each closed by a DBCELL that the INDEX in front of the
@@ -115,9 +76,9 @@ public:
 
     // For a sheet built with a counting cells list (TXLSBlobList::Counting):
     // writes the cell records to `stream` as they are made, so that they are
-    // never held whole. 1, or -1 at a short write or when they do not come to
+    // never held whole. False at a short write or when they do not come to
     // the `counted` size that the offsets written before them rely on.
-    int StreamCells(XLSOutputStream& stream, std::uint64_t counted);
+    bool StreamCells(XLSOutputStream& stream, std::uint64_t counted);
 
     const TXLSWrittenCells& WrittenCells() const { return written_; }
     std::int32_t HighestRowOutlineLevel() const { return row_level_; }
@@ -149,9 +110,11 @@ private:
     void CloseBlock(TXLSBlobList& list, const RowBlock& block);
 
     void WriteSettings(TXLSBlobList& list);
+    void WriteProtection(TXLSBlobList& list);
     void WriteColumnInfos(TXLSBlobList& list);
     void WriteHead(TXLSBlobList& list, std::uint32_t bof_offset, std::uint64_t settings_size);
     void WriteView(TXLSBlobList& list);
+    TXLSWindowOrigin WindowOrigin() const;
 
     // Small records straight into a list.
     void PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf);
@@ -183,7 +146,7 @@ private:
     // The RK values of the pending number run, so that each number is
     // converted once; a run never spans more than the 256 file columns.
     std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
-    std::vector<std::uint8_t> scratch_;  // reused for the variable-length records
+    TXLSBlob scratch_;  // reused for the variable-length records of the row blocks
 };
 
 }  // namespace xls

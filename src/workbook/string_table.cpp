@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "workbook/biff_records.h"
+
 namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kRecordSST = 0x00FC;
-constexpr std::uint16_t kRecordExtSST = 0x00FF;
 constexpr std::size_t kInitialBuckets = 8;
 constexpr std::size_t kArrayStep = 100;
 constexpr std::size_t kArraySlack = 150;

@@ -42,19 +42,19 @@ IXLSWorksheet TXLSWorkbook::ActiveSheet() { return sheets_->ActiveSheet(); }
 int TXLSWorkbook::SaveAs(const std::string& file_name) { return SaveAs(file_name, default_save_format_); }
 
 int TXLSWorkbook::SaveAs(const std::string& file_name, int format) {
-    if (IsBlankName(file_name)) return kSaveFailed;
-    if (format != kSaveFormatBiff8) return kSaveFailed;
-    int result = kSaveFailed;
+    if (IsBlankName(file_name)) return SaveResultCode(SaveResult::kFailed);
+    if (format != kSaveFormatBiff8) return SaveResultCode(SaveResult::kFailed);
+    SaveResult result = SaveResult::kFailed;
     idle_ = false;
     try {
         result = SaveBiff8(*this, file_name);
     } catch (const std::exception&) {
         // Saving reports its outcome as a number and raises nothing.
-        result = kSaveFailed;
+        result = SaveResult::kFailed;
     }
     idle_ = true;
-    if (result != kSaveNotCreatable) last_file_name_ = file_name;
-    return result;
+    if (result != SaveResult::kNotCreatable) last_file_name_ = file_name;
+    return SaveResultCode(result);
 }
 
 }  // namespace xls

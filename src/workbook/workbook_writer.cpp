@@ -1,8 +1,12 @@
 #include "workbook/workbook_writer.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "workbook/biff_records.h"
 #include "workbook/compound_file.h"
+#include "workbook/little_endian.h"
+#include "workbook/sheet_records.h"
 #include "workbook/workbook.h"
 #include "workbook/worksheet.h"
 #include "workbook/worksheets.h"
@@ -11,44 +15,24 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint16_t kRecordCodePage = 0x0042;
-constexpr std::uint16_t kRecordDSF = 0x0161;
-constexpr std::uint16_t kRecordWindow1 = 0x003D;
-constexpr std::uint16_t kRecordBackup = 0x0040;
-constexpr std::uint16_t kRecordDateMode = 0x0022;
-constexpr std::uint16_t kRecordPrecision = 0x000E;
-constexpr std::uint16_t kRecordRefMode = 0x000F;
-constexpr std::uint16_t kRecordFnGroupCount = 0x009C;
-constexpr std::uint16_t kRecordBookBool = 0x00DA;
-constexpr std::uint16_t kRecordCountry = 0x008C;
-constexpr std::uint16_t kRecordRecalcId = 0x01C1;
-constexpr std::uint16_t kRecordBoundSheet = 0x0085;
-constexpr std::uint16_t kRecordSupBook = 0x01AE;
-constexpr std::uint16_t kRecordExternSheet = 0x0017;
-constexpr std::uint16_t kRecordMsoDrawingGroup = 0x00EB;
-
 constexpr std::uint16_t kCodePageUtf16 = 1200;
 constexpr std::size_t kStreamAlignment = 512;
 
-TXLSBlob WordRecord(std::uint16_t type, std::uint16_t value) {
-    TXLSBlob record = TXLSBlob::Record(type, 2);
-    record.AddWord(value);
-    return record;
-}
-
 // An OfficeArt record header: version in the low 4 bits, instance above.
-void AddOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance, std::uint16_t type,
-                        std::uint32_t length) {
+std::uint8_t* PutOfficeArtHeader(std::uint8_t* out, std::uint16_t version, std::uint16_t instance,
+                                 std::uint16_t type, std::uint32_t length) {
     const std::uint16_t ver_inst = static_cast<std::uint16_t>((version & 0x0F) | (instance << 4));
-    out[0] = static_cast<std::uint8_t>(ver_inst);
-    out[1] = static_cast<std::uint8_t>(ver_inst >> 8);
-    out[2] = static_cast<std::uint8_t>(type);
-    out[3] = static_cast<std::uint8_t>(type >> 8);
-    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    return le::Put32(le::Put16(le::Put16(out, ver_inst), type), length);
 }
 
-void AddU32(std::uint8_t* out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+// The path of a UTF-8 name: wide on Windows, the same bytes elsewhere. An
+// empty path (which no file can be created at) when the name is not UTF-8.
+std::filesystem::path PathFromUtf8(const std::string& name) {
+    try {
+        return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 TXLSSheetSource SourceOf(TXLSWorksheet& sheet) {
@@ -79,7 +63,7 @@ void TXLSWorkbookStreamWriter::AddGlobalRecord(TXLSBlobList& list, TXLSBlob&& re
     running_offset_ += list.TotalSize() - before;
 }
 
-int TXLSWorkbookStreamWriter::Build() {
+bool TXLSWorkbookStreamWriter::Build() {
     head_ = TXLSBlobList();
     tail_ = TXLSBlobList();
     running_offset_ = 0;
@@ -89,7 +73,7 @@ int TXLSWorkbookStreamWriter::Build() {
 
     TXLSWorksheets& sheets = workbook_.Sheets();
     if (sheets.Count() == 0) sheets.Add();
-    if (sheets.Count() == 0) return kSaveFailed;
+    if (sheets.Count() == 0) return false;
 
     selected_sheets_ = 0;
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
@@ -105,7 +89,7 @@ int TXLSWorkbookStreamWriter::Build() {
     WriteGlobalsTail();
     BuildSheets();
     WriteBoundSheets();
-    return kSaveOk;
+    return true;
 }
 
 void TXLSWorkbookStreamWriter::WriteGlobalsHead() {
@@ -167,18 +151,15 @@ void TXLSWorkbookStreamWriter::WriteGlobalsTail() {
 
     // The drawing group of a workbook without drawings: an empty property
     // table and the default split-menu colours.
-    std::uint8_t body[40];
-    AddOfficeArtHeader(body, 0xF, 0, 0xF000, 32);
-    AddOfficeArtHeader(body + 8, 3, 0, 0xF00B, 0);
-    AddOfficeArtHeader(body + 16, 0, 4, 0xF11E, 16);
-    AddU32(body + 24, 0x0800000D);
-    AddU32(body + 28, 0x0800000C);
-    AddU32(body + 32, 0x08000017);
-    AddU32(body + 36, 0x100000F7);
-    TXLSBiffWriter drawing_group(list);
-    drawing_group.BeginRecord(kRecordMsoDrawingGroup, sizeof body);
-    drawing_group.Append(body, sizeof body);
-    drawing_group.EndRecord();
+    TXLSBlob drawing_group = TXLSBlob::Record(kRecordMsoDrawingGroup, 40);
+    std::uint8_t* p = PutOfficeArtHeader(drawing_group.AddSpace(40), 0xF, 0, 0xF000, 32);
+    p = PutOfficeArtHeader(p, 3, 0, 0xF00B, 0);
+    p = PutOfficeArtHeader(p, 0, 4, 0xF11E, 16);
+    p = le::Put32(p, 0x0800000D);
+    p = le::Put32(p, 0x0800000C);
+    p = le::Put32(p, 0x08000017);
+    le::Put32(p, 0x100000F7);
+    list.Append(std::move(drawing_group));
 
     AddGlobalRecord(list, TXLSBlob::Record(kRecordEOF, 0));
 }
@@ -224,10 +205,9 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
     }
 }
 
-int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
-    int result = head_.WriteTo(stream);
-    if (result == kSaveOk) result = tail_.WriteTo(stream);
-    for (std::size_t i = 0; result == kSaveOk && i < sheets_.size(); ++i) result = WriteSheetTo(i, stream);
+bool TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
+    bool ok = head_.WriteTo(stream) && tail_.WriteTo(stream);
+    for (std::size_t i = 0; ok && i < sheets_.size(); ++i) ok = WriteSheetTo(i, stream);
     const std::uint64_t written = stream.Position();
     if (written % kStreamAlignment != 0) {
         const std::size_t padding = kStreamAlignment - written % kStreamAlignment;
@@ -237,56 +217,66 @@ int TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     head_ = TXLSBlobList();
     tail_ = TXLSBlobList();
     sheets_.clear();
-    return result == kSaveOk ? kSaveOk : kSaveFailed;
+    return ok;
 }
 
 TXLSSheetContext TXLSWorkbookStreamWriter::SheetContext() {
     return TXLSSheetContext{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
 }
 
-int TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
+bool TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
     const TXLSSheetLists& lists = *sheets_[index];
-    if (lists.head.WriteTo(stream) != 1 || lists.settings.WriteTo(stream) != 1) return kSaveFailed;
+    if (!lists.head.WriteTo(stream) || !lists.settings.WriteTo(stream)) return false;
     if (!lists.cells.IsCounting()) {
-        if (lists.cells.WriteTo(stream) != 1) return kSaveFailed;
+        if (!lists.cells.WriteTo(stream)) return false;
     } else {
         TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
         const TXLSSheetContext context = SheetContext();
         TXLSSheetWriter writer(source, context);
-        if (writer.StreamCells(stream, lists.cells.TotalSize()) != 1) return kSaveFailed;
+        if (!writer.StreamCells(stream, lists.cells.TotalSize())) return false;
     }
-    if (lists.drawing.WriteTo(stream) != 1 || lists.view.WriteTo(stream) != 1) return kSaveFailed;
-    return kSaveOk;
+    return lists.drawing.WriteTo(stream) && lists.view.WriteTo(stream);
 }
 
 namespace {
 
 // Writes the workbook stream into an open compound file and closes it.
-int WriteCompoundFile(TXLSWorkbook& workbook, CompoundFileWriter& file) {
+SaveResult WriteCompoundFile(TXLSWorkbook& workbook, CompoundFileWriter& file) {
     TXLSWorkbookStreamWriter writer(workbook);
-    int result = writer.Build();
-    if (result == kSaveOk) result = writer.Write(file.CreateStream(u"Workbook"));
+    const bool written = writer.Build() && writer.Write(file.CreateStream(u"Workbook"));
     // Closing writes the allocation tables and directory; a file that did
     // not close cleanly was not saved.
     const bool closed = file.Close();
-    return result == kSaveOk && closed ? kSaveOk : kSaveFailed;
+    return written && closed ? SaveResult::kOk : SaveResult::kFailed;
 }
 
 }  // namespace
 
-int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
+int SaveResultCode(SaveResult result) {
+    switch (result) {
+        case SaveResult::kOk:
+            return 1;
+        case SaveResult::kNotCreatable:
+            return -2;
+        case SaveResult::kFailed:
+            break;
+    }
+    return -1;
+}
+
+SaveResult SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name) {
     // A name of nothing but blanks and control characters trims to nothing.
     const bool blank = std::all_of(file_name.begin(), file_name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-    if (blank) return kSaveFailed;
+    if (blank) return SaveResult::kFailed;
     CompoundFileWriter file;
-    if (!file.Create(file_name)) return kSaveNotCreatable;
+    if (!file.Create(PathFromUtf8(file_name))) return SaveResult::kNotCreatable;
     return WriteCompoundFile(workbook, file);
 }
 
-int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink) {
+SaveResult SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink) {
     CompoundFileWriter file;
-    if (!file.Create(sink)) return kSaveFailed;
+    if (!file.Create(sink)) return SaveResult::kFailed;
     return WriteCompoundFile(workbook, file);
 }
 

@@ -15,16 +15,20 @@ namespace xls {
 
 class TXLSWorkbook;
 
-// Results of a save.
-inline constexpr int kSaveOk = 1;
-inline constexpr int kSaveFailed = -1;        // empty name, no sheet, or a failed write
-inline constexpr int kSaveNotCreatable = -2;  // the compound file could not be created
+// The outcome of a save.
+enum class SaveResult {
+    kOk,
+    kFailed,        // empty name, no sheet, or a failed write
+    kNotCreatable,  // the compound file could not be created
+};
+// The number the object model's callers know a result by: 1, -1 or -2.
+int SaveResultCode(SaveResult result);
 
 // Saves the workbook as a BIFF8 workbook stream inside a new compound file
-// (an existing file of that name is replaced). Returns kSaveOk or a failure.
-int SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
-// The same into a caller's empty sink (kSaveNotCreatable is then never the result).
-int SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink);
+// (an existing file of that name is replaced). `file_name` is UTF-8.
+SaveResult SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
+// The same into a caller's empty sink (kNotCreatable is then never the result).
+SaveResult SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink);
 
 // Assembles the whole BIFF8 workbook stream in memory - globals, then every
 // sheet - with every absolute offset known before the first byte is written,
@@ -36,13 +40,13 @@ public:
     TXLSWorkbookStreamWriter(const TXLSWorkbookStreamWriter&) = delete;
     TXLSWorkbookStreamWriter& operator=(const TXLSWorkbookStreamWriter&) = delete;
 
-    // Builds the globals and all sheets. kSaveFailed when the workbook has no
-    // sheet and none can be added; else kSaveOk.
-    int Build();
+    // Builds the globals and all sheets. False when the workbook has no
+    // sheet and none can be added.
+    bool Build();
     // Writes what Build assembled, then pads the stream with zeros to a
-    // multiple of 512 bytes (also after a failed write). kSaveOk, or
-    // kSaveFailed at the first short write. Frees the assembled records.
-    int Write(XLSOutputStream& stream);
+    // multiple of 512 bytes (also after a failed write). False at the first
+    // short write. Frees the assembled records.
+    bool Write(XLSOutputStream& stream);
 
     // Sheets of at least this many stored cells have their cell records made
     // twice, counted in Build and streamed in Write, instead of held whole;
@@ -61,7 +65,7 @@ private:
     void BuildSheets();
     void WriteBoundSheets();
     TXLSSheetContext SheetContext();
-    int WriteSheetTo(std::size_t index, XLSOutputStream& stream);
+    bool WriteSheetTo(std::size_t index, XLSOutputStream& stream);
 
     TXLSWorkbook& workbook_;
     TXLSFormatRecords formats_;

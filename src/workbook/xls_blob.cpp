@@ -5,10 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "workbook/biff_records.h"
+#include "workbook/little_endian.h"
 #include "workbook/xls_error.h"
 
 namespace xls {
 
+// AddWide copies UTF-16 code units as they are in memory.
 static_assert(std::endian::native == std::endian::little, "the record writers assume a little-endian host");
 
 TXLSBlob::TXLSBlob(std::size_t capacity) {
@@ -19,8 +22,7 @@ TXLSBlob::TXLSBlob(std::size_t capacity) {
 
 TXLSBlob TXLSBlob::Record(std::uint16_t type, std::size_t body_length) {
     TXLSBlob blob(4 + body_length);
-    blob.AddWord(type);
-    blob.AddWord(static_cast<std::uint16_t>(body_length));
+    le::PutRecordHeader(blob.AddSpace(4), type, body_length);
     return blob;
 }
 
@@ -40,10 +42,17 @@ void TXLSBlob::Put(std::size_t offset, const void* data, std::size_t size) {
     used_ = std::max(used_, offset + size);
 }
 
-void TXLSBlob::AddByte(std::uint8_t value) { Put(used_, &value, 1); }
-void TXLSBlob::AddWord(std::uint16_t value) { Put(used_, &value, 2); }
-void TXLSBlob::AddDWord(std::uint32_t value) { Put(used_, &value, 4); }
-void TXLSBlob::AddDouble(double value) { Put(used_, &value, 8); }
+std::uint8_t* TXLSBlob::AddSpace(std::size_t size) {
+    Reserve(used_, size);
+    std::uint8_t* at = bytes_.get() + used_;
+    used_ += size;
+    return at;
+}
+
+void TXLSBlob::AddByte(std::uint8_t value) { le::Put8(AddSpace(1), value); }
+void TXLSBlob::AddWord(std::uint16_t value) { le::Put16(AddSpace(2), value); }
+void TXLSBlob::AddDWord(std::uint32_t value) { le::Put32(AddSpace(4), value); }
+void TXLSBlob::AddDouble(double value) { le::PutDouble(AddSpace(8), value); }
 void TXLSBlob::AddBytes(const void* data, std::size_t size) { Put(used_, data, size); }
 void TXLSBlob::AddAnsi(std::string_view text) { Put(used_, text.data(), text.size()); }
 void TXLSBlob::AddWide(std::u16string_view text) { Put(used_, text.data(), text.size() * sizeof(char16_t)); }
@@ -52,8 +61,16 @@ void TXLSBlob::AddBlob(const TXLSBlob& other, std::size_t offset, std::size_t si
     Put(used_, other.Data() + offset, size);
 }
 
-void TXLSBlob::PutWord(std::size_t offset, std::uint16_t value) { Put(offset, &value, 2); }
-void TXLSBlob::PutDWord(std::size_t offset, std::uint32_t value) { Put(offset, &value, 4); }
+void TXLSBlob::PutWord(std::size_t offset, std::uint16_t value) {
+    std::uint8_t bytes[2];
+    le::Put16(bytes, value);
+    Put(offset, bytes, 2);
+}
+void TXLSBlob::PutDWord(std::size_t offset, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    le::Put32(bytes, value);
+    Put(offset, bytes, 4);
+}
 
 void TXLSBlob::Fill(std::size_t offset, std::size_t size, std::uint8_t value) {
     if (size == 0) return;
@@ -67,9 +84,7 @@ std::size_t TXLSBlob::RecordBodyLength() const {
     return static_cast<std::size_t>(bytes_[2]) | (static_cast<std::size_t>(bytes_[3]) << 8);
 }
 
-int TXLSBlob::WriteTo(XLSOutputStream& stream) const {
-    return stream.Write(bytes_.get(), used_) == used_ ? 1 : -1;
-}
+bool TXLSBlob::WriteTo(XLSOutputStream& stream) const { return stream.Write(bytes_.get(), used_) == used_; }
 
 std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record) {
     std::vector<TXLSBlob> pieces;
@@ -109,13 +124,13 @@ TXLSBlobList TXLSBlobList::Draining(XLSOutputStream& stream) {
     return list;
 }
 
-int TXLSBlobList::Flush() {
-    if (mode_ != Mode::Drain) return 1;
+bool TXLSBlobList::Flush() {
+    if (mode_ != Mode::Drain) return true;
     if (!chunks_.empty()) {
-        if (!drain_failed_ && chunks_.back().WriteTo(*drain_) != 1) drain_failed_ = true;
+        if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
         chunks_.clear();
     }
-    return drain_failed_ ? -1 : 1;
+    return !drain_failed_;
 }
 
 void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
@@ -127,7 +142,7 @@ void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
             if (mode_ == Mode::Drain && !chunks_.empty()) {
                 // The full chunk goes out and its room takes the next bytes;
                 // after a failed write the bytes are dropped, Flush reports it.
-                if (!drain_failed_ && chunks_.back().WriteTo(*drain_) != 1) drain_failed_ = true;
+                if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
                 chunks_.back().Reset();
             } else {
                 chunks_.emplace_back(kChunkSize);
@@ -171,45 +186,11 @@ void TXLSBlobList::ReadSlice(std::uint64_t offset, void* out, std::size_t size) 
     }
 }
 
-int TXLSBlobList::WriteTo(XLSOutputStream& stream) const {
+bool TXLSBlobList::WriteTo(XLSOutputStream& stream) const {
     for (const TXLSBlob& chunk : chunks_) {
-        if (chunk.WriteTo(stream) != 1) return -1;
+        if (!chunk.WriteTo(stream)) return false;
     }
-    return 1;
-}
-
-void TXLSBiffWriter::BeginRecord(std::uint16_t type, std::size_t total_body_length) {
-    const std::size_t first = std::min(total_body_length, kMaxRecordBody);
-    open_ = TXLSBlob::Record(type, first);
-    open_body_left_ = first;
-    remaining_ = total_body_length - first;
-    is_open_ = true;
-}
-
-void TXLSBiffWriter::Append(const void* data, std::size_t size) {
-    const auto* src = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        if (open_body_left_ == 0) {
-            // The open record is full: hand it over and go on in a CONTINUE record.
-            list_.Append(std::move(open_));
-            const std::size_t next = std::min(remaining_, kMaxRecordBody);
-            if (next == 0) throw XLSError("Record body longer than announced");
-            open_ = TXLSBlob::Record(kRecordContinue, next);
-            open_body_left_ = next;
-            remaining_ -= next;
-        }
-        const std::size_t take = std::min(size, open_body_left_);
-        open_.AddBytes(src, take);
-        open_body_left_ -= take;
-        src += take;
-        size -= take;
-    }
-}
-
-void TXLSBiffWriter::EndRecord() {
-    if (!is_open_) return;
-    list_.Append(std::move(open_));
-    is_open_ = false;
+    return true;
 }
 
 }  // namespace xls

@@ -6,17 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/fixed_record.h"
 #include "workbook/xls_stream.h"
 
 namespace xls {
 
-inline constexpr std::uint16_t kRecordContinue = 0x003C;
 // Largest record body BIFF8 allows; longer bodies go on in CONTINUE records.
 inline constexpr std::size_t kMaxRecordBody = 8224;
 
 // A growable little-endian byte buffer that holds one record while it is
-// built. Records are created with their exact size, so it normally never
-// grows; when it must, it grows to exactly the size needed.
+// built (every record but the fixed-size ones of TXLSFixedRecord). Records
+// are created with their exact size, so it normally never grows; when it
+// must, it grows to exactly the size needed.
 class TXLSBlob {
 public:
     TXLSBlob() = default;
@@ -38,6 +39,9 @@ public:
     void AddWide(std::u16string_view text);  // two bytes per unit, no terminator
     void AddBlob(const TXLSBlob& other);     // its used bytes
     void AddBlob(const TXLSBlob& other, std::size_t offset, std::size_t size);
+    // Makes `size` more bytes used and returns where they start, for the
+    // caller to fill with the le:: writers.
+    std::uint8_t* AddSpace(std::size_t size);
 
     // Overwrites at `offset`; raises the used length when the write ends past it.
     void PutWord(std::size_t offset, std::uint16_t value);
@@ -53,8 +57,8 @@ public:
     // For a buffer holding one record: the body length from its header.
     std::size_t RecordBodyLength() const;
 
-    // One write of the used bytes: 1 when all were written, else -1.
-    int WriteTo(XLSOutputStream& stream) const;
+    // One write of the used bytes: true when all were written.
+    bool WriteTo(XLSOutputStream& stream) const;
 
 private:
     void Reserve(std::size_t offset, std::size_t size);
@@ -89,14 +93,19 @@ public:
     // A list that writes its bytes to `stream` as they come; Flush() writes
     // the rest. The stream must outlive the list.
     static TXLSBlobList Draining(XLSOutputStream& stream);
-    // Writes the held bytes of a draining list: 1 when every byte appended so
-    // far reached the stream, else -1. Nothing to do for the other modes.
-    int Flush();
+    // Writes the held bytes of a draining list: true when every byte
+    // appended so far reached the stream. Nothing to do for the other modes.
+    bool Flush();
 
     // Takes the record and frees it after copying its bytes.
     void Append(TXLSBlob&& record);
     // Appends the record, split into CONTINUE records when its body is too long.
     void AppendSplit(TXLSBlob&& record);
+    template <std::size_t Body>
+    void Append(const TXLSFixedRecord<Body>& record) {
+        static_assert(Body <= kMaxRecordBody);
+        AppendBytes(record.Data(), record.Size());
+    }
     // Copies all bytes of another list; the other list keeps its own.
     void Append(const TXLSBlobList& other);
     void AppendBytes(const void* data, std::size_t size);
@@ -108,8 +117,8 @@ public:
     // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
     void ReadSlice(std::uint64_t offset, void* out, std::size_t size) const;
 
-    // One write per chunk, stopping at the first short write: 1 or -1.
-    int WriteTo(XLSOutputStream& stream) const;
+    // One write per chunk, stopping at the first short write: false then.
+    bool WriteTo(XLSOutputStream& stream) const;
 
 private:
     enum class Mode : std::uint8_t { Keep, Count, Drain };
@@ -119,23 +128,6 @@ private:
     Mode mode_ = Mode::Keep;
     XLSOutputStream* drain_ = nullptr;
     bool drain_failed_ = false;
-};
-
-// Builds a record whose body arrives in pieces, cutting it into the record and
-// CONTINUE records at kMaxRecordBody bytes.
-class TXLSBiffWriter {
-public:
-    explicit TXLSBiffWriter(TXLSBlobList& list) : list_(list) {}
-    void BeginRecord(std::uint16_t type, std::size_t total_body_length);
-    void Append(const void* data, std::size_t size);
-    void EndRecord();
-
-private:
-    TXLSBlobList& list_;
-    TXLSBlob open_;
-    std::size_t open_body_left_ = 0;  // room left in the open record's body
-    std::size_t remaining_ = 0;       // body bytes not yet placed in any record
-    bool is_open_ = false;
 };
 
 }  // namespace xls

@@ -1,17 +1,10 @@
 #pragma once
 
 // Helpers of the export component's tests: a small in-memory dataset whose
-// fields have any kind and display attributes, a temporary folder, and the
-// read-back of a saved file through xlrd (tests/tools/xls_dump.py).
+// fields have any kind and display attributes, and cell names.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,7 +13,6 @@
 #include <vector>
 
 #include "db/dataset.h"
-#include "db/date_time.h"
 #include "workbook/range.h"
 
 namespace d2xtest {
@@ -31,16 +23,6 @@ struct DateValue {
     double serial;
 };
 using Value = std::variant<std::monostate, bool, std::int64_t, double, DateValue, std::string>;
-
-inline double Serial(int year, int month, int day, int hour = 0, int minute = 0) {
-    vdb::CivilDateTime civil;
-    civil.year = year;
-    civil.month = month;
-    civil.day = day;
-    civil.hour = hour;
-    civil.minute = minute;
-    return vdb::EncodeDateTime(civil);
-}
 
 struct Column {
     std::string name;
@@ -219,83 +201,5 @@ inline std::string A1(const xls::TXLSRange& range) {
     if (range.Count() == 1) return first;
     return first + ":" + ColumnName(range.LastColumn() + 1) + std::to_string(range.LastRow() + 1);
 }
-
-// A fresh temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velora-d2x-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// What xlrd reads from a file, as the key=value lines of xls_dump.py --flat
-// ("sheets.0.cells.B7.value" ...). "exit" holds the script's exit code.
-class ReadBack {
-public:
-    explicit ReadBack(const std::string& file)
-        : ReadBack(Command{std::string("/usr/bin/python3 '") + VELORA_TEST_TOOLS_DIR +
-                           "/xls_dump.py' --flat '" + file + "' 2>&1"}) {}
-
-    // The key=value lines of another reader's command, for checks that pick
-    // their own facts (a whole dump of a large sheet is slow).
-    struct Command {
-        std::string text;
-    };
-    explicit ReadBack(const Command& command) {
-        std::FILE* pipe = popen(command.text.c_str(), "r");
-        if (pipe == nullptr) throw std::runtime_error("popen failed");
-        std::string output;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        const int status = pclose(pipe);
-        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        output_ = output;
-        std::size_t start = 0;
-        while (start < output.size()) {
-            std::size_t end = output.find('\n', start);
-            if (end == std::string::npos) end = output.size();
-            const std::string line = output.substr(start, end - start);
-            const std::size_t eq = line.find('=');
-            if (eq != std::string::npos) values_[line.substr(0, eq)] = line.substr(eq + 1);
-            start = end + 1;
-        }
-    }
-
-    int ExitCode() const { return exit_code_; }
-    const std::string& Output() const { return output_; }
-    bool Has(const std::string& key) const { return values_.count(key) != 0; }
-    // The value of a key; "<missing>" when the dump has none.
-    std::string operator[](const std::string& key) const {
-        const auto found = values_.find(key);
-        return found == values_.end() ? "<missing>" : found->second;
-    }
-    // A key of sheet `sheet` (0-based): Sheet(0, "cells.B7.value").
-    std::string Sheet(int sheet, const std::string& key) const {
-        return (*this)["sheets." + std::to_string(sheet) + "." + key];
-    }
-    // A fact of one cell: Cell(0, "B7", "font.bold").
-    std::string Cell(int sheet, const std::string& cell, const std::string& key) const {
-        return Sheet(sheet, "cells." + cell + "." + key);
-    }
-
-private:
-    int exit_code_ = -1;
-    std::string output_;
-    std::map<std::string, std::string> values_;
-};
 
 }  // namespace d2xtest

@@ -12,6 +12,9 @@
 
 #include "app/dataset2excel.h"
 #include "dataset2excel_test_support.h"
+#include "support/dates.h"
+#include "support/temp_folder.h"
+#include "support/xls_readback.h"
 #include "workbook/workbook.h"
 #include "workbook/xl_constants.h"
 #include "workbook/xls_error.h"
@@ -23,10 +26,10 @@ using d2xtest::A1;
 using d2xtest::Column;
 using d2xtest::DateValue;
 using d2xtest::FakeDataset;
-using d2xtest::ReadBack;
-using d2xtest::Serial;
-using d2xtest::TempFolder;
 using d2xtest::Value;
+using readback::ReadBack;
+using testsupport::Day;
+using testsupport::TempFolder;
 using vdb::FieldKind;
 
 std::vector<Value> Texts(std::initializer_list<const char*> texts) {
@@ -641,26 +644,25 @@ const KindCase kKindCases[] = {
     {"CURRENCY", FieldKind::kCurrency, 1234.5, "", "number", "1234.5", "#,##0.00"},
     {"CURRENCYFMT", FieldKind::kCurrency, 99.0, "Rp #,##0", "number", "99", "Rp #,##0"},
     // Dates and times: the display format converted, or the process formats.
-    {"DATE", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
-    {"DATEFMT", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "d-mmm-yy", "date", "2024-03-01",
-     "d-mmm-yy"},
+    {"DATE", FieldKind::kDate, DateValue{Day(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
+    {"DATEFMT", FieldKind::kDate, DateValue{Day(2024, 3, 1)}, "d-mmm-yy", "date", "2024-03-01", "d-mmm-yy"},
     // 14:30 is 29/48 of a day.
-    {"TIME", FieldKind::kTime, DateValue{Serial(1899, 12, 30, 14, 30)}, "", "date", "0.6041666666666666",
+    {"TIME", FieldKind::kTime, DateValue{Day(1899, 12, 30, 14, 30)}, "", "date", "0.6041666666666666",
      "hh:mm", "number"},
-    {"TIMEFMT", FieldKind::kTime, DateValue{Serial(1899, 12, 30, 14, 30)}, "h:nn ampm", "date",
+    {"TIMEFMT", FieldKind::kTime, DateValue{Day(1899, 12, 30, 14, 30)}, "h:nn ampm", "date",
      "0.6041666666666666", "h:mm AM/PM", "number"},
-    {"DATETIME", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date",
-     "2024-03-01T14:30:00", "dd/mm/yyyy hh:mm"},
-    {"MIDNIGHT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
-    {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz",
-     "date", "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
+    {"DATETIME", FieldKind::kDateTime, DateValue{Day(2024, 3, 1, 14, 30)}, "", "date", "2024-03-01T14:30:00",
+     "dd/mm/yyyy hh:mm"},
+    {"MIDNIGHT", FieldKind::kDateTime, DateValue{Day(2024, 3, 1)}, "", "date", "2024-03-01", "dd/mm/yyyy"},
+    {"DATETIMEFMT", FieldKind::kDateTime, DateValue{Day(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn:ss.zzz", "date",
+     "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm:ss.000"},
     // A timestamp is a date with the date-and-time format, even at midnight;
     // a null timestamp is an empty cell (not day 0, 30/12/1899).
-    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1)}, "", "date", "2024-03-01",
+    {"TIMESTAMP", FieldKind::kTimestamp, DateValue{Day(2024, 3, 1)}, "", "date", "2024-03-01",
      "dd/mm/yyyy hh:mm"},
-    {"TIMESTAMPTIME", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 14, 30)}, "", "date",
+    {"TIMESTAMPTIME", FieldKind::kTimestamp, DateValue{Day(2024, 3, 1, 14, 30)}, "", "date",
      "2024-03-01T14:30:00", "dd/mm/yyyy hh:mm"},
-    {"TIMESTAMPFMT", FieldKind::kTimestamp, DateValue{Serial(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn", "date",
+    {"TIMESTAMPFMT", FieldKind::kTimestamp, DateValue{Day(2024, 3, 1, 9, 5)}, "yyyy-mm-dd hh:nn", "date",
      "2024-03-01T09:05:00", "yyyy-mm-dd hh:mm"},
     {"TIMESTAMPNULL", FieldKind::kTimestamp, std::monostate{}, "", "blank", "null", "dd/mm/yyyy hh:mm"},
     // A Boolean becomes the text of its edit text.
@@ -698,7 +700,7 @@ TEST_F(Dataset2ExcelExport, ValueKindsAndNumberFormatsByFieldKind) {
 TEST_F(Dataset2ExcelExport, WithNumberFormatsDisabledBooleansStayBooleanAndDatesUnformatted) {
     const KindCase cases[] = {
         {"BOOLEAN", FieldKind::kBoolean, false, "", "bool", "false", "General"},
-        {"DATE", FieldKind::kDate, DateValue{Serial(2024, 3, 1)}, "", "number", "45352", "General"},
+        {"DATE", FieldKind::kDate, DateValue{Day(2024, 3, 1)}, "", "number", "45352", "General"},
         {"FLOAT", FieldKind::kFloat, 2.5, "0.00", "number", "2.5", "General"},
     };
     std::vector<Column> columns;
@@ -724,7 +726,7 @@ TEST_F(Dataset2ExcelExport, ProcessFormatsStandInForMissingDisplayFormats) {
     Column when;
     when.name = "WHEN";
     when.kind = FieldKind::kDateTime;
-    when.values = {DateValue{Serial(2024, 3, 1, 8, 0)}};
+    when.values = {DateValue{Day(2024, 3, 1, 8, 0)}};
     FakeDataset data({when});
     TDataset2Excel e;
     e.SetDataset(&data);

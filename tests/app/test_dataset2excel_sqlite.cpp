@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "app/dataset2excel.h"
-#include "dataset2excel_test_support.h"
 #include "db/connection.h"
 #include "db/query.h"
+#include "support/temp_folder.h"
+#include "support/xls_readback.h"
 
 namespace velora {
 namespace {
 
-using d2xtest::ReadBack;
-using d2xtest::TempFolder;
+using readback::ReadBack;
+using testsupport::TempFolder;
 
 // Makes the database file with plain SQLite, as anyone loading a KORDAN
 // snapshot would.

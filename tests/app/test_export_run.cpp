@@ -2,7 +2,7 @@
 // the sales file byte for byte, the product master workbook read back with
 // xlrd, the checks and their messages, filters that stay literal, and what
 // the run reports through its events. Every expectation is worked out by
-// hand from the fixture rows (export_test_support.h).
+// hand from the fixture rows (support/kordan_fixture.h).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,18 +17,22 @@
 #include "app/export_error.h"
 #include "app/export_run.h"
 #include "app/sql_date.h"
-#include "dataset2excel_test_support.h"
 #include "db/errors.h"
-#include "export_test_support.h"
+#include "support/dates.h"
+#include "support/file_bytes.h"
+#include "support/fixed_export_clock.h"
+#include "support/kordan_fixture.h"
+#include "support/temp_folder.h"
+#include "support/xls_readback.h"
 
 namespace velora {
 namespace {
 
 namespace fs = std::filesystem;
-using d2xtest::ReadBack;
-using d2xtest::TempFolder;
-using exporttest::Date;
-using exporttest::ReadFile;
+using readback::ReadBack;
+using testsupport::Day;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
 
 using Steps = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
@@ -36,14 +40,14 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-using exporttest::kHeader;
-using exporttest::kLine1;
-using exporttest::kLine2;
+using testsupport::kHeader;
+using testsupport::kLine1;
+using testsupport::kLine2;
 
 class ExportRunTest : public ::testing::Test {
 protected:
     ExportRunTest() {
-        exporttest::MakeFixtureDatabase(database_);
+        testsupport::MakeFixtureDatabase(database_);
         TExportRunEvents events;
         events.info = [this](const std::string& m) { infos_.push_back(m); };
         events.progress = [this](std::int64_t p, std::int64_t m) { steps_.emplace_back(p, m); };
@@ -52,15 +56,15 @@ protected:
         events.reveal_file = [this](const std::string& p) { revealed_.push_back(p); };
         events.copy_to_clipboard = [this](const std::string& sql) { clipboard_.push_back(sql); };
         events.developer_marker_exists = [this] { return marked_; };
-        run_ = std::make_unique<TExportRun>(events, exporttest::FixedClock());
+        run_ = std::make_unique<TExportRun>(events, testsupport::FixedExportClock());
     }
 
     void Connect() { run_->Connect("sqlite:" + database_, "USERQTL0", ""); }
 
     TExportRequest March(const std::string& salesman = "", const std::string& invoice = "") {
         TExportRequest request;
-        request.filter.start_date = Date(2017, 3, 1);
-        request.filter.end_date = Date(2017, 3, 31);
+        request.filter.start_date = Day(2017, 3, 1);
+        request.filter.end_date = Day(2017, 3, 31);
         request.filter.salesman = salesman;
         request.filter.invoice = invoice;
         request.folder = target_;
@@ -264,8 +268,8 @@ TEST_F(ExportRunTest, ChecksComeInOrderWithTheirMessagesAndWriteNothing) {
 
     // A start after the end: an empty result, reported, and the query stays open.
     TExportRequest reversed = March();
-    reversed.filter.start_date = Date(2017, 3, 31);
-    reversed.filter.end_date = Date(2017, 3, 1);
+    reversed.filter.start_date = Day(2017, 3, 31);
+    reversed.filter.end_date = Day(2017, 3, 1);
     EXPECT_EQ(run_->Preview(reversed.filter), 0);
     EXPECT_EQ(infos_, std::vector<std::string>{"Tidak ada data"});
     EXPECT_TRUE(run_->PreviewQuery().Active());
@@ -276,7 +280,7 @@ TEST_F(ExportRunTest, ChecksComeInOrderWithTheirMessagesAndWriteNothing) {
     no_folder.folder = "";
     EXPECT_EQ(message_of(no_folder), "Direktori tidak boleh kosong");
 
-    exporttest::WriteFile(folder_.File("a-file"), "x");
+    testsupport::WriteFile(folder_.File("a-file"), "x");
     TExportRequest blocked = March();
     blocked.folder = folder_.File("a-file") + "/SUB";
     EXPECT_EQ(message_of(blocked), "Force directories gagal");
@@ -300,7 +304,7 @@ TEST_F(ExportRunTest, MakesMissingFoldersWithTheirParents) {
 TEST_F(ExportRunTest, ASingleDayIsNamedByItsDateAndASecondRunReplacesTheFiles) {
     Connect();
     TExportRequest request = March();
-    request.filter.start_date = request.filter.end_date = Date(2017, 3, 2);
+    request.filter.start_date = request.filter.end_date = Day(2017, 3, 2);
     ASSERT_EQ(run_->Preview(request.filter), 1);
     EXPECT_EQ(run_->Export(request).sales_file, target_ + "/KORDAN-PENJUALAN-2017-03-02.csv");
     run_->Preview(request.filter);
@@ -417,7 +421,7 @@ TEST_F(ExportRunTest, TheWorkbookIsWrittenOnlyThroughTheFileItCreated) {
     // while the workbook is built: the linked file stays as it was and no
     // link takes the workbook's name.
     const std::string victim = folder_.File("victim");
-    exporttest::WriteFile(victim, "precious");
+    testsupport::WriteFile(victim, "precious");
     bool swapped = false;
     run_->MasterExporter().AfterDetailRow = [&](TDataset2Excel&, const xls::IXLSRange&, std::int64_t) {
         if (swapped) return;
@@ -476,10 +480,10 @@ TEST_F(ExportRunTest, PeriodsBeyondTheQueriesTwoDigitYearsAreRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {Date(1950, 1, 1), Date(2049, 12, 31), true},
-        {Date(1949, 12, 31), Date(2017, 3, 31), false},
-        {Date(2017, 1, 1), Date(2050, 12, 31), false},
-        {Date(2050, 1, 1), Date(2050, 1, 31), false},
+        {Day(1950, 1, 1), Day(2049, 12, 31), true},
+        {Day(1949, 12, 31), Day(2017, 3, 31), false},
+        {Day(2017, 1, 1), Day(2050, 12, 31), false},
+        {Day(2050, 1, 1), Day(2050, 1, 31), false},
     };
     Connect();
     for (const Case& c : cases) {
@@ -499,7 +503,7 @@ TEST_F(ExportRunTest, PeriodsBeyondTheQueriesTwoDigitYearsAreRefused) {
     // another period.
     ASSERT_EQ(run_->Preview(March().filter), 3);
     TExportRequest later = March();
-    later.filter.end_date = Date(2051, 1, 1);
+    later.filter.end_date = Day(2051, 1, 1);
     EXPECT_THROW(run_->Export(later), EExportError);
     EXPECT_FALSE(fs::exists(target_));
 }
@@ -528,8 +532,8 @@ TEST_F(ExportRunTest, TemporaryFilesOfEndedRunsGoAndThoseOfLiveRunsStay) {
     fs::create_directories(target_);
     const std::string ended = target_ + "/" + TemporaryName(kSalesName, child);
     const std::string live = target_ + "/" + TemporaryName(kMasterName, ::getppid());
-    exporttest::WriteFile(ended, "partial");
-    exporttest::WriteFile(live, "partial");
+    testsupport::WriteFile(ended, "partial");
+    testsupport::WriteFile(live, "partial");
     Connect();
     const TExportRequest request = March();
     run_->Preview(request.filter);

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "../db/kordan_templates.h"
 #include "app/export_sql.h"
 #include "app/sql_date.h"
 #include "app/sql_quote.h"
 #include "app/sql_substitution.h"
 #include "app/sql_templates.h"
-#include "export_test_support.h"
+#include "support/dates.h"
+#include "support/kordan_templates.h"
 
 namespace velora {
 namespace {
 
-using exporttest::Date;
+using testsupport::Day;
 
 // Index of the first line equal to `line`, or -1.
 int FindLine(const vdb::SqlLines& sql, const std::string& line) {
@@ -146,15 +146,15 @@ TEST(FormatSqlDate, RejectsTextsThatAreNoDateInTheShortFormat) {
 }
 
 TEST(ShortDate, WritesTwoDigitDayAndMonth) {
-    EXPECT_EQ(FormatShortDate(Date(2017, 3, 1)), "01/03/2017");
-    EXPECT_EQ(FormatShortDate(Date(2018, 12, 25)), "25/12/2018");
-    EXPECT_EQ(ParseShortDate("25/12/2018"), Date(2018, 12, 25));
+    EXPECT_EQ(FormatShortDate(Day(2017, 3, 1)), "01/03/2017");
+    EXPECT_EQ(FormatShortDate(Day(2018, 12, 25)), "25/12/2018");
+    EXPECT_EQ(ParseShortDate("25/12/2018"), Day(2018, 12, 25));
 }
 
 TEST(BuildSalesSql, PutsThePeriodAndQuotedFiltersInPlaceOfTheMarkers) {
     TExportFilter filter;
-    filter.start_date = Date(2017, 3, 1);
-    filter.end_date = Date(2017, 3, 31);
+    filter.start_date = Day(2017, 3, 1);
+    filter.end_date = Day(2017, 3, 31);
     filter.invoice = "7000";
     filter.salesman = "S01";
     vdb::SqlLines sql;
@@ -172,8 +172,8 @@ TEST(BuildSalesSql, PutsThePeriodAndQuotedFiltersInPlaceOfTheMarkers) {
 
 TEST(BuildSalesSql, LeavesTheFilterLinesCommentedWhenTheBoxesAreEmpty) {
     TExportFilter filter;
-    filter.start_date = Date(2017, 3, 25);
-    filter.end_date = Date(2017, 3, 25);
+    filter.start_date = Day(2017, 3, 25);
+    filter.end_date = Day(2017, 3, 25);
     vdb::SqlLines sql;
     BuildSalesSql(filter, sql);
     EXPECT_EQ(sql[84], "H.INVDATE BETWEEN '25-Mar-17' AND '25-Mar-17'");
@@ -183,8 +183,8 @@ TEST(BuildSalesSql, LeavesTheFilterLinesCommentedWhenTheBoxesAreEmpty) {
 
 TEST(BuildSalesSql, KeepsOperatorTextInsideItsQuotes) {
     TExportFilter filter;
-    filter.start_date = Date(2017, 3, 1);
-    filter.end_date = Date(2017, 3, 31);
+    filter.start_date = Day(2017, 3, 1);
+    filter.end_date = Day(2017, 3, 31);
     filter.invoice = "-- AND H.SLSNO=SLSXXX";  // holds the other marker
     filter.salesman = "A'B";
     vdb::SqlLines sql;
@@ -201,8 +201,8 @@ TEST(BuildSalesSql, KeepsOperatorTextInsideItsQuotes) {
 
 TEST(BuildMasterSql, IsTheBareTemplateForAllProducts) {
     TExportFilter filter;
-    filter.start_date = Date(2017, 3, 1);
-    filter.end_date = Date(2017, 3, 31);
+    filter.start_date = Day(2017, 3, 1);
+    filter.end_date = Day(2017, 3, 31);
     filter.invoice = "7000";
     vdb::SqlLines sql;
     BuildMasterSql(filter, false, sql);
@@ -211,8 +211,8 @@ TEST(BuildMasterSql, IsTheBareTemplateForAllProducts) {
 
 TEST(BuildMasterSql, AppendsTheProductsSoldWithTheSameMarkers) {
     TExportFilter filter;
-    filter.start_date = Date(2017, 3, 1);
-    filter.end_date = Date(2017, 3, 31);
+    filter.start_date = Day(2017, 3, 1);
+    filter.end_date = Day(2017, 3, 31);
     filter.invoice = "7000";
     vdb::SqlLines sql;
     BuildMasterSql(filter, true, sql);

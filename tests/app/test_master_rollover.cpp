@@ -8,10 +8,13 @@
 
 #include "app/export_sql.h"
 #include "app/master_run.h"
-#include "dataset2excel_test_support.h"
 #include "db/connection.h"
 #include "db/query.h"
-#include "export_test_support.h"
+#include "db/sqlite/kordan_schema.h"
+#include "support/fixed_export_clock.h"
+#include "support/kordan_fixture.h"
+#include "support/temp_folder.h"
+#include "support/xls_readback.h"
 
 namespace velora {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 constexpr int kProducts = 65'530;
 
 // Facts xlrd reads from the workbook as key=value lines.
-d2xtest::ReadBack ReadWithXlrd(const std::string& file) {
+readback::ReadBack ReadWithXlrd(const std::string& file) {
     const std::string script =
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
@@ -32,20 +35,20 @@ d2xtest::ReadBack ReadWithXlrd(const std::string& file) {
         "        if r < s.nrows and c < s.ncols and s.cell_type(r, c) != xlrd.XL_CELL_EMPTY:\n"
         "            print('%s.%d.%d=%s' % (s.name, r + 1, c + 1, s.cell_value(r, c)))\n";
     setenv("VELORA_XLRD_SCRIPT", script.c_str(), 1);
-    return d2xtest::ReadBack(
-        d2xtest::ReadBack::Command{"/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file + "' 2>&1"});
+    return readback::ReadBack(
+        readback::ReadBack::Command{"/usr/bin/python3 -c \"$VELORA_XLRD_SCRIPT\" '" + file + "' 2>&1"});
 }
 
 TEST(MasterRollover, ProductsBeyondOneSheetGoToSheet2WithItsOwnTitleAndHeader) {
-    d2xtest::TempFolder folder;
+    testsupport::TempFolder folder;
     const std::string database = folder.File("many.db");
-    exporttest::RunSql(database,
-                       std::string(vdb::KordanSchemaSql()) +
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                           std::to_string(kProducts) +
-                           ")"
-                           " INSERT INTO FMASTER (PCODE, PCODENAME, SORTNO, DATA01)"
-                           " SELECT printf('P%05d', i), 'Produk ' || i, i, 10 FROM n;");
+    testsupport::RunSql(database,
+                        std::string(vdb::KordanSchemaSql()) +
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                            std::to_string(kProducts) +
+                            ")"
+                            " INSERT INTO FMASTER (PCODE, PCODENAME, SORTNO, DATA01)"
+                            " SELECT printf('P%05d', i), 'Produk ' || i, i, 10 FROM n;");
     vdb::Connection connection;
     connection.SetServer("sqlite:" + database);
     connection.Open();
@@ -58,8 +61,9 @@ TEST(MasterRollover, ProductsBeyondOneSheetGoToSheet2WithItsOwnTitleAndHeader) {
     TDataset2Excel exporter;
     ApplyMasterExportSettings(exporter);
     std::vector<std::int64_t> steps;
-    const std::string path = SaveMasterWorkbook(exporter, master, folder.File(""), exporttest::FixedClock(),
-                                                [&](std::int64_t p, std::int64_t) { steps.push_back(p); });
+    const std::string path =
+        SaveMasterWorkbook(exporter, master, folder.File(""), testsupport::FixedExportClock(),
+                           [&](std::int64_t p, std::int64_t) { steps.push_back(p); });
     EXPECT_EQ(path, folder.File("KORDAN-MASTER-2017-03-25-143005.xls"));
     EXPECT_EQ(steps, (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 

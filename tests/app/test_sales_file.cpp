@@ -13,7 +13,9 @@
 #include "app/sales_file.h"
 #include "app/windows_1252.h"
 #include "dataset2excel_test_support.h"
-#include "export_test_support.h"
+#include "support/dates.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
@@ -22,11 +24,10 @@ namespace fs = std::filesystem;
 using d2xtest::Column;
 using d2xtest::DateValue;
 using d2xtest::FakeDataset;
-using d2xtest::Serial;
-using d2xtest::TempFolder;
 using d2xtest::Value;
-using exporttest::Date;
-using exporttest::ReadFile;
+using testsupport::Day;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
 
 Column Col(std::string name, vdb::FieldKind kind, std::vector<Value> values) {
     Column column;
@@ -57,23 +58,22 @@ TEST(EscapeValue, WritesSevenCharactersAsBackslashPairs) {
 }
 
 TEST(ExportDateForms, UseFourDigitYearsAndTwoDigitFields) {
-    const double value = Serial(2017, 3, 5, 14, 7) + 9.0 / 86400;  // 14:07:09
+    const double value = Day(2017, 3, 5, 14, 7) + 9.0 / 86400;  // 14:07:09
     EXPECT_EQ(FormatExportDate(value), "2017/03/05");
     EXPECT_EQ(FormatExportDateTime(value), "2017/03/05 14:07:09");
     EXPECT_EQ(FormatExportTime(value), "14:07:09");
     EXPECT_EQ(FormatFileDate(value), "2017-03-05");
-    EXPECT_EQ(FormatExportDateTime(Serial(2009, 12, 31)), "2009/12/31 00:00:00");
-    EXPECT_EQ(FormatExportTime(Serial(2017, 1, 1, 23, 59) + 59.0 / 86400), "23:59:59");
-    EXPECT_EQ(FormatFileDate(Date(2017, 3, 25)), "2017-03-25");
+    EXPECT_EQ(FormatExportDateTime(Day(2009, 12, 31)), "2009/12/31 00:00:00");
+    EXPECT_EQ(FormatExportTime(Day(2017, 1, 1, 23, 59) + 59.0 / 86400), "23:59:59");
+    EXPECT_EQ(FormatFileDate(Day(2017, 3, 25)), "2017-03-25");
 }
 
 TEST(SalesFileName, IsTheDayAloneOrTheRangeWithTheTime) {
-    EXPECT_EQ(SalesFileName(Date(2017, 3, 25), Date(2017, 3, 25), "143005"),
-              "KORDAN-PENJUALAN-2017-03-25.csv");
-    EXPECT_EQ(SalesFileName(Date(2017, 3, 1), Date(2017, 3, 31), "143005"),
+    EXPECT_EQ(SalesFileName(Day(2017, 3, 25), Day(2017, 3, 25), "143005"), "KORDAN-PENJUALAN-2017-03-25.csv");
+    EXPECT_EQ(SalesFileName(Day(2017, 3, 1), Day(2017, 3, 31), "143005"),
               "KORDAN-PENJUALAN-2017-03-01 to 2017-03-31-143005.csv");
     // Written as given when the start lies after the end.
-    EXPECT_EQ(SalesFileName(Date(2017, 4, 1), Date(2017, 3, 1), "090000"),
+    EXPECT_EQ(SalesFileName(Day(2017, 4, 1), Day(2017, 3, 1), "090000"),
               "KORDAN-PENJUALAN-2017-04-01 to 2017-03-01-090000.csv");
 }
 
@@ -105,11 +105,11 @@ FakeDataset RuleDataset() {
     std::vector<Column> columns(8);
     columns[0] = Col("INTCOL", vdb::FieldKind::kInteger, {std::int64_t{42}, Value{}});
     columns[1] = Col("NUMCOL", vdb::FieldKind::kFloat, {std::string("1234,5"), Value{}});
-    columns[2] = Col("DATECOL", vdb::FieldKind::kDate, {DateValue{Serial(2017, 3, 5)}, Value{}});
-    columns[3] = Col("TIMECOL", vdb::FieldKind::kTime,
-                     {DateValue{Serial(1899, 12, 30, 14, 7) + 9.0 / 86400}, Value{}});
-    columns[4] = Col("DTCOL", vdb::FieldKind::kDateTime,
-                     {DateValue{Serial(2017, 3, 5, 14, 7) + 9.0 / 86400}, Value{}});
+    columns[2] = Col("DATECOL", vdb::FieldKind::kDate, {DateValue{Day(2017, 3, 5)}, Value{}});
+    columns[3] =
+        Col("TIMECOL", vdb::FieldKind::kTime, {DateValue{Day(1899, 12, 30, 14, 7) + 9.0 / 86400}, Value{}});
+    columns[4] =
+        Col("DTCOL", vdb::FieldKind::kDateTime, {DateValue{Day(2017, 3, 5, 14, 7) + 9.0 / 86400}, Value{}});
     columns[5] = Col("TSCOL", vdb::FieldKind::kTimestamp, {std::string("05/03/2017 14:07:09"), Value{}});
     columns[6] = Col("TEXTCOL", vdb::FieldKind::kString, {std::string("it's\\\t"), std::string()});
     columns[7] = Col("BOOLCOL", vdb::FieldKind::kBoolean, {true, Value{}});
@@ -229,14 +229,14 @@ TEST(WriteSalesFile, AThousandRecordsGiveAThousandAndOneLines) {
 TEST(WriteSalesFile, ReplacesAnExistingFileOnlyWithACompleteOne) {
     TempFolder folder;
     const std::string path = folder.File("KORDAN-PENJUALAN-2017-03-25.csv");
-    exporttest::WriteFile(path, "old contents\r\n");
+    testsupport::WriteFile(path, "old contents\r\n");
     FakeDataset dataset = SmallSales();
     WriteSalesFile(dataset, path, "|");
     EXPECT_EQ(ReadFile(path).substr(0, 26), "INVNUMBER|OUTLETNAME|QTY\r\n");
 
     // A field that fails while the lines are written: the old file stays
     // and no partial file is left.
-    exporttest::WriteFile(path, "old contents\r\n");
+    testsupport::WriteFile(path, "old contents\r\n");
     std::vector<Column> columns(1);
     columns[0] = Col("WHEN", vdb::FieldKind::kDateTime, {std::string("not a date")});
     FakeDataset failing(std::move(columns));
@@ -278,7 +278,7 @@ TEST(PrepareTargetFolder, ChecksTheTextAndCreatesMissingParents) {
     EXPECT_EQ(PrepareTargetFolder(nested + "/"), nested + "/");  // existing, separator kept single
 
     const std::string file = folder.File("plain-file");
-    exporttest::WriteFile(file, "x");
+    testsupport::WriteFile(file, "x");
     try {
         PrepareTargetFolder(file + "/below");
         ADD_FAILURE() << "no error";

@@ -8,23 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "../common/temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
 constexpr char kMachineId[] = "0123456789abcdef0123456789abcdef";
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::string> Lines(const std::string& text, const std::string& eol) {
     std::vector<std::string> lines;
@@ -98,13 +92,13 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsTest, MissingAndEmptyValuesKeepTheBase) {
-    WriteAll(path_,
-             "[general]\r\n"
-             "lblserver=\r\n"
-             "lbluser=SALES01\r\n"
-             "lblpassw=\r\n"
-             "lbldirektori=\r\n"
-             "lbldb=KORDAN\r\n");
+    WriteFile(path_,
+              "[general]\r\n"
+              "lblserver=\r\n"
+              "lbluser=SALES01\r\n"
+              "lblpassw=\r\n"
+              "lbldirektori=\r\n"
+              "lbldb=KORDAN\r\n");
     Settings base = Sample();
     const Settings loaded = LoadSettings(path_, Protector(), base);
     base.user = "SALES01";
@@ -120,7 +114,7 @@ TEST_F(SettingsTest, MissingAndEmptyValuesKeepTheBase) {
 
 TEST_F(SettingsTest, SaveWritesAllEightKeysInOrderThePasswordProtected) {
     SaveSettings(path_, Sample(), Protector());
-    const std::string text = ReadAll(path_);
+    const std::string text = ReadFile(path_);
     const std::vector<std::string> lines = Lines(text, "\n");
     ASSERT_EQ(lines.size(), 9u) << text;
     EXPECT_EQ(lines[0], "[general]");
@@ -140,7 +134,7 @@ TEST_F(SettingsTest, SaveWritesAllEightKeysInOrderThePasswordProtected) {
 TEST_F(SettingsTest, EmptyValuesAreWrittenEmptyAndReadAsDefaults) {
     Settings cleared;  // all empty
     SaveSettings(path_, cleared, Protector());
-    EXPECT_EQ(ReadAll(path_),
+    EXPECT_EQ(ReadFile(path_),
               "[general]\n"
               "lblserver=\n"
               "lbluser=\n"
@@ -165,7 +159,7 @@ TEST_F(SettingsTest, InstallationFileWithPlainPasswordIsReadAndRewrittenProtecte
         "lblport=\r\n"
         "lbldb=ORCL\r\n"
         "lbldll=\r\n";
-    WriteAll(path_, installed);
+    WriteFile(path_, installed);
     const Settings loaded = LoadSettings(path_, Protector());
     EXPECT_EQ(loaded.server, "KORDAN-SRV:1521:dbqtl");
     EXPECT_EQ(loaded.password, "rahasia");
@@ -176,7 +170,7 @@ TEST_F(SettingsTest, InstallationFileWithPlainPasswordIsReadAndRewrittenProtecte
     Settings to_save = loaded;
     to_save.port = "";  // as the box shows it: empty stays empty
     SaveSettings(path_, to_save, Protector());
-    const std::string text = ReadAll(path_);
+    const std::string text = ReadFile(path_);
     const std::vector<std::string> before = Lines(installed, "\r\n");
     const std::vector<std::string> after = Lines(text, "\r\n");
     ASSERT_EQ(after.size(), before.size()) << text;
@@ -192,9 +186,9 @@ TEST_F(SettingsTest, InstallationFileWithPlainPasswordIsReadAndRewrittenProtecte
 }
 
 TEST_F(SettingsTest, OtherContentOfTheFileIsKept) {
-    WriteAll(path_, "; written by hand\n[general]\nlbluser=A\nextra=keep me\n\n[other]\nk=v\n");
+    WriteFile(path_, "; written by hand\n[general]\nlbluser=A\nextra=keep me\n\n[other]\nk=v\n");
     SaveSettings(path_, Sample(), Protector());
-    const std::string text = ReadAll(path_);
+    const std::string text = ReadFile(path_);
     EXPECT_TRUE(text.starts_with("; written by hand\n[general]\nlbluser=SALES01\nextra=keep me\nlblserver="))
         << text;
     EXPECT_TRUE(text.ends_with("lbldll=oci.dll\n\n[other]\nk=v\n")) << text;
@@ -207,7 +201,7 @@ TEST_F(SettingsTest, PasswordOfAnotherUserOrMachineOrAlteredIsLeftEmpty) {
     std::string altered = Protector().Protect("rahasia");
     altered[20] = altered[20] == 'A' ? 'B' : 'A';
     for (const std::string& value : {foreign_machine, foreign_user, altered}) {
-        WriteAll(path_, "[general]\r\nlbluser=SALES01\r\nlblpassw=" + value + "\r\n");
+        WriteFile(path_, "[general]\r\nlbluser=SALES01\r\nlblpassw=" + value + "\r\n");
         Settings base = DefaultSettings();
         base.password = "from before";
         SettingsLoadNotes notes;
@@ -238,7 +232,7 @@ TEST_F(SettingsTest, FilesWithCrLineEndsAreReadAndFilesWithoutTheSectionExplaine
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        WriteAll(path_, c.text);
+        WriteFile(path_, c.text);
         SettingsLoadNotes notes;
         const Settings loaded = LoadSettings(path_, Protector(), DefaultSettings(), &notes);
         EXPECT_EQ(loaded.user, c.user);
@@ -262,13 +256,13 @@ TEST_F(SettingsTest, UnwritableFileIsAnErrorNamingIt) {
 
 TEST_F(SettingsTest, FailedSaveLeavesTheFileAsItWas) {
     const std::string original = "[general]\r\nlbluser=A\r\n";
-    WriteAll(path_, original);
+    WriteFile(path_, original);
     const SecretProtector no_machine_id({folder_ / "config-user", std::string()});
     EXPECT_THROW(SaveSettings(path_, Sample(), no_machine_id), SettingsError);
     Settings broken = Sample();
     broken.direktori = "two\nlines";
     EXPECT_THROW(SaveSettings(path_, broken, Protector()), SettingsError);
-    EXPECT_EQ(ReadAll(path_), original);
+    EXPECT_EQ(ReadFile(path_), original);
 }
 
 TEST_F(SettingsTest, UnreadableFileIsAnErrorNamingIt) {

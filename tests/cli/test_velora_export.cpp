@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "../app/dataset2excel_test_support.h"
-#include "../app/export_test_support.h"
 #include "common/secret_protector.h"
+#include "support/file_bytes.h"
+#include "support/kordan_fixture.h"
+#include "support/temp_folder.h"
+#include "support/xls_readback.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using exporttest::ReadFile;
+using testsupport::ReadFile;
 
 struct Outcome {
     int exit = -1;
@@ -31,7 +33,7 @@ struct Outcome {
 class VeloraExport : public ::testing::Test {
 protected:
     VeloraExport() {
-        exporttest::MakeFixtureDatabase(database_);
+        testsupport::MakeFixtureDatabase(database_);
         fs::create_directories(home_);
     }
 
@@ -131,7 +133,7 @@ protected:
         return text.find(part) != std::string::npos;
     }
 
-    d2xtest::TempFolder folder_;
+    testsupport::TempFolder folder_;
     const std::string database_ = folder_.File("kordan.db");
     const std::string target_ = folder_.File("out");
     const std::string home_ = folder_.File("home");
@@ -193,7 +195,7 @@ TEST_F(VeloraExport, ExportsBothFilesAndPrintsTheirPaths) {
     EXPECT_EQ(lines[1].substr(0, target_.size() + 15), target_ + "/KORDAN-MASTER-");
     EXPECT_EQ(lines[1].substr(lines[1].size() - 4), ".xls");
     EXPECT_EQ(lines[2], "Finish");
-    EXPECT_EQ(ReadFile(lines[0]), exporttest::kHeader + exporttest::kLine1 + exporttest::kLine2);
+    EXPECT_EQ(ReadFile(lines[0]), testsupport::kHeader + testsupport::kLine1 + testsupport::kLine2);
     EXPECT_TRUE(fs::is_regular_file(lines[1]));
     // Not a terminal: progress as plain lines.
     EXPECT_TRUE(Contains(outcome.err, "sales file: 0% (0/2)\n")) << outcome.err;
@@ -202,12 +204,12 @@ TEST_F(VeloraExport, ExportsBothFilesAndPrintsTheirPaths) {
     EXPECT_FALSE(Contains(outcome.err, "\r"));
 
     // Only the products sold, unless --all-products.
-    const d2xtest::ReadBack sold(lines[1]);
+    const readback::ReadBack sold(lines[1]);
     EXPECT_EQ(sold.Sheet(0, "nrows"), "9");
     fs::remove_all(target_);
     const Outcome all = Run(March({"--salesman", "S01", "--all-products"}));
     ASSERT_EQ(all.exit, 0) << all.err;
-    const d2xtest::ReadBack every(Lines(all.out)[1]);
+    const readback::ReadBack every(Lines(all.out)[1]);
     EXPECT_EQ(every.Sheet(0, "nrows"), "10");
     EXPECT_EQ(every.Cell(0, "B10", "value"), "P003");
 }
@@ -240,10 +242,10 @@ TEST_F(VeloraExport, SeparatorOptionIncludingTheEmptyOne) {
 TEST_F(VeloraExport, ReadsTheSettingsFileAndLetsOptionsOverrideIt) {
     const std::string settings = folder_.File("velora-exporter.ini");
     const std::string from_settings = folder_.File("from-settings");
-    exporttest::WriteFile(settings, "[general]\r\nlblserver=" + database_ +
-                                        "\r\nlbluser=USERQTL0\r\nlblpassw=\r\n"
-                                        "lbldirektori=" +
-                                        from_settings + "\r\nlblseparate=;\r\n");
+    testsupport::WriteFile(settings, "[general]\r\nlblserver=" + database_ +
+                                         "\r\nlbluser=USERQTL0\r\nlblpassw=\r\n"
+                                         "lbldirektori=" +
+                                         from_settings + "\r\nlblseparate=;\r\n");
     const std::vector<std::string> period = {"--settings", settings,     "--from",     "2017-03-01",
                                              "--to",       "2017-03-31", "--salesman", "S01"};
     const Outcome outcome = Run(period);
@@ -257,7 +259,8 @@ TEST_F(VeloraExport, ReadsTheSettingsFileAndLetsOptionsOverrideIt) {
     const Outcome second = Run(overridden);
     ASSERT_EQ(second.exit, 0) << second.err;
     EXPECT_EQ(Lines(second.out)[0].substr(0, target_.size() + 1), target_ + "/");
-    EXPECT_EQ(ReadFile(Lines(second.out)[0]), exporttest::kHeader + exporttest::kLine1 + exporttest::kLine2);
+    EXPECT_EQ(ReadFile(Lines(second.out)[0]),
+              testsupport::kHeader + testsupport::kLine1 + testsupport::kLine2);
 
     // Without --settings the window's per-user file is the one read.
     fs::create_directories(home_ + "/config/velora-exporter");
@@ -361,7 +364,7 @@ TEST_F(VeloraExport, StoredPasswordsThatCannotBeUsedAreExplained) {
     // A password protected for another user (another key folder).
     const std::string foreign =
         velora::SecretProtector({folder_.File("other-user"), std::string("0123456789abcdef")}).Protect("x");
-    exporttest::WriteFile(
+    testsupport::WriteFile(
         settings, "[general]\nlblserver=localhost:1521:dbqtl\nlbluser=USERQTL0\nlblpassw=" + foreign + "\n");
     const std::vector<std::string> args = {"--settings", settings, "--from", "01/03/2017", "--dir", target_};
 
@@ -372,7 +375,7 @@ TEST_F(VeloraExport, StoredPasswordsThatCannotBeUsedAreExplained) {
                                   " (or set VELORA_PASSWORD)\n");
 
     fs::create_directories(config);
-    exporttest::WriteFile(key, std::string(32, 'k'));
+    testsupport::WriteFile(key, std::string(32, 'k'));
     fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     const Outcome shared_key = Run(args);
     EXPECT_EQ(shared_key.exit, 1);
@@ -383,7 +386,7 @@ TEST_F(VeloraExport, StoredPasswordsThatCannotBeUsedAreExplained) {
 
 TEST_F(VeloraExport, SettingsWithoutTheGeneralSectionAreExplained) {
     const std::string settings = folder_.File("velora-exporter.ini");
-    exporttest::WriteFile(settings, "lblseparate=;\n");
+    testsupport::WriteFile(settings, "lblseparate=;\n");
     const Outcome outcome = Run(March({"--settings", settings, "--salesman", "S01"}));
     ASSERT_EQ(outcome.exit, 0) << outcome.err;
     EXPECT_TRUE(Contains(outcome.err, "velora-export: The settings file " + settings +

@@ -7,21 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 TEST(IniFileRead, KeysValuesAndSections) {
     const IniFile file = IniFile::Parse(
@@ -135,7 +129,7 @@ TEST(IniFileDisk, MissingFileIsEmptyAndSaveLoadsBack) {
     EXPECT_EQ(file.ToText(), "");
     file.Set("general", "lbluser", "USERQTL0");
     file.Save(path);
-    EXPECT_EQ(ReadAll(path), "[general]\nlbluser=USERQTL0\n");
+    EXPECT_EQ(ReadFile(path), "[general]\nlbluser=USERQTL0\n");
     EXPECT_EQ(IniFile::Load(path).Get("general", "lbluser"), "USERQTL0");
     EXPECT_EQ(IniFile::Load(folder / "none" / "Tool.ini").ToText(), "");
 }
@@ -143,12 +137,12 @@ TEST(IniFileDisk, MissingFileIsEmptyAndSaveLoadsBack) {
 TEST(IniFileDisk, SaveReplacesTheFileKeepingItsModeAndLeavesNoTemporaryFile) {
     TempFolder folder;
     const auto path = folder / "Tool.ini";
-    WriteAll(path, "[general]\r\nlbluser=A\r\n");
+    WriteFile(path, "[general]\r\nlbluser=A\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     IniFile file = IniFile::Load(path);
     file.Set("general", "lbluser", "B");
     file.Save(path);
-    EXPECT_EQ(ReadAll(path), "[general]\r\nlbluser=B\r\n");
+    EXPECT_EQ(ReadFile(path), "[general]\r\nlbluser=B\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -161,13 +155,13 @@ TEST(IniFileDisk, SaveThroughASymbolicLinkUpdatesItsTarget) {
     TempFolder folder;
     const auto target = folder / "real.ini";
     const auto link = folder / "Tool.ini";
-    WriteAll(target, "[general]\nk=1\n");
+    WriteFile(target, "[general]\nk=1\n");
     std::filesystem::create_symlink("real.ini", link);
     IniFile file = IniFile::Load(link);
     file.Set("general", "k", "2");
     file.Save(link);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadAll(target), "[general]\nk=2\n");
+    EXPECT_EQ(ReadFile(target), "[general]\nk=2\n");
 }
 
 TEST(IniFileDisk, FailuresNameTheFile) {

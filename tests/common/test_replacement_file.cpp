@@ -12,23 +12,17 @@
 #include <set>
 #include <sstream>
 
-#include "temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
 
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -68,28 +62,28 @@ TEST(ReplacementFileName, IsHiddenBesideTheTargetAndEndsInPart) {
 TEST(ReplacementFile, CommitReplacesTheTargetAndDroppingLeavesItAlone) {
     TempFolder folder;
     const fs::path target = folder / "file.csv";
-    WriteAll(target, "old");
+    WriteFile(target, "old");
     {
         ReplacementFile dropped(target);
         dropped.Write("never");
     }
-    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(ReadFile(target), "old");
     EXPECT_EQ(Names(folder.path()), std::set<std::string>{"file.csv"});
 
     ReplacementFile file(target);
     file.Write("head");
     file.Write("-tail");
     file.WriteAt(0, "HEAD");
-    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(ReadFile(target), "old");
     file.Commit();
-    EXPECT_EQ(ReadAll(target), "HEAD-tail");
+    EXPECT_EQ(ReadFile(target), "HEAD-tail");
     EXPECT_EQ(Names(folder.path()), std::set<std::string>{"file.csv"});
 }
 
 TEST(ReplacementFile, ATemporaryFileSwappedForALinkIsNeverRenamedIntoPlace) {
     TempFolder folder;
     const fs::path victim = folder / "victim";
-    WriteAll(victim, "precious");
+    WriteFile(victim, "precious");
     const fs::path target = folder / "out.xls";
     ReplacementFile file(target);
     file.Write("first");
@@ -104,7 +98,7 @@ TEST(ReplacementFile, ATemporaryFileSwappedForALinkIsNeverRenamedIntoPlace) {
         EXPECT_EQ(std::string(e.what()),
                   "The temporary file " + file.TemporaryPath().string() + " was replaced by another");
     }
-    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_EQ(ReadFile(victim), "precious");
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
 }
 
@@ -138,7 +132,7 @@ TEST(AbandonedTemporaryFiles, OnlyThoseOfEndedProcessesOfThisMachineThatAreOursG
         {".KORDAN-MASTER-x.xls." + host + "-" + ended + "-0.tmp", false},
         {".KORDAN-MASTER-x.xls." + host + "-abc-0.part", false},
     };
-    for (const Case& c : cases) WriteAll(folder / c.name, "x");
+    for (const Case& c : cases) WriteFile(folder / c.name, "x");
 
     const int removed = RemoveAbandonedTemporaryFiles(
         folder.path(), [](std::string_view target) { return target.starts_with("KORDAN-"); });

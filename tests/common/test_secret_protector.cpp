@@ -11,19 +11,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "temp_folder.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
 
-constexpr char kMachineId[] = "0123456789abcdef0123456789abcdef";
+using testsupport::ReadFile;
+using testsupport::TempFolder;
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr char kMachineId[] = "0123456789abcdef0123456789abcdef";
 
 unsigned Mode(const std::filesystem::path& path) {
     struct stat info {};
@@ -86,9 +83,9 @@ TEST_F(SecretProtectorTest, KeyIsMadeOnFirstProtectPrivateAndReused) {
     EXPECT_EQ(Mode(root_ / "user" / "velora-exporter"), 0700u);
     EXPECT_EQ(Mode(root_ / "user"), 0700u);  // missing parents are private too
 
-    const std::string key = ReadAll(protector.KeyFile());
+    const std::string key = ReadFile(protector.KeyFile());
     protector.Protect("again");
-    EXPECT_EQ(ReadAll(protector.KeyFile()), key);
+    EXPECT_EQ(ReadFile(protector.KeyFile()), key);
     EXPECT_EQ(Make().Unprotect(value), "rahasia");  // a new protector for the same user
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(protector.KeyFolder()))
@@ -126,7 +123,7 @@ TEST_F(SecretProtectorTest, UnusableKeyOrNoMachineIdFails) {
     std::ofstream(folder / "key", std::ios::binary) << "short";
     const SecretProtector bad({folder, kMachineId});
     EXPECT_THROW(bad.Protect("x"), SecretProtectorError);
-    EXPECT_EQ(ReadAll(folder / "key"), "short");  // never overwritten
+    EXPECT_EQ(ReadFile(folder / "key"), "short");  // never overwritten
 
     const SecretProtector no_id = Make("user", std::string());
     try {

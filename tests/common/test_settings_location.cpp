@@ -8,10 +8,12 @@
 #include <string>
 
 #include "common/developer_marker.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace velora {
 namespace {
+
+using testsupport::TempFolder;
 
 namespace fs = std::filesystem;
 

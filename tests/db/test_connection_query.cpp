@@ -11,7 +11,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/sql_lines.h"
-#include "db_test_support.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ protected:
         }
     }
 
-    dbtest::TempDatabase db_;
+    testsupport::TempDatabase db_;
     std::vector<std::string> log_;
     vdb::Connection connection_;
     vdb::Query first_;

@@ -12,8 +12,8 @@
 
 #include "db/connection.h"
 #include "db/query.h"
-#include "db_test_support.h"
-#include "kordan_templates.h"
+#include "support/kordan_templates.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
     }
 
     std::string program_;
-    dbtest::TempDatabase scratch_{"SELECT 1"};
+    testsupport::TempDatabase scratch_{"SELECT 1"};
 };
 
 TEST_F(DemoDatabase, SameSeedSameFileAndTheRequestedSizes) {

@@ -9,7 +9,7 @@
 #include "db/connection.h"
 #include "db/errors.h"
 #include "db/query.h"
-#include "db_test_support.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ protected:
         query_.Open();
     }
 
-    dbtest::TempDatabase db_;
+    testsupport::TempDatabase db_;
     vdb::Connection connection_;
     vdb::Query query_;
 };

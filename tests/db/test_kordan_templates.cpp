@@ -15,8 +15,9 @@
 #include "db/connection.h"
 #include "db/query.h"
 #include "db/sqlite/kordan_schema.h"
-#include "db_test_support.h"
-#include "kordan_templates.h"
+#include "support/dates.h"
+#include "support/kordan_templates.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ class KordanTemplates : public ::testing::Test {
 protected:
     KordanTemplates() : db_(std::string(vdb::KordanSchemaSql()) + kFixtureRows), query_(&connection_) {
         connection_.SetServer("sqlite:" + db_.path());
-        connection_.SetClock(dbtest::FixedNow);
+        connection_.SetClock(testsupport::FixedNow);
         connection_.Open();
     }
 
@@ -137,7 +138,7 @@ protected:
         return rows;
     }
 
-    dbtest::TempDatabase db_;
+    testsupport::TempDatabase db_;
     vdb::Connection connection_;
     vdb::Query query_;
 };
@@ -403,7 +404,7 @@ TEST_F(KordanTemplates, ProductMasterRestrictedToProductsSoldInThePeriod) {
 // documented conventions: lower-case names, another column order, the
 // Oracle types as declared types, dates as ISO text.
 TEST(KordanByHand, DatabaseMadeWithTheSqlite3ShellWorksUnchanged) {
-    dbtest::TempDatabase folder("SELECT 1");
+    testsupport::TempDatabase folder("SELECT 1");
     const std::string path = (folder.dir() / "snapshot.sqlite").string();
     const std::string script = (folder.dir() / "load.sql").string();
     std::ofstream(script) << R"sql(

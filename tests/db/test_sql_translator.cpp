@@ -11,7 +11,8 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "db/sqlite/sql_translator.h"
-#include "db_test_support.h"
+#include "support/dates.h"
+#include "support/temp_database.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ private:
 
 vdb::Translation Translate(const std::string& sql) {
     FixedCatalog catalog;
-    return vdb::TranslateOracleSelect(sql, catalog, dbtest::FixedNow());
+    return vdb::TranslateOracleSelect(sql, catalog, testsupport::FixedNow());
 }
 
 struct Case {
@@ -169,7 +170,7 @@ protected:
               "                     ('2017-03-02 06:00:00', -2.25, 'ABC', 3);"),
           query_(&connection_) {
         connection_.SetServer(db_.path());
-        connection_.SetClock(dbtest::FixedNow);
+        connection_.SetClock(testsupport::FixedNow);
         connection_.Open();
     }
 
@@ -190,7 +191,7 @@ protected:
         return values.at(0);
     }
 
-    dbtest::TempDatabase db_;
+    testsupport::TempDatabase db_;
     vdb::Connection connection_;
     vdb::Query query_;
 };

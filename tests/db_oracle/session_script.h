@@ -65,6 +65,8 @@ public:
         if (!value.empty()) Bwl(value);
         return UB(flags);
     }
+    // Another message after this one, in the same data packet.
+    Ttc& Then(const Ttc& next) { return Raw(next.bytes()); }
     const Bytes& bytes() const { return b_; }
 
 private:
@@ -295,6 +297,12 @@ inline Ttc EndOfCall(std::uint16_t cursor, std::uint64_t rows, std::uint32_t err
     if (field_version >= 14) t.UB(0).UB(0);
     if (error != 0) t.Bwl(std::string(message) + "\n");
     return t;
+}
+
+// The end of a fetch that reached the last row: ORA-01403 after `rows` rows
+// in all on `cursor`.
+inline Ttc NoMoreRows(std::uint16_t cursor, std::uint64_t rows, std::uint8_t field_version = 13) {
+    return EndOfCall(cursor, rows, 1403, "ORA-01403: no data found", field_version);
 }
 
 }  // namespace script

@@ -100,6 +100,14 @@ const std::vector<Column> kOrderColumns = {
     {"CREATED", 12, 0, 0, 7}, {"AMOUNT", 2, 12, 2},
 };
 
+// The whole reply to SELECT 1 FROM dual on cursor 2: its describe, the
+// row, the end of the fetch.
+Ttc SelectOneReply() {
+    Ttc t = Describe({{"X", 2, 0, -127}});
+    t.U8(7).Raw({0x02, 0xC1, 0x02});
+    return t.Then(NoMoreRows(2, 1));
+}
+
 // 1, 'Ann', 'AB ', 2024-01-01 13:45:30, -12.5
 Ttc FirstOrderRow() {
     Ttc t;
@@ -125,8 +133,7 @@ TEST(OracleSession, LogonThenQueryAtEachNegotiatedFieldVersion) {
         Server s;
         Logon(s, c.server, c.is12c);
         Ttc reply = Describe(kOrderColumns, c.spoken);
-        reply.Raw(FirstOrderRow().bytes())
-            .Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found", c.spoken).bytes());
+        reply.Then(FirstOrderRow()).Then(NoMoreRows(1, 1, c.spoken));
         s.Data(reply).Data(Status());
         Listener listener({&s});
         auto connection = ConnectTo(listener);
@@ -176,7 +183,7 @@ TEST(OracleSession, DescribeAndErrorLayoutsFollowTheFieldVersion) {
     for (const std::uint8_t fv : {6, 8, 13, 14, 17, 18, 20, 24}) {
         SCOPED_TRACE(static_cast<int>(fv));
         Ttc t = Describe({{"ID", 2, 9, 0}, {"NAME", 1, 0, 0, 80, 1}}, fv);
-        t.Raw(EndOfCall(4, 10, 942, "ORA-00942: table or view does not exist", fv).bytes());
+        t.Then(EndOfCall(4, 10, 942, "ORA-00942: table or view does not exist", fv));
         OnePayload source(t.bytes());
         vdb::oracle::TtcReader reader(source);
         ASSERT_EQ(reader.U8(), 16);
@@ -222,7 +229,7 @@ TEST(OracleSession, RepeatedColumnsNullsAndServerExtras) {
     Logon(s);
     Ttc reply = Describe(kOrderColumns);
     reply.Raw({23, 1});  // server piggyback: query cache invalidation
-    reply.Raw(FirstOrderRow().bytes());
+    reply.Then(FirstOrderRow());
     // Row 2: CODE and CREATED repeat row 1; NAME is NULL.
     reply.U8(21).UB(3).U8(0x13);
     reply.U8(7).Raw({0x02, 0xC1, 0x03}).U8(0).Raw({0x02, 0xBF, 0x0B});
@@ -230,7 +237,7 @@ TEST(OracleSession, RepeatedColumnsNullsAndServerExtras) {
     reply.U8(15).UB(0).UB(0).UB(0);
     reply.U8(6).U8(0).UB(0).UB(0).UB(0).UB(0).UB(1).Bwl(Bytes{0x1E}).UB(0);
     reply.U8(7).Bwl("Eve").Bwl("CD ").Raw({0x07, 0x77, 0x64, 0x0C, 0x1F, 0x18, 0x3C, 0x3C}).Raw({0x01, 0x80});
-    reply.Raw(EndOfCall(1, 3, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(1, 3));
     s.Data(reply);
     Listener listener({&s});
     auto connection = ConnectTo(listener);
@@ -277,12 +284,12 @@ TEST(OracleSession, BatchesSpanPacketsAndRepeatAcrossFetches) {
     Ttc first = Describe({{"ID", 2, 9, 0}, {"NOTE", 1, 0, 0, 4000, 1}});
     first.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl(long_text);
     first.U8(7).Raw({0x02, 0xC1, 0x03}).Bwl("b");
-    first.Raw(EndOfCall(5, 2).bytes());
+    first.Then(EndOfCall(5, 2));
     s.Data(first);
     Ttc second;
     second.U8(21).UB(1).U8(0x02);  // ID repeats the last row of the first batch
     second.U8(7).Bwl("c");
-    second.Raw(EndOfCall(5, 3, 1403, "ORA-01403: no data found").bytes());
+    second.Then(NoMoreRows(5, 3));
     s.Data(second);
     Listener listener({&s});
     auto connection = ConnectTo(listener, 2);
@@ -305,9 +312,7 @@ TEST(OracleSession, ServerErrorsLeaveTheSessionUsable) {
         Logon(s);
         if (with_break) s.Marker(1).Marker(2);
         s.Data(EndOfCall(0, 0, 942, ora942));
-        Ttc ok = Describe({{"X", 2, 0, -127}});
-        ok.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(2, 1, 1403, "ORA-01403: no data found").bytes());
-        s.Data(ok).Data(Status());
+        s.Data(SelectOneReply()).Data(Status());
         Listener listener({&s});
         auto connection = ConnectTo(listener);
         try {
@@ -335,10 +340,10 @@ TEST(OracleSession, ShortErrorNumberWithoutAFullOneCarriesNoMessage) {
     Server s;
     Logon(s);
     Ttc first = Describe({{"ID", 2, 9, 0}});
-    first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1, 0, {}, 13, 0, 1403).bytes());
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Then(EndOfCall(3, 1, 0, {}, 13, 0, 1403));
     s.Data(first);
     Ttc second;
-    second.U8(7).Raw({0x02, 0xC1, 0x03}).Raw(EndOfCall(3, 2, 1403, "ORA-01403: no data found").bytes());
+    second.U8(7).Raw({0x02, 0xC1, 0x03}).Then(NoMoreRows(3, 2));
     s.Data(second);
     Listener listener({&s});
     auto connection = ConnectTo(listener, 1);
@@ -417,7 +422,7 @@ TEST(OracleSession, LogonFailures) {
         s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply());
         Ttc t;
         t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x939);
-        t.Raw(Status().bytes());
+        t.Then(Status());
         s.Data(t);
         cases.push_back({"10g verifier", s,
                          "Cannot log on: the account has only the old 10G password verifier, which this "
@@ -435,7 +440,7 @@ TEST(OracleSession, LogonFailures) {
         s.Accept().Data(ProtocolReply(13)).Data(DataTypesReply());
         Ttc t;
         t.U8(8).UB(2).Pair("AUTH_SESSKEY", kSessionKey12c, 1).Pair("AUTH_VFR_DATA", kSalt12c, 0x1234);
-        t.Raw(Status().bytes());
+        t.Then(Status());
         s.Data(t);
         cases.push_back({"unknown verifier", s, "unsupported password verifier (type 0x1234)"});
     }
@@ -556,7 +561,7 @@ TEST(OracleSession, ValueFormsOfEachType) {
     reply.Raw({0x0D, 0x03, 0x01, 0x1F, 0x87, 0x01, 0x04, 0x00, 0x02, 0x08, 0xCB, 0x00});        // ROWID
     // NOTHING (max size 0) carries no bytes at all.
     reply.Raw({0x02, 0xC1, 0x02});  // AFTER = 1
-    reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(1, 1));
     s.Data(reply);
     Listener listener({&s});
     auto connection = ConnectTo(listener);
@@ -606,7 +611,7 @@ TEST(OracleSession, ConnectionLostMidFetch) {
     Server s;
     Logon(s);
     Ttc first = Describe({{"ID", 2, 9, 0}});
-    first.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(3, 1).bytes());
+    first.U8(7).Raw({0x02, 0xC1, 0x02}).Then(EndOfCall(3, 1));
     s.Data(first);
     Ttc cut;
     cut.U8(7).Raw({0x02});  // half a value, then the socket closes
@@ -632,7 +637,7 @@ TEST(OracleSession, UnreadableColumnsAreNamedAndTheirCursorClosed) {
     Ttc reply = Describe({{"ID", 2, 9, 0}, {"NOTES", 112, 0, 0, 4000, 1}});
     reply.U8(7).Raw({0x02, 0xC1, 0x02}).UB(1).UB(5).UB(8132).Bwl(Bytes(40, 0xAB));  // a CLOB locator
     reply.U8(7).Raw({0x02, 0xC1, 0x03}).UB(0);                                      // a NULL CLOB
-    reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(7, 2));
     s.Data(reply).Data(Status());
     Listener listener({&s});
     auto connection = ConnectTo(listener);
@@ -663,7 +668,7 @@ TEST(OracleSession, UrowidBooleanAndIntervalsAreShownAsText) {
     reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x02, 63});
     reply.Bwl(Bytes{0x80, 0x00, 0x00, 0x01, 62, 63, 64, 0x9D, 0xCD, 0x65, 0x00});
     reply.U8(7).Bwl(Bytes{4}).Bwl(Bytes{0x02, 'a', 'b', 'c'}).Bwl(Bytes{0x00}).U8(0).U8(0);
-    reply.Raw(EndOfCall(1, 2, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(1, 2));
     s.Data(reply);
     Listener listener({&s});
     auto connection = ConnectTo(listener);
@@ -720,7 +725,7 @@ TEST(OracleSession, LocalTimeZoneValuesAreShownInTheSessionTimeZone) {
         s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
         Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
         reply.U8(7).Raw({0x0B, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01, 0x07, 0x5B, 0xCA, 0x00});
-        reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+        reply.Then(NoMoreRows(1, 1));
         s.Data(reply);
         Listener listener({&s});
         auto connection = ConnectTo(listener);
@@ -740,7 +745,7 @@ TEST(OracleSession, LocalTimeZoneValuesOfARegionZoneDatabaseAreRefused) {
     s.Data(Auth1Reply(true)).Data(Auth2Reply(kServerResponse12c));
     Ttc reply = Describe({{"SEEN", 231, 0, 6, 11}});
     reply.U8(7).Raw({0x07, 0x78, 0x7C, 0x06, 0x1E, 0x0B, 0x01, 0x01});
-    reply.Raw(EndOfCall(1, 1, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(1, 1));
     s.Data(reply);
     Listener listener({&s});
     auto connection = ConnectTo(listener);
@@ -775,11 +780,9 @@ TEST(OracleSession, JsonVectorObjectAndRefCursorColumnsAreRefusedAfterTheWholeRe
         reply.UB(16).Bwl(Bytes(16, 0x01)).UB(0).UB(0).UB(1).UB(5).UB(0).Bwl(Bytes(5, 0x02));  // an object
         reply.U8(1).Raw(inner_describe).UB(8 + id);  // a cursor the server opened
     }
-    reply.Raw(EndOfCall(7, 2, 1403, "ORA-01403: no data found").bytes());
+    reply.Then(NoMoreRows(7, 2));
     s.Data(reply);
-    Ttc ok = Describe({{"X", 2, 0, -127}});
-    ok.U8(7).Raw({0x02, 0xC1, 0x02}).Raw(EndOfCall(2, 1, 1403, "ORA-01403: no data found").bytes());
-    s.Data(ok).Data(Status());
+    s.Data(SelectOneReply()).Data(Status());
     Listener listener({&s});
     auto connection = ConnectTo(listener);
     try {
@@ -854,7 +857,7 @@ TEST(OracleSession, RepeatedValuesCannotInflateABatchWithoutBound) {
         Ttc t = Describe({{"ID", 2, 9, 0}, {"NOTE", 1, 0, 0, 4000, 1}});
         t.U8(7).Raw({0x02, 0xC1, 0x02}).Bwl(note);
         for (int i = 0; i < 50; ++i) t.U8(21).UB(2).U8(0x01).U8(7).Raw({0x02, 0xC1, 0x03});
-        t.Raw(EndOfCall(3, 51, 1403, "ORA-01403: no data found").bytes());
+        t.Then(NoMoreRows(3, 51));
         s.Data(t);
         Listener listener({&s});
         auto options = Options(100);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "db/oracle/oracle_connection.h"
 #include "db/oracle/tcp_transport.h"
 #include "session_script.h"
+#include "support/loopback_listener.h"
 
 namespace {
 
@@ -32,34 +32,15 @@ using vdb::oracle::OracleConnection;
 // closes it or 30 s pass: a server that froze.
 class FrozenServer {
 public:
-    explicit FrozenServer(Bytes reply = {}) {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listen_fd_ < 0 ||
-            ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listen_fd_, 1) != 0 ||
-            ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "cannot listen on loopback";
-        }
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this, reply = std::move(reply)] { Serve(reply); });
-    }
-    ~FrozenServer() {
-        thread_.join();
-        ::close(listen_fd_);
-    }
-    std::uint16_t port() const { return port_; }
+    explicit FrozenServer(Bytes reply = {}) : thread_([this, reply = std::move(reply)] { Serve(reply); }) {}
+    ~FrozenServer() { thread_.join(); }
+    std::uint16_t port() const { return listener_.Port(); }
     // True once the client has closed its end.
     bool client_closed() const { return client_closed_; }
 
 private:
     void Serve(const Bytes& reply) {
-        pollfd p{listen_fd_, POLLIN, 0};
-        if (::poll(&p, 1, 30000) <= 0) return;
-        const int fd = ::accept(listen_fd_, nullptr, nullptr);
+        const auto fd = static_cast<int>(listener_.Accept(30s));
         if (fd < 0) return;
         if (!reply.empty()) ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
         // Read (and drop) the requests until the client goes away.
@@ -76,10 +57,9 @@ private:
         ::close(fd);
     }
 
-    int listen_fd_ = -1;
-    std::uint16_t port_ = 0;
+    testsupport::LoopbackListener listener_;
     std::atomic<bool> client_closed_{false};
-    std::thread thread_;
+    std::thread thread_;  // last: starts serving once the rest is made
 };
 
 ConnectOptions Options(std::uint16_t port) {

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include "db/oracle/tcp_transport.h"
 #include "db/oracle/tls_transport.h"
 #include "session_script.h"
+#include "support/loopback_listener.h"
 
 namespace {
 
@@ -64,25 +63,9 @@ private:
 // `reply` and keeps what the client sends until it leaves (20 s at most).
 class TlsScriptServer {
 public:
-    explicit TlsScriptServer(Bytes reply) : reply_(std::move(reply)) {
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listen_fd_ < 0 ||
-            ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listen_fd_, 1) != 0 ||
-            ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "cannot listen on loopback";
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~TlsScriptServer() {
-        thread_.join();
-        ::close(listen_fd_);
-    }
-    std::uint16_t port() const { return port_; }
+    explicit TlsScriptServer(Bytes reply) : reply_(std::move(reply)), thread_([this] { Serve(); }) {}
+    ~TlsScriptServer() { thread_.join(); }
+    std::uint16_t port() const { return listener_.Port(); }
     std::string received() {
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
@@ -90,9 +73,7 @@ public:
 
 private:
     void Serve() {
-        pollfd p{listen_fd_, POLLIN, 0};
-        if (::poll(&p, 1, 20000) <= 0) return;
-        const int fd = ::accept(listen_fd_, nullptr, nullptr);
+        const auto fd = static_cast<int>(listener_.Accept(20s));
         if (fd < 0) return;
         timeval limit{20, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -116,11 +97,10 @@ private:
     }
 
     Bytes reply_;
-    int listen_fd_ = -1;
-    std::uint16_t port_ = 0;
-    std::thread thread_;
+    testsupport::LoopbackListener listener_;
     std::mutex mutex_;
     std::string received_;
+    std::thread thread_;  // last: starts serving once the rest is made
 };
 
 vdb::oracle::ConnectOptions Options(const std::string& host, std::uint16_t port) {

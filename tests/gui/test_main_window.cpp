@@ -1,11 +1,7 @@
 // The main window on the offscreen platform against a small demo database:
 // button states, settings, preview grid, export, closing, the developer
 // marker, and the error box text.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -40,6 +36,9 @@
 #include "gui/error_box.h"
 #include "gui/main_window.h"
 #include "gui/window_dialogs.h"
+#include "support/file_bytes.h"
+#include "support/fixed_export_clock.h"
+#include "support/loopback_listener.h"
 
 using velora::gui::TfrmExport_KORDAN_VELORA;
 
@@ -78,13 +77,6 @@ QString Buttons(TfrmExport_KORDAN_VELORA& window) {
     return states;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -93,50 +85,6 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// A loopback port whose connections the kernel takes and nobody answers.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            qFatal("no loopback listener");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-velora::TExportClock FixedClock() {
-    velora::TExportClock clock;
-    clock.now = [] {
-        vdb::CivilDateTime now;
-        now.year = 2017;
-        now.month = 3;
-        now.day = 25;
-        now.hour = 14;
-        now.minute = 30;
-        now.second = 5;
-        return now;
-    };
-    clock.long_time = [](const vdb::CivilDateTime& time) {
-        return QStringLiteral("%1:%2:%3")
-            .arg(time.hour, 2, 10, QLatin1Char('0'))
-            .arg(time.minute, 2, 10, QLatin1Char('0'))
-            .arg(time.second, 2, 10, QLatin1Char('0'))
-            .toStdString();
-    };
-    return clock;
 }
 
 }  // namespace
@@ -166,7 +114,7 @@ private:
         services.settings_file = settings.empty() ? SettingsPath() : settings;
         services.protector.key_folder = Path("key");
         services.protector.machine_id = "test-machine";
-        services.clock = FixedClock();
+        services.clock = testsupport::FixedExportClock();
         services.release_address_configured = [] { return true; };
         return std::make_unique<TfrmExport_KORDAN_VELORA>(std::move(services));
     }
@@ -385,7 +333,7 @@ private Q_SLOTS:
         const std::filesystem::path sales = folder / "KORDAN-PENJUALAN-2017-03-01 to 2017-03-31-143005.csv";
         const std::filesystem::path workbook = folder / "KORDAN-MASTER-2017-03-25-143005.xls";
         QVERIFY(std::filesystem::exists(sales));
-        QCOMPARE(Lines(ReadFile(sales)).size(), static_cast<std::size_t>(records) + 1);
+        QCOMPARE(Lines(testsupport::ReadFile(sales)).size(), static_cast<std::size_t>(records) + 1);
         QCOMPARE(revealed_, QStringList{QString::fromStdString(workbook.string())});
         QVERIFY(std::filesystem::exists(workbook));
         QCOMPARE(Buttons(*window), QStringLiteral("0111"));
@@ -422,7 +370,7 @@ private Q_SLOTS:
     }
 
     void escEndsAConnectThatWaits() {
-        SilentListener server;
+        testsupport::LoopbackListener server;  // takes the connection, never answers
         auto window = MakeWindow();
         window->show();
         Control<QLineEdit>(*window, "lblserver")
@@ -499,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(!std::filesystem::exists(SettingsPath()));
         Control<QLineEdit>(*window, "lbluser")->setFocus(Qt::TabFocusReason);
 
-        const std::string text = ReadFile(SettingsPath());
+        const std::string text = testsupport::ReadFile(SettingsPath());
         const std::vector<std::string> lines = Lines(text);
         QCOMPARE(lines.size(), std::size_t{9});
         QCOMPARE(lines[0], std::string("[general]"));
@@ -533,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(Control<QLineEdit>(*window, "lbldb")->text(), QStringLiteral("KORDAN"));
         QCOMPARE(Control<QLineEdit>(*window, "lbldll")->text(), QStringLiteral("oci.dll"));
         window->close();
-        const std::vector<std::string> lines = Lines(ReadFile(SettingsPath()));
+        const std::vector<std::string> lines = Lines(testsupport::ReadFile(SettingsPath()));
         QCOMPARE(lines.size(), std::size_t{9});
         QVERIFY2(lines[3].starts_with("lblpassw=velora-aead1:"), lines[3].c_str());
         QCOMPARE(lines[6], std::string("lblport=1522"));

@@ -7,7 +7,7 @@ foreach(src ${oracle_cross_tests})
   set(target oracle_cross_${name})
   add_executable(${target} ${src})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/oracle_node)
-  target_link_libraries(${target} PRIVATE velora_app
+  target_link_libraries(${target} PRIVATE velora_app velora_test_support
                         GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ORACLE_NODE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/oracle_node"

@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "oracle_node_support.h"
+#include "support/file_bytes.h"
 
 namespace {
 
+using testsupport::ReadFile;
+
 using oracle_node::TestServer;
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<fs::path> FilesIn(const fs::path& dir) {
     std::vector<fs::path> files;
@@ -93,7 +89,7 @@ TEST_F(ExportOverOracle, WritesTheSameSalesFileAsTheEmbeddedDatabase) {
     };
     EXPECT_EQ(without_time(over_oracle[1]), without_time(embedded[1]));
     EXPECT_EQ(without_time(over_oracle[1]), "KORDAN-PENJUALAN-2017-01-01 to 2018-12-31");
-    EXPECT_EQ(ReadAll(over_oracle[1]), ReadAll(embedded[1]));
+    EXPECT_EQ(ReadFile(over_oracle[1]), ReadFile(embedded[1]));
 }
 
 TEST_F(ExportOverOracle, ConnectionLostMidFetchWritesNothing) {

@@ -65,6 +65,18 @@ TEST_F(FileSystemTest, CreateNeverOpensAnExistingName) {
     EXPECT_EQ(Read(At("taken.csv")), "old");
 }
 
+// A download is private to its owner from its first byte, whatever the
+// umask. Windows files take their folder's rights instead.
+TEST_F(FileSystemTest, OwnerOnlyFilesAreNeverReadableByOthers) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files take their folder's rights";
+#endif
+    FileError error;
+    ASSERT_TRUE(NewFile::Create(At("private.part"), &error, platform::NewFileReaders::kOwnerOnly))
+        << error.text;
+    EXPECT_EQ(fs::status(At("private.part")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(FileSystemTest, CreateInMissingFolderSaysWhy) {
     FileError error;
     EXPECT_FALSE(NewFile::Create(At("missing/x.csv"), &error));

@@ -2,10 +2,7 @@
 // the settings, the connect/disconnect button table, the messages of
 // Preview and "Export to .csv", closing, and what may happen while an
 // export runs, over a small demo database.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +10,16 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "db/date_time.h"
 #include "db/errors.h"
 #include "demo/demo_generator.h"
+#include "support/dates.h"
+#include "support/file_bytes.h"
+#include "support/fixed_export_clock.h"
+#include "support/loopback_listener.h"
 #include "ui/main_window_presenter.h"
 #include "ui_fakes.h"
 
@@ -29,30 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ManualTimer;
 using testing::RecordingBoxes;
-
-vdb::DateTime Day(int year, int month, int day) {
-    vdb::CivilDateTime civil;
-    civil.year = year;
-    civil.month = month;
-    civil.day = day;
-    return vdb::EncodeDateTime(civil);
-}
-
-TExportClock FixedClock() {
-    TExportClock clock;
-    clock.now = [] {
-        vdb::CivilDateTime now;
-        now.year = 2017;
-        now.month = 3;
-        now.day = 25;
-        now.hour = 14;
-        now.minute = 30;
-        now.second = 5;
-        return now;
-    };
-    clock.long_time = [](const vdb::CivilDateTime&) { return std::string("14:30:05"); };
-    return clock;
-}
+using testsupport::Day;
+using testsupport::ReadFile;
 
 // The window as the presenter sees it: boxes and request set by the test,
 // everything the presenter does logged by name.
@@ -98,42 +76,10 @@ private:
     std::vector<std::string>& log_;
 };
 
-// A loopback port whose connections the kernel takes and nobody answers:
-// a stalled server. Closed with the object.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(fd_, 4) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("no loopback listener");
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(fd_); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int Port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
 std::string Buttons(const TButtonStates& b) {
     std::string s;
     for (bool on : {b.connect, b.disconnect, b.preview, b.export_file}) s += on ? '1' : '0';
     return s;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class MainWindowPresenterTest : public ::testing::Test {
@@ -170,7 +116,7 @@ protected:
         setup.settings_file = settings.empty() ? SettingsPath() : settings;
         setup.protector.key_folder = folder_ / "key";
         setup.protector.machine_id = "test-machine";
-        setup.clock = FixedClock();
+        setup.clock = testsupport::FixedExportClock();
         setup.developer_marker_exists = [this] { return marker_; };
         setup.release_address_configured = [this] { return release_address_; };
         presenter_ = std::make_unique<MainWindowPresenter>(view_, boxes_, timer_, std::move(setup));
@@ -413,7 +359,7 @@ TEST_F(MainWindowPresenterTest, AConnectThatWaitsCanBeCancelled) {
          [](MainWindowPresenter& p) { p.timerCekReleaseTimer(); },
          {"timerCekRelease stop", "timerCekRelease start"}},
     };
-    SilentListener server;
+    testsupport::LoopbackListener server;  // takes the connection, never answers
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "support/update_test_support.h"
 #include "ui/release_window_presenter.h"
 #include "ui_fakes.h"
-#include "update_test_support.h"
 
 namespace velora::ui {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ManualTimer;
+using testsupport::TempFolder;
 using update::testing::FixedClock;
 using update::testing::RecordingStarter;
-using update::testing::ScratchFolder;
 
 class RecordingReleaseView final : public ReleaseWindowView {
 public:
@@ -42,7 +42,7 @@ class ReleaseWindowPresenterTest : public ::testing::Test {
 protected:
     ReleaseWindowPresenterTest() {
         update::testing::WriteBytes(program_, std::string(1234, 'p'), fs::perms::owner_all);
-        key_ = update::testing::MakeKey(scratch_.Path(), "publisher");
+        key_ = update::testing::MakeKey(scratch_.path(), "publisher");
     }
 
     std::unique_ptr<ReleaseWindowPresenter> Make(const fs::path& program) {
@@ -59,8 +59,8 @@ protected:
         return std::make_unique<ReleaseWindowPresenter>(view_, timerCek_, timerTutup_, std::move(setup));
     }
 
-    ScratchFolder scratch_;
-    fs::path program_ = scratch_.Path() / "velora-exporter";
+    TempFolder scratch_;
+    fs::path program_ = scratch_.path() / "velora-exporter";
     update::testing::TestKey key_;
     std::vector<std::string> log_;
     RecordingReleaseView view_{log_};
@@ -89,7 +89,7 @@ TEST_F(ReleaseWindowPresenterTest, ChecksOneTimerAfterShowingAndClosesOneTimerAf
         log_.clear();
         view_.lines.clear();
         view_.url = "http://127.0.0.1:1/velora-exporter";
-        auto presenter = Make(c.program_exists ? program_ : scratch_.Path() / "missing");
+        auto presenter = Make(c.program_exists ? program_ : scratch_.path() / "missing");
         presenter->FormShow();
         ASSERT_TRUE(timerCek_.Active());
         presenter->timerCekTimer();

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "support/update_test_support.h"
 #include "update/batch_script.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -79,11 +79,11 @@ TEST(SelfDeleteBatch, FileIsCrLfLinesInTheAnsiCodePage) {
               "del /F \"C:\\Caf\xE9 \x80\\Tool.exe\"\r\nstart ?.exe\r\n");
     EXPECT_EQ(BatchFileBytes("a\r\nb\n"), "a\r\nb\r\n");
 
-    ScratchFolder scratch;
+    TempFolder scratch;
     const std::string text = FillSelfDeleteBatch(SelfDeleteBatchTemplate("VELORA"), "Tool.exe",
                                                  "C:\\Apps\\Tool.new", "C:\\Apps\\Tool.exe");
-    EXPECT_EQ(WriteSelfDeleteBatch(scratch.Path(), text), scratch.Path() / "SelfDelete.bat");
-    EXPECT_EQ(ReadBytes(scratch.Path() / "SelfDelete.bat"),
+    EXPECT_EQ(WriteSelfDeleteBatch(scratch.path(), text), scratch.path() / "SelfDelete.bat");
+    EXPECT_EQ(ReadFile(scratch.path() / "SelfDelete.bat"),
               "@echo off\r\n"
               "SETLOCAL ENABLEEXTENSIONS\r\n"
               "SETLOCAL ENABLEDELAYEDEXPANSION\r\n"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/update_test_support.h"
 #include "update/release_check.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -65,10 +65,11 @@ protected:
     void SetUp() override {
         fs::create_directory(folder_);
         WriteBytes(program_, std::string(1234, 'p'), fs::perms::owner_all);
-        key_ = MakeKey(scratch_.Path(), "publisher");
+        key_ = MakeKey(scratch_.path(), "publisher");
         ASSERT_EQ(RunShell("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
                            " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                           Quoted(tls_key_.string()) + " -out " + Quoted(cert_.string()) + " 2>/dev/null"),
+                           ShellQuoted(tls_key_.string()) + " -out " + ShellQuoted(cert_.string()) +
+                           " 2>/dev/null"),
                   0);
     }
 
@@ -87,11 +88,11 @@ protected:
         return window_.lines;
     }
 
-    ScratchFolder scratch_;
-    fs::path folder_ = scratch_.Path() / "app";
+    TempFolder scratch_;
+    fs::path folder_ = scratch_.path() / "app";
     fs::path program_ = folder_ / "velora-exporter";
-    fs::path cert_ = scratch_.Path() / "server-cert.pem";
-    fs::path tls_key_ = scratch_.Path() / "server-key.pem";
+    fs::path cert_ = scratch_.path() / "server-cert.pem";
+    fs::path tls_key_ = scratch_.path() / "server-key.pem";
     TestKey key_;
     FixedClock clock_;
     RecordingWindow window_;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "loopback_http_server.h"
+#include "support/update_test_support.h"
 #include "update/release_check.h"
 #include "update/update_error.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -31,7 +31,7 @@ protected:
         // The running program: 1234 bytes.
         WriteBytes(program_, std::string(1234, 'p'),
                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-        key_ = MakeKey(scratch_.Path(), "publisher");
+        key_ = MakeKey(scratch_.path(), "publisher");
     }
 
     std::unique_ptr<TReleaseCheck> MakeCheck(HttpLimits limits = {}) {
@@ -59,8 +59,8 @@ protected:
         return Lines(at, window_.lines.end());
     }
 
-    ScratchFolder scratch_;
-    fs::path folder_ = scratch_.Path() / "app";
+    TempFolder scratch_;
+    fs::path folder_ = scratch_.path() / "app";
     fs::path program_ = folder_ / "velora-exporter";
     fs::path new_file_ = folder_ / "velora-exporter.new";
     TestKey key_;
@@ -171,14 +171,14 @@ TEST_F(ReleaseCheckTest, UnsignedBuildWithoutLengthIsDownloadedThenDeleted) {
 
 TEST_F(ReleaseCheckTest, BuildFailingItsSignatureCheckIsDeletedWithOneLine) {
     const std::string content = "#!/bin/sh\necho new build\nexit 0\n";
-    const std::string signed_build = SignedBuild(content, key_, scratch_.Path());
+    const std::string signed_build = SignedBuild(content, key_, scratch_.path());
     std::string tampered = signed_build;
     tampered[12] ^= 0x20;
     std::string bad_signature = signed_build;
     bad_signature[content.size() + 5] ^= 0x01;
     std::string wrong_length = signed_build;
     wrong_length[content.size() + 64] ^= 0x01;
-    const TestKey other = MakeKey(scratch_.Path(), "other");
+    const TestKey other = MakeKey(scratch_.path(), "other");
 
     struct Case {
         std::string name;
@@ -188,7 +188,7 @@ TEST_F(ReleaseCheckTest, BuildFailingItsSignatureCheckIsDeletedWithOneLine) {
     const std::vector<Case> cases = {
         {"content changed", tampered, "signature does not match"},
         {"signature changed", bad_signature, "signature does not match"},
-        {"another key", SignedBuild(content, other, scratch_.Path()), "signature does not match"},
+        {"another key", SignedBuild(content, other, scratch_.path()), "signature does not match"},
         {"length field wrong", wrong_length, "damaged signature block"},
         {"block cut short", signed_build.substr(0, 20) + "VELORA-SIGNATURE", "no signature"},
     };
@@ -209,7 +209,7 @@ TEST_F(ReleaseCheckTest, BuildFailingItsSignatureCheckIsDeletedWithOneLine) {
 }
 
 TEST_F(ReleaseCheckTest, SignedBuildIsHandedToTheReplacementScript) {
-    const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", key_, scratch_.Path());
+    const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", key_, scratch_.path());
     LoopbackHttpServer server([&build](const HttpRequest& request) { return ServeBody(request, build); });
     const std::string url = server.Url(kPath);
 
@@ -225,10 +225,10 @@ TEST_F(ReleaseCheckTest, SignedBuildIsHandedToTheReplacementScript) {
     EXPECT_EQ(starter_.started[0], (Lines{"/bin/sh", script.string()}));
     EXPECT_EQ(starter_.directories[0], folder_);
     EXPECT_EQ(ended_, 1);
-    EXPECT_EQ(ReadBytes(new_file_), build);
+    EXPECT_EQ(ReadFile(new_file_), build);
     // The build runs with the program's permissions.
     EXPECT_EQ(fs::status(new_file_).permissions(), fs::status(program_).permissions());
-    EXPECT_EQ(ReadBytes(script), window_.script_text);
+    EXPECT_EQ(ReadFile(script), window_.script_text);
     EXPECT_NE(window_.script_text.find("mv -f -- '" + new_file_.string() + "' '" + program_.string() + "'\n"),
               std::string::npos);
 }
@@ -237,7 +237,7 @@ TEST_F(ReleaseCheckTest, ScriptThatCannotBeWrittenIsAnErrorAndStartsNothing) {
     // A folder in the script's place: the file cannot be created.
     fs::create_directory(folder_ / "SelfDelete.sh");
     WriteBytes(folder_ / "SelfDelete.sh" / "inside", "x");
-    const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", key_, scratch_.Path());
+    const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", key_, scratch_.path());
     LoopbackHttpServer server([&build](const HttpRequest& request) { return ServeBody(request, build); });
     auto check = MakeCheck();
     try {

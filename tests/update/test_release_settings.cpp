@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "update_test_support.h"
+#include "support/update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -71,10 +71,10 @@ TEST(ReleaseSettings, ValuesNotOfTheirFormAreRefusedWithTheirLine) {
 }
 
 TEST(ReleaseSettings, TheFileIsOptionalButMustBeReadableWhenThere) {
-    testing::ScratchFolder dir;
-    EXPECT_EQ(LoadReleaseSettings(dir.Path() / "release.conf"), BuiltInReleaseSettings());
+    testing::TempFolder dir;
+    EXPECT_EQ(LoadReleaseSettings(dir.path() / "release.conf"), BuiltInReleaseSettings());
 
-    const fs::path file = dir.Path() / "release.conf";
+    const fs::path file = dir.path() / "release.conf";
     std::ofstream(file) << "server = https://dl.example.org\n";
     const ReleaseSettings read = LoadReleaseSettings(file);
     EXPECT_EQ(read.server, "https://dl.example.org");

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "loopback_http_server.h"
+#include "support/update_test_support.h"
 #include "update/command_starter.h"
 #include "update/release_check.h"
 #include "update/shell_script.h"
 #include "update/update_error.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -123,9 +123,9 @@ protected:
         WriteBytes(program_, "#!/bin/sh\necho old build\n", fs::perms::owner_all);
     }
 
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     // Every kind of shell syntax in the folder's name: none of it may run.
-    fs::path folder_ = scratch_.Path() / "app $(touch pwned1) `touch pwned2` ; touch pwned3 'q' \"d\" &\nx";
+    fs::path folder_ = scratch_.path() / "app $(touch pwned1) `touch pwned2` ; touch pwned3 'q' \"d\" &\nx";
     fs::path program_ = folder_ / "velora-exporter";
     fs::path new_file_ = folder_ / "velora-exporter.new";
     fs::path script_ = folder_ / "SelfDelete.sh";
@@ -136,8 +136,8 @@ protected:
 };
 
 TEST_F(SelfReplacementRun, SignedBuildReplacesTheProgramAndStarts) {
-    const TestKey key = MakeKey(scratch_.Path(), "publisher");
-    const std::string build = SignedBuild(new_content_, key, scratch_.Path());
+    const TestKey key = MakeKey(scratch_.path(), "publisher");
+    const std::string build = SignedBuild(new_content_, key, scratch_.path());
     LoopbackHttpServer server([&build](const HttpRequest& request) { return ServeBody(request, build); });
     Sleeper old_instance;
     FixedClock clock;
@@ -160,11 +160,11 @@ TEST_F(SelfReplacementRun, SignedBuildReplacesTheProgramAndStarts) {
     EXPECT_EQ(old_instance.EndingSignal(10s), SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(started_) && !fs::exists(script_); }, 10s));
 
-    EXPECT_EQ(ReadBytes(program_), build);
+    EXPECT_EQ(ReadFile(program_), build);
     EXPECT_FALSE(fs::exists(new_file_));
-    EXPECT_EQ(ReadBytes(started_), folder_.string() + "\n");
+    EXPECT_EQ(ReadFile(started_), folder_.string() + "\n");
     EXPECT_EQ(fs::status(program_).permissions(), fs::perms::owner_all);
-    EXPECT_TRUE(PwnedFiles(scratch_.Path()).empty());
+    EXPECT_TRUE(PwnedFiles(scratch_.path()).empty());
 }
 
 TEST_F(SelfReplacementRun, ProcessIdOfAnotherProcessIsLeftAlone) {
@@ -179,14 +179,14 @@ TEST_F(SelfReplacementRun, ProcessIdOfAnotherProcessIsLeftAlone) {
                                                     "VELORA");
     WriteBytes(script_, text);
 
-    EXPECT_EQ(RunShell("cd " + Quoted(folder_.string()) + " && /bin/sh " + Quoted(script_.string()) +
-                       " >/dev/null"),
+    EXPECT_EQ(RunShell("cd " + ShellQuoted(folder_.string()) + " && /bin/sh " +
+                       ShellQuoted(script_.string()) + " >/dev/null"),
               0);
     EXPECT_EQ(other.EndingSignal(0ms), 0);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(started_); }, 10s));
-    EXPECT_EQ(ReadBytes(program_), new_content_);
+    EXPECT_EQ(ReadFile(program_), new_content_);
     EXPECT_FALSE(fs::exists(script_));
-    EXPECT_TRUE(PwnedFiles(scratch_.Path()).empty());
+    EXPECT_TRUE(PwnedFiles(scratch_.path()).empty());
 }
 
 TEST(ProcessStartTime, IsTheStartTimeOfThatProcess) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/update_test_support.h"
 #include "update/content_length.h"
 #include "update/size_text.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -42,12 +42,12 @@ TEST(SizeToText, ScalesAndTrimsAsTheLogShowsIt) {
 }
 
 TEST(GetFileSize64, SizeOrMinusOne) {
-    ScratchFolder scratch;
-    WriteBytes(scratch.Path() / "empty", "");
-    WriteBytes(scratch.Path() / "five", "12345");
-    EXPECT_EQ(GetFileSize64(scratch.Path() / "empty"), 0);
-    EXPECT_EQ(GetFileSize64(scratch.Path() / "five"), 5);
-    EXPECT_EQ(GetFileSize64(scratch.Path() / "missing"), -1);
+    TempFolder scratch;
+    WriteBytes(scratch.path() / "empty", "");
+    WriteBytes(scratch.path() / "five", "12345");
+    EXPECT_EQ(GetFileSize64(scratch.path() / "empty"), 0);
+    EXPECT_EQ(GetFileSize64(scratch.path() / "five"), 5);
+    EXPECT_EQ(GetFileSize64(scratch.path() / "missing"), -1);
 }
 
 TEST(ParseInt32OrZero, LeadingSpacesAndSignOnly) {

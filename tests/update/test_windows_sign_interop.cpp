@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/update_test_support.h"
 #include "update/build_signature.h"
-#include "update_test_support.h"
 
 namespace velora::update {
 namespace {
@@ -34,34 +34,36 @@ protected:
         wine_ = EnvironmentOr("VELORA_WINE", "/usr/lib/wine/wine64");
         prefix_ =
             EnvironmentOr("WINEPREFIX", (fs::path(windows_sign_).parent_path() / "wineprefix").string());
-        key_ = MakeKey(scratch_.Path(), "publisher");
-        other_ = MakeKey(scratch_.Path(), "other");
+        key_ = MakeKey(scratch_.path(), "publisher");
+        other_ = MakeKey(scratch_.path(), "other");
     }
 
     int Linux(const std::string& arguments) {
-        return RunShell(Quoted(kLinuxSign) + " " + arguments + " >/dev/null 2>&1");
+        return RunShell(ShellQuoted(kLinuxSign) + " " + arguments + " >/dev/null 2>&1");
     }
     // Wine takes the Unix paths of the scratch folder through its Z: drive.
     int Windows(const std::string& arguments, const fs::path& output) {
-        return RunShell("WINEDEBUG=-all WINEPREFIX=" + Quoted(prefix_) + " " + Quoted(wine_) + " " +
-                        Quoted(windows_sign_) + " " + arguments + " >" + Quoted(output.string()) + " 2>&1");
+        return RunShell("WINEDEBUG=-all WINEPREFIX=" + ShellQuoted(prefix_) + " " + ShellQuoted(wine_) + " " +
+                        ShellQuoted(windows_sign_) + " " + arguments + " >" + ShellQuoted(output.string()) +
+                        " 2>&1");
     }
-    int Windows(const std::string& arguments) { return Windows(arguments, scratch_.Path() / "wine.out"); }
+    int Windows(const std::string& arguments) { return Windows(arguments, scratch_.path() / "wine.out"); }
 
     static std::string SignArguments(const TestKey& key, const fs::path& build) {
-        return "--key " + Quoted(key.private_pem.string()) + " " + Quoted(build.string());
+        return "--key " + ShellQuoted(key.private_pem.string()) + " " + ShellQuoted(build.string());
     }
     static std::string VerifyArguments(const TestKey& key, const fs::path& build) {
-        return "--verify --pubkey " + Quoted(key.public_pem.string()) + " " + Quoted(build.string());
+        return "--verify --pubkey " + ShellQuoted(key.public_pem.string()) + " " +
+               ShellQuoted(build.string());
     }
 
     fs::path Build(const std::string& name, const std::string& content) {
-        const fs::path path = scratch_.Path() / name;
+        const fs::path path = scratch_.path() / name;
         WriteBytes(path, content);
         return path;
     }
 
-    ScratchFolder scratch_;
+    TempFolder scratch_;
     std::string windows_sign_, wine_, prefix_;
     TestKey key_, other_;
     std::string content_ = std::string("MZ\x90\0\x03\0", 6) + std::string(40000, '\x5a') + "end";
@@ -71,15 +73,15 @@ TEST_F(WindowsSignInteropTest, EachAcceptsTheOthersSignatureAndMakesTheSameBlock
     const fs::path by_linux = Build("by-linux.exe", content_);
     const fs::path by_windows = Build("by-windows.exe", content_);
     ASSERT_EQ(Linux(SignArguments(key_, by_linux)), 0);
-    ASSERT_EQ(Windows(SignArguments(key_, by_windows)), 0) << ReadBytes(scratch_.Path() / "wine.out");
+    ASSERT_EQ(Windows(SignArguments(key_, by_windows)), 0) << ReadFile(scratch_.path() / "wine.out");
 
-    EXPECT_EQ(ReadBytes(by_windows), ReadBytes(by_linux));
-    EXPECT_EQ(Windows(VerifyArguments(key_, by_linux)), 0) << ReadBytes(scratch_.Path() / "wine.out");
+    EXPECT_EQ(ReadFile(by_windows), ReadFile(by_linux));
+    EXPECT_EQ(Windows(VerifyArguments(key_, by_linux)), 0) << ReadFile(scratch_.path() / "wine.out");
     EXPECT_EQ(Linux(VerifyArguments(key_, by_windows)), 0);
 }
 
 TEST_F(WindowsSignInteropTest, BothRefuseTamperedAndForeignKeyBuilds) {
-    std::string tampered = ReadBytes([&] {
+    std::string tampered = ReadFile([&] {
         const fs::path build = Build("tampered.exe", content_);
         Linux(SignArguments(key_, build));
         return build;
@@ -92,9 +94,9 @@ TEST_F(WindowsSignInteropTest, BothRefuseTamperedAndForeignKeyBuilds) {
     for (const fs::path& build : {tampered_build, foreign}) {
         SCOPED_TRACE(build.filename().string());
         EXPECT_EQ(Linux(VerifyArguments(key_, build)), 1);
-        const fs::path output = scratch_.Path() / "verify.out";
+        const fs::path output = scratch_.path() / "verify.out";
         EXPECT_EQ(Windows(VerifyArguments(key_, build), output), 1);
-        EXPECT_NE(ReadBytes(output).find("signature does not match"), std::string::npos) << ReadBytes(output);
+        EXPECT_NE(ReadFile(output).find("signature does not match"), std::string::npos) << ReadFile(output);
     }
 }
 
@@ -103,15 +105,15 @@ TEST_F(WindowsSignInteropTest, BothRefuseTamperedAndForeignKeyBuilds) {
 TEST_F(WindowsSignInteropTest, WindowsSaysWhenABuildIsTooLargeToCheck) {
     const fs::path large = Build("large.exe", std::string(70000, 'x'));
     ASSERT_EQ(Linux(SignArguments(key_, large)), 0);
-    const fs::path output = scratch_.Path() / "verify.out";
+    const fs::path output = scratch_.path() / "verify.out";
     EXPECT_EQ(Windows(VerifyArguments(key_, large), output), 1);
-    EXPECT_NE(ReadBytes(output).find("signature cannot be checked by this build"), std::string::npos)
-        << ReadBytes(output);
+    EXPECT_NE(ReadFile(output).find("signature cannot be checked by this build"), std::string::npos)
+        << ReadFile(output);
 
     const fs::path unsigned_large = Build("unsigned-large.exe", std::string(70000, 'x'));
     EXPECT_EQ(Windows(SignArguments(key_, unsigned_large), output), 2);
-    EXPECT_NE(ReadBytes(output).find("at most 65000 bytes"), std::string::npos) << ReadBytes(output);
-    EXPECT_EQ(ReadBytes(unsigned_large), std::string(70000, 'x'));
+    EXPECT_NE(ReadFile(output).find("at most 65000 bytes"), std::string::npos) << ReadFile(output);
+    EXPECT_EQ(ReadFile(unsigned_large), std::string(70000, 'x'));
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/crypto.h"
+#include "platform/file_system.h"
+#include "update/download_file.h"
 #include "update/release_check.h"
+#include "update/update_error.h"
 #include "winsock_loopback_server.h"
 
 namespace velora::update {
@@ -73,8 +77,10 @@ std::string HeadReply(std::size_t length) {
 
 class ReleaseCheckDownloadTest : public ::testing::Test {
 protected:
-    ReleaseCheckDownloadTest()
-        : folder_(fs::temp_directory_path() / "velora release check \xC3\xA9t\xC3\xA9") {
+    // Spaces in the folder, as in "Program Files"; the replacement script
+    // refuses folders it cannot name (non-ASCII letters), so those are
+    // covered by the download file's own test below.
+    ReleaseCheckDownloadTest() : folder_(fs::temp_directory_path() / "velora release check") {
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         std::ofstream(folder_ / "velora-export.exe", std::ios::binary) << std::string("MZ old build");
@@ -128,6 +134,9 @@ TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
             EXPECT_EQ(outcome, CheckOutcome::kInstalling);
             EXPECT_EQ(starter.started.size(), 1u);
             EXPECT_FALSE(window.Logged("signature check failed"));
+            // The checked build is kept beside the program for the replacement.
+            std::ifstream kept(check.NewFileName(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.build);
         } else {
             EXPECT_EQ(outcome, CheckOutcome::kStayOpen);
             EXPECT_TRUE(starter.started.empty());
@@ -141,6 +150,41 @@ TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
         std::error_code ignored;
         fs::remove(check.NewFileName(), ignored);
     }
+}
+
+// The download is written under a hidden name beside its target and only
+// then renamed over it, in a folder of non-ASCII letters; an unfinished one
+// leaves nothing behind.
+TEST_F(ReleaseCheckDownloadTest, DownloadFileAppearsWholeOrNotAtAll) {
+    const fs::path folder = folder_ / platform::PathFromUtf8("r\xC3\xA9lease \xE6\x97\xA5");
+    fs::create_directories(folder);
+    const fs::path target = folder / "velora-exporter.new";
+    std::ofstream(target, std::ios::binary) << "older download";
+    {
+        DownloadFile download(target);
+        download.Write("MZ new ");
+        download.Write("build");
+        EXPECT_TRUE(fs::exists(download.TemporaryPath()));
+        std::ifstream still(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "older download");
+        still.close();
+        download.Commit();
+    }
+    std::ifstream saved(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "MZ new build");
+    saved.close();
+
+    fs::path abandoned;
+    {
+        DownloadFile download(folder / "other.new");
+        download.Write("part");
+        abandoned = download.TemporaryPath();
+    }
+    EXPECT_FALSE(fs::exists(abandoned));
+    EXPECT_FALSE(fs::exists(folder / "other.new"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    EXPECT_THROW(DownloadFile(folder_ / "missing folder" / "x.new"), ReleaseError);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_command.h"
 #include "workbook/range.h"
 #include "workbook/regional_formats.h"
 #include "workbook/system_colors.h"
@@ -18,7 +19,6 @@
 #include "workbook/worksheet.h"
 #include "workbook/worksheets.h"
 #include "workbook/xl_constants.h"
-#include "xls_readback.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ using xls::TXLSVariant;
 
 std::string FindOffice() {
     for (const char* name : {"soffice", "libreoffice"}) {
-        const readback::Output found = readback::Run(std::string("command -v ") + name);
+        const testsupport::ShellOutput found =
+            testsupport::RunShellCapturing(std::string("command -v ") + name);
         if (found.exit_code == 0 && !found.text.empty()) return found.text.substr(0, found.text.find('\n'));
     }
     return {};
@@ -113,12 +114,12 @@ TEST(LibreOffice, OpensTheProductMasterWithoutWarnings) {
     ASSERT_EQ(book->SaveAs(file.string()), 1);
 
     const std::string command =
-        readback::Quote(office) + " -env:UserInstallation=file://" + dir.string() +
+        testsupport::ShellQuoted(office) + " -env:UserInstallation=file://" + dir.string() +
         "/profile --headless --norestore --infilter=\"MS Excel 97\"" +
         " --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,false,false,"
         "false,false' --outdir " +
-        readback::Quote(dir.string()) + " " + readback::Quote(file.string());
-    const readback::Output out = readback::Run(command, true);
+        testsupport::ShellQuoted(dir.string()) + " " + testsupport::ShellQuoted(file.string());
+    const testsupport::ShellOutput out = testsupport::RunShellCapturing(command + " 2>&1");
     EXPECT_EQ(out.exit_code, 0) << out.text;
     std::istringstream lines(out.text);
     for (std::string line; std::getline(lines, line);) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "biff_test_records.h"
+#include "support/biff_records.h"
 #include "workbook/cell_heap.h"
 #include "workbook/color_manager.h"
 #include "workbook/column_info.h"
@@ -77,7 +77,7 @@ protected:
         xls::MemoryOutputStream stream;
         const Bytes filler(bof_offset, 0xEE);
         stream.Write(filler.data(), filler.size());
-        EXPECT_EQ(xls::WriteSheet(*lists, stream), 1);
+        EXPECT_TRUE(xls::WriteSheet(*lists, stream));
         EXPECT_EQ(stream.Bytes().size(), bof_offset + lists->TotalSize());
         return stream.Bytes();
     }
@@ -423,7 +423,7 @@ TEST(SheetRecords, WriteStopsAtTheFirstShortWrite) {
     lists.settings.AppendBytes(chunk.data(), chunk.size());
     lists.view.AppendBytes(chunk.data(), chunk.size());
     xls::MemoryOutputStream stream(150);
-    EXPECT_EQ(xls::WriteSheet(lists, stream), -1);
+    EXPECT_FALSE(xls::WriteSheet(lists, stream));
     EXPECT_EQ(stream.WriteCount(), 2U);
 }
 

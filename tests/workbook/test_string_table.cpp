@@ -16,7 +16,7 @@ std::u16string Text(const std::string& ascii) { return std::u16string(ascii.begi
 
 std::vector<std::uint8_t> Bytes(const xls::TXLSBlobList& list) {
     xls::MemoryOutputStream stream;
-    EXPECT_EQ(list.WriteTo(stream), 1);
+    EXPECT_TRUE(list.WriteTo(stream));
     return stream.Bytes();
 }
 

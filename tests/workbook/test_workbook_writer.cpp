@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "biff_test_records.h"
+#include "support/biff_records.h"
 #include "workbook/memory_stream.h"
 #include "workbook/range.h"
 #include "workbook/regional_formats.h"
@@ -50,7 +50,7 @@ struct Written {
     Bytes bytes;
     std::uint64_t natural_size = 0;  // before padding
     std::vector<std::uint32_t> sheet_offsets;
-    int result = 0;
+    bool written = false;
 };
 
 Written WriteToMemory(
@@ -59,11 +59,11 @@ Written WriteToMemory(
     Written w;
     xls::TXLSWorkbookStreamWriter writer(workbook);
     writer.SetStreamedSheetCells(streamed_sheet_cells);
-    EXPECT_EQ(writer.Build(), xls::kSaveOk);
+    EXPECT_TRUE(writer.Build());
     w.natural_size = writer.StreamSize();
     w.sheet_offsets = writer.SheetOffsets();
     xls::MemoryOutputStream stream;
-    w.result = writer.Write(stream);
+    w.written = writer.Write(stream);
     w.bytes = stream.Bytes();
     return w;
 }
@@ -94,8 +94,8 @@ TEST(WorkbookWriter, StreamedCellRecordsEqualHeldOnes) {
     third->Range("IV65536").SetValue(xls::TXLSVariant("last"));
     const Written held = WriteToMemory(*book, std::numeric_limits<std::int64_t>::max());
     const Written streamed = WriteToMemory(*book, 0);
-    ASSERT_EQ(held.result, xls::kSaveOk);
-    ASSERT_EQ(streamed.result, xls::kSaveOk);
+    ASSERT_TRUE(held.written);
+    ASSERT_TRUE(streamed.written);
     EXPECT_EQ(streamed.natural_size, held.natural_size);
     EXPECT_EQ(streamed.sheet_offsets, held.sheet_offsets);
     EXPECT_TRUE(streamed.bytes == held.bytes);
@@ -109,16 +109,16 @@ TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
         sheet->Range("A" + std::to_string(row)).SetValue(xls::TXLSVariant(row));
     xls::TXLSWorkbookStreamWriter writer(*book);
     writer.SetStreamedSheetCells(0);
-    ASSERT_EQ(writer.Build(), xls::kSaveOk);
+    ASSERT_TRUE(writer.Build());
     // Room for the globals and part of the cells only.
     xls::MemoryOutputStream stream(static_cast<std::size_t>(writer.StreamSize() / 2));
-    EXPECT_EQ(writer.Write(stream), xls::kSaveFailed);
+    EXPECT_FALSE(writer.Write(stream));
 }
 
 TEST(WorkbookWriter, EmptyWorkbookGetsOneSheet) {
     const xls::IXLSWorkBook book = NewWorkbook();
     const Written w = WriteToMemory(*book);
-    ASSERT_EQ(w.result, xls::kSaveOk);
+    ASSERT_TRUE(w.written);
     ASSERT_EQ(book->Sheets().Count(), 1);
     EXPECT_EQ(w.bytes.size() % 512, 0U);
     EXPECT_GE(w.bytes.size(), w.natural_size);
@@ -264,11 +264,11 @@ TEST(WorkbookWriter, NoPaddingWhenTheStreamEndsOnABoundary) {
         book->Worksheets()->Add()->Range("A1").SetValue(
             xls::TXLSVariant(std::string(static_cast<std::size_t>(length), 'x')));
         xls::TXLSWorkbookStreamWriter writer(*book);
-        ASSERT_EQ(writer.Build(), xls::kSaveOk);
+        ASSERT_TRUE(writer.Build());
         const std::uint64_t natural = writer.StreamSize();
         if (natural % 512 != 0) continue;
         xls::MemoryOutputStream stream;
-        ASSERT_EQ(writer.Write(stream), xls::kSaveOk);
+        ASSERT_TRUE(writer.Write(stream));
         EXPECT_EQ(stream.Bytes().size(), natural);
         return;
     }
@@ -279,9 +279,9 @@ TEST(WorkbookWriter, FailedWriteStopsAndStillPads) {
     const xls::IXLSWorkBook book = NewWorkbook();
     book->Worksheets()->Add()->Range("A1").SetValue(xls::TXLSVariant(1));
     xls::TXLSWorkbookStreamWriter writer(*book);
-    ASSERT_EQ(writer.Build(), xls::kSaveOk);
+    ASSERT_TRUE(writer.Build());
     xls::MemoryOutputStream stream(1000);
-    EXPECT_EQ(writer.Write(stream), xls::kSaveFailed);
+    EXPECT_FALSE(writer.Write(stream));
     // The head list's first chunk is cut short; the padding write follows it.
     EXPECT_EQ(stream.WriteCount(), 2U);
 }
@@ -304,13 +304,13 @@ protected:
 
 TEST_F(SaveResultTest, WritesAFileOfWholeSectors) {
     const fs::path file = dir_ / "out.xls";
-    EXPECT_EQ(xls::SaveBiff8(*book_, file.string()), xls::kSaveOk);
+    EXPECT_EQ(xls::SaveBiff8(*book_, file.string()), xls::SaveResult::kOk);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file) % 512, 0U);
     // Saving again replaces the file and gives the same bytes.
     std::ifstream first(file, std::ios::binary);
     const std::string before((std::istreambuf_iterator<char>(first)), {});
-    EXPECT_EQ(xls::SaveBiff8(*book_, file.string()), xls::kSaveOk);
+    EXPECT_EQ(xls::SaveBiff8(*book_, file.string()), xls::SaveResult::kOk);
     std::ifstream second(file, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(second)), {});
     EXPECT_EQ(before, after);
@@ -319,21 +319,40 @@ TEST_F(SaveResultTest, WritesAFileOfWholeSectors) {
 TEST_F(SaveResultTest, BlankNamesFailWithoutTouchingTheDisk) {
     const fs::path cwd = fs::current_path();
     fs::current_path(dir_);
-    EXPECT_EQ(xls::SaveBiff8(*book_, ""), xls::kSaveFailed);
-    EXPECT_EQ(xls::SaveBiff8(*book_, "   "), xls::kSaveFailed);
-    EXPECT_EQ(xls::SaveBiff8(*book_, " \t "), xls::kSaveFailed);
+    EXPECT_EQ(xls::SaveBiff8(*book_, ""), xls::SaveResult::kFailed);
+    EXPECT_EQ(xls::SaveBiff8(*book_, "   "), xls::SaveResult::kFailed);
+    EXPECT_EQ(xls::SaveBiff8(*book_, " \t "), xls::SaveResult::kFailed);
     EXPECT_TRUE(fs::is_empty(dir_));
     fs::current_path(cwd);
 }
 
 TEST_F(SaveResultTest, UncreatableFileGivesMinusTwo) {
-    EXPECT_EQ(xls::SaveBiff8(*book_, (dir_ / "missing" / "out.xls").string()), xls::kSaveNotCreatable);
-    EXPECT_EQ(book_->SaveAs((dir_ / "missing" / "out.xls").string()), xls::kSaveNotCreatable);
+    EXPECT_EQ(xls::SaveBiff8(*book_, (dir_ / "missing" / "out.xls").string()),
+              xls::SaveResult::kNotCreatable);
+    EXPECT_EQ(book_->SaveAs((dir_ / "missing" / "out.xls").string()), -2);
+}
+
+// The object model's callers know the results by these numbers.
+TEST(SaveResultCodeTest, KeepsTheNumbersCallersKnow) {
+    EXPECT_EQ(xls::SaveResultCode(xls::SaveResult::kOk), 1);
+    EXPECT_EQ(xls::SaveResultCode(xls::SaveResult::kFailed), -1);
+    EXPECT_EQ(xls::SaveResultCode(xls::SaveResult::kNotCreatable), -2);
+}
+
+// A UTF-8 name outside ASCII and the code page: on Windows the file must be
+// opened by its wide name to get exactly this name.
+TEST_F(SaveResultTest, NonAsciiNameIsKept) {
+    const std::u8string name = u8"Penjualan \u00e9\u00fc \u65e5\u672c \U0001F600.xls";
+    const std::string utf8(name.begin(), name.end());
+    const std::string folder = dir_.string();
+    EXPECT_EQ(xls::SaveBiff8(*book_, folder + "/" + utf8), xls::SaveResult::kOk);
+    EXPECT_TRUE(fs::exists(dir_ / fs::path(name)));
+    EXPECT_EQ(book_->SaveAs(folder + "/" + utf8), 1);
 }
 
 TEST_F(SaveResultTest, FullDiskIsAFailedWrite) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(xls::SaveBiff8(*book_, "/dev/full"), xls::kSaveFailed);
+    EXPECT_EQ(xls::SaveBiff8(*book_, "/dev/full"), xls::SaveResult::kFailed);
 }
 
 }  // namespace

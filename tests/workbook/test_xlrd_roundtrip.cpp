@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/xls_readback.h"
 #include "workbook/range.h"
 #include "workbook/regional_formats.h"
 #include "workbook/system_colors.h"
@@ -18,7 +19,6 @@
 #include "workbook/worksheet.h"
 #include "workbook/worksheets.h"
 #include "workbook/xl_constants.h"
-#include "xls_readback.h"
 
 namespace {
 

@@ -101,8 +101,8 @@ TEST(TXLSBlob, WriteReportsShortWrite) {
     TXLSBlob blob(0);
     blob.AddDWord(7);
     LimitedStream full(100), tight(3);
-    EXPECT_EQ(blob.WriteTo(full), 1);
-    EXPECT_EQ(blob.WriteTo(tight), -1);
+    EXPECT_TRUE(blob.WriteTo(full));
+    EXPECT_FALSE(blob.WriteTo(tight));
 }
 
 TEST(TXLSBlobList, NewListOpensAChunkOnFirstAppend) {
@@ -152,11 +152,11 @@ TEST(TXLSBlobList, WriteStopsAtFirstShortChunk) {
     for (int i = 0; i < 3; ++i) list.Append(CountingRecord(0x1, TXLSBlobList::kChunkSize - 4));
     ASSERT_EQ(list.ChunkCount(), 3u);
     LimitedStream stream(TXLSBlobList::kChunkSize + 100);
-    EXPECT_EQ(list.WriteTo(stream), -1);
+    EXPECT_FALSE(list.WriteTo(stream));
     EXPECT_EQ(stream.calls, (std::vector<std::size_t>{4048, 4048}));  // third chunk never offered
 
     LimitedStream roomy(1 << 20);
-    EXPECT_EQ(list.WriteTo(roomy), 1);
+    EXPECT_TRUE(list.WriteTo(roomy));
     EXPECT_EQ(roomy.written, BytesOf(list));
 }
 
@@ -185,7 +185,7 @@ TEST(TXLSBlobList, CountingAndDrainingListsAgreeWithTheKeepingList) {
         }
         EXPECT_EQ(counted.TotalSize(), kept.TotalSize());
         EXPECT_EQ(counted.ChunkCount(), 0u);
-        EXPECT_EQ(drained.Flush(), 1);
+        EXPECT_TRUE(drained.Flush());
         EXPECT_EQ(drained.TotalSize(), kept.TotalSize());
         EXPECT_EQ(stream.written, BytesOf(kept));
     }
@@ -197,7 +197,7 @@ TEST(TXLSBlobList, DrainingListReportsAShortWriteAtFlush) {
         LimitedStream stream(budget);
         TXLSBlobList drained = TXLSBlobList::Draining(stream);
         for (int i = 0; i < 3; ++i) drained.Append(CountingRecord(0x1, TXLSBlobList::kChunkSize - 4));
-        EXPECT_EQ(drained.Flush(), -1);
+        EXPECT_FALSE(drained.Flush());
         // Nothing more is offered after the first short write.
         EXPECT_EQ(stream.calls.size(), budget < TXLSBlobList::kChunkSize ? 1u : 2u);
     }
@@ -250,29 +250,29 @@ TEST_P(RecordSplitting, ListAppendSplitMatches) {
     ExpectPieces(BytesOf(list), 0x00E5, c);
 }
 
-TEST_P(RecordSplitting, ContinuationWriterMatches) {
-    const SplitCase& c = GetParam();
-    TXLSBlobList list;
-    TXLSBiffWriter writer(list);
-    writer.BeginRecord(0x00FC, c.body);
-    // Feed the body in uneven pieces so that piece and record borders differ.
-    std::size_t fed = 0, step = 1;
-    while (fed < c.body) {
-        const std::size_t n = std::min(step, c.body - fed);
-        Bytes piece(n);
-        for (std::size_t k = 0; k < n; ++k) piece[k] = static_cast<std::uint8_t>(fed + k);
-        writer.Append(piece.data(), n);
-        fed += n;
-        step = step * 3 + 1;
-    }
-    writer.EndRecord();
-    ExpectPieces(BytesOf(list), 0x00FC, c);
-}
-
 INSTANTIATE_TEST_SUITE_P(Bodies, RecordSplitting,
                          ::testing::Values(SplitCase{0, {0}}, SplitCase{100, {100}}, SplitCase{8224, {8224}},
                                            SplitCase{8225, {8224, 1}}, SplitCase{16448, {8224, 8224}},
                                            SplitCase{16449, {8224, 8224, 1}}));
+
+// A fixed record and a blob record built from the same values hold the same bytes.
+TEST(FixedRecord, MatchesTheBlobsBytes) {
+    TXLSFixedRecord<15> fixed(0x0205);
+    fixed.Word(0x1234).DWord(0x89ABCDEF).Double(-2.5).Byte(0x7F);
+    TXLSBlob blob = TXLSBlob::Record(0x0205, 15);
+    blob.AddWord(0x1234);
+    blob.AddDWord(0x89ABCDEF);
+    blob.AddDouble(-2.5);
+    blob.AddByte(0x7F);
+    ASSERT_EQ(fixed.Size(), blob.Length());
+    EXPECT_EQ(Bytes(fixed.Data(), fixed.Data() + fixed.Size()), BytesOf(blob));
+    const Bytes head = {0x05, 0x02, 15, 0, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89};
+    EXPECT_EQ(Bytes(fixed.Data(), fixed.Data() + head.size()), head);
+
+    TXLSBlobList list;
+    list.Append(fixed);
+    EXPECT_EQ(BytesOf(list), BytesOf(blob));
+}
 
 }  // namespace
 }  // namespace xls

@@ -18,7 +18,8 @@
 #include "loopback_http_server.h"
 #include "update/batch_script.h"
 #include "update/release_settings.h"
-#include "update_test_support.h"
+
+#include "support/update_test_support.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ class TestCekReleaseWindow : public QObject {
 private:
     // A scratch folder with a 1234-byte program and a publisher key.
     struct Sandbox {
-        ScratchFolder scratch;
-        fs::path program = scratch.Path() / "velora-exporter";
+        TempFolder scratch;
+        fs::path program = scratch.path() / "velora-exporter";
         TestKey key;
         std::shared_ptr<RecordingStarter> starter = std::make_shared<RecordingStarter>();
         int ended = 0;
@@ -54,7 +55,7 @@ private:
 
         Sandbox() {
             WriteBytes(program, std::string(1234, 'p'), fs::perms::owner_all);
-            key = MakeKey(scratch.Path(), "publisher");
+            key = MakeKey(scratch.path(), "publisher");
         }
 
         TReleaseWindowOptions Options(const std::string& url) {
@@ -205,7 +206,7 @@ private slots:
 
     void signedBuildStartsTheScriptAndEndsTheProgram() {
         Sandbox sandbox;
-        const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", sandbox.key, sandbox.scratch.Path());
+        const std::string build = SignedBuild("#!/bin/sh\nexit 0\n", sandbox.key, sandbox.scratch.path());
         LoopbackHttpServer server([&build](const HttpRequest& request) { return ServeBody(request, build); });
         TfrmCekRelease window(nullptr, sandbox.Options(server.Url(kPath)));
 
@@ -215,8 +216,8 @@ private slots:
         QCOMPARE(window.progressbar->value(), 100);
         QCOMPARE(sandbox.ended, 1);
         QCOMPARE(sandbox.starter->started.size(), std::size_t{1});
-        const fs::path script = sandbox.scratch.Path() / "SelfDelete.sh";
-        QCOMPARE(window.lblfile->toPlainText(), QString::fromStdString(ReadBytes(script)));
+        const fs::path script = sandbox.scratch.path() / "SelfDelete.sh";
+        QCOMPARE(window.lblfile->toPlainText(), QString::fromStdString(ReadFile(script)));
         QVERIFY(!window.timerTutup->isActive());
     }
 };

@@ -1,83 +1,34 @@
 #pragma once
 
-// Shared pieces of the self-update tests: a scratch folder, whole-file
-// reads and writes, keys and signatures made with the openssl command (an
-// oracle independent of the code under test), and a window that records.
-
-#include <sys/stat.h>
-#include <sys/wait.h>
+// Shared pieces of the self-update tests: files written with a mode, keys
+// and signatures made with the openssl command (an oracle independent of
+// the code under test), and a window that records.
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
+#include "support/shell_command.h"
+#include "support/temp_folder.h"
 #include "update/log_clock.h"
 #include "update/release_check.h"
 
 namespace velora::update::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "velora-update-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        // Folders made read-only by a test must be writable again to go.
-        for (auto it = fs::recursive_directory_iterator(path_, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            if (it->is_directory(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
+using testsupport::RunShell;
+using testsupport::ShellQuoted;
+using testsupport::TempFolder;
 
 inline void WriteBytes(const fs::path& path, const std::string& bytes,
                        fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << bytes;
-    }
+    testsupport::WriteFile(path, bytes);
     fs::permissions(path, mode);
-}
-
-// Single-quotes a word for the shell commands the tests run.
-inline std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command; its exit status (-1 when it did not exit).
-inline int RunShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // An Ed25519 key pair made by `openssl genpkey`: private.pem and public.pem.
@@ -88,10 +39,10 @@ struct TestKey {
 
 inline TestKey MakeKey(const fs::path& folder, const std::string& name) {
     TestKey key{folder / (name + "-private.pem"), folder / (name + "-public.pem")};
-    if (RunShell("openssl genpkey -algorithm ed25519 -out " + Quoted(key.private_pem.string()) +
+    if (RunShell("openssl genpkey -algorithm ed25519 -out " + ShellQuoted(key.private_pem.string()) +
                  " 2>/dev/null") != 0 ||
-        RunShell("openssl pkey -in " + Quoted(key.private_pem.string()) + " -pubout -out " +
-                 Quoted(key.public_pem.string()) + " 2>/dev/null") != 0) {
+        RunShell("openssl pkey -in " + ShellQuoted(key.private_pem.string()) + " -pubout -out " +
+                 ShellQuoted(key.public_pem.string()) + " 2>/dev/null") != 0) {
         throw std::runtime_error("openssl could not make a key");
     }
     return key;
@@ -100,9 +51,9 @@ inline TestKey MakeKey(const fs::path& folder, const std::string& name) {
 // The raw 32 bytes of a public key: the end of its DER form.
 inline std::array<unsigned char, 32> RawPublicKey(const TestKey& key, const fs::path& scratch) {
     const fs::path der = scratch / "public.der";
-    RunShell("openssl pkey -pubin -in " + Quoted(key.public_pem.string()) + " -outform DER -out " +
-             Quoted(der.string()));
-    const std::string bytes = ReadBytes(der);
+    RunShell("openssl pkey -pubin -in " + ShellQuoted(key.public_pem.string()) + " -outform DER -out " +
+             ShellQuoted(der.string()));
+    const std::string bytes = ReadFile(der);
     std::array<unsigned char, 32> raw{};
     for (std::size_t i = 0; i < raw.size(); ++i)
         raw[i] = static_cast<unsigned char>(bytes[bytes.size() - 32 + i]);
@@ -114,11 +65,11 @@ inline std::string OpensslSignature(const std::string& content, const TestKey& k
     const fs::path in = scratch / "to-sign.bin";
     const fs::path out = scratch / "signature.bin";
     WriteBytes(in, content);
-    if (RunShell("openssl pkeyutl -sign -rawin -inkey " + Quoted(key.private_pem.string()) + " -in " +
-                 Quoted(in.string()) + " -out " + Quoted(out.string())) != 0) {
+    if (RunShell("openssl pkeyutl -sign -rawin -inkey " + ShellQuoted(key.private_pem.string()) + " -in " +
+                 ShellQuoted(in.string()) + " -out " + ShellQuoted(out.string())) != 0) {
         throw std::runtime_error("openssl could not sign");
     }
-    return ReadBytes(out);
+    return ReadFile(out);
 }
 
 // `content` followed by the signature block built by hand: the 64-byte

@@ -1,33 +1,15 @@
 #pragma once
 
-// Helpers of the export run's tests: a small KORDAN database made with plain
-// SQLite, a fixed clock, and whole-file reads.
+// The small KORDAN database of the export tests, made with plain SQLite (as
+// anyone with ordinary SQLite tools would), and the sales file expected
+// from it.
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
-#include "app/export_clock.h"
-#include "db/date_time.h"
-#include "db/sqlite/kordan_schema.h"
+namespace testsupport {
 
-namespace exporttest {
-
-// Runs SQL on a new or existing SQLite file.
-inline void RunSql(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open " + path);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error != nullptr ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    if (rc != SQLITE_OK) throw std::runtime_error("SQL failed: " + message);
-}
+// Runs SQL on a new or existing SQLite file; throws when it fails.
+void RunSql(const std::string& path, const std::string& sql);
 
 // One invoice in March 2017 with two lines (the first with its tax detail,
 // the second without), whose remark holds NUL, tab, LF, CR, both quotes and
@@ -94,50 +76,6 @@ inline const std::string kLine2 =
     "220000|11000|0|0|5500|203500|0|203500|T|30\r\n";
 
 // Writes the fixture database to `path`.
-inline void MakeFixtureDatabase(const std::string& path) {
-    RunSql(path, std::string(vdb::KordanSchemaSql()) + kFixtureRows);
-}
+void MakeFixtureDatabase(const std::string& path);
 
-inline vdb::DateTime Date(int year, int month, int day) {
-    vdb::CivilDateTime civil;
-    civil.year = year;
-    civil.month = month;
-    civil.day = day;
-    return vdb::EncodeDateTime(civil);
-}
-
-// A clock standing at 25 March 2017, 14:30:05, with a long time format
-// "hh:nn:ss".
-inline velora::TExportClock FixedClock() {
-    velora::TExportClock clock;
-    clock.now = [] {
-        vdb::CivilDateTime now;
-        now.year = 2017;
-        now.month = 3;
-        now.day = 25;
-        now.hour = 14;
-        now.minute = 30;
-        now.second = 5;
-        return now;
-    };
-    clock.long_time = [](const vdb::CivilDateTime& t) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-        return std::string(text);
-    };
-    return clock;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-}  // namespace exporttest
+}  // namespace testsupport
