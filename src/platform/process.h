@@ -13,14 +13,14 @@ namespace velora::platform {
 bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::path& working_directory,
                    std::string* error);
 
+// The system's command interpreter, which runs the self-replacement script:
+// cmd.exe in the system folder on Windows, /bin/sh on POSIX.
+std::filesystem::path CommandInterpreter();
+
 // The program's arguments as UTF-8, `argv[0]` first. POSIX passes them as
 // they are; Windows reads the wide command line, so that paths with letters
 // outside the ANSI code page arrive intact.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
-
-// The system's command interpreter, which runs the self-replacement script:
-// cmd.exe in the system folder on Windows, /bin/sh on POSIX.
-std::filesystem::path CommandInterpreter();
 
 // True when no process `pid` runs on this machine any more (false when it
 // runs, or when that cannot be told).

@@ -104,6 +104,9 @@ public:
         return owner_.WriteStreamBytes(data, size);
     }
     std::uint64_t Position() const override { return owner_.stream_size_; }
+    bool Patch(std::uint64_t offset, const void* data, std::size_t size) override {
+        return owner_.PatchStreamBytes(offset, data, size);
+    }
 
 private:
     CompoundFileWriter& owner_;
@@ -115,30 +118,50 @@ CompoundFileWriter::~CompoundFileWriter() {
     if (sink_ != nullptr) Close();
 }
 
-// The file of Create(path), written through a file buffer with a large
-// buffer of its own. The path opens wide on Windows, so any name works.
+// The file of Create(path): an unbuffered file buffer opened by path (wide on
+// Windows, so any name works), fed in blocks of kIoBufferSize. The sink
+// gathers the blocks itself: the standard file buffer sends every write of a
+// kilobyte or more straight to the system, which would be one call per
+// 4 KB record chunk.
 class CompoundFileWriter::FileSink final : public XLSFileSink {
 public:
-    FileSink() : buffer_(std::make_unique<char[]>(kIoBufferSize)) {
-        file_.pubsetbuf(buffer_.get(), kIoBufferSize);
-    }
+    FileSink() : buffer_(std::make_unique<std::uint8_t[]>(kIoBufferSize)) { file_.pubsetbuf(nullptr, 0); }
     bool Open(const std::filesystem::path& path) {
         return file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
     }
     bool Append(const void* data, std::size_t size) override {
+        if (size > kIoBufferSize - used_ && !Drain()) return false;
+        if (size >= kIoBufferSize) return Put(data, size);
+        std::memcpy(buffer_.get() + used_, data, size);
+        used_ += size;
+        return true;
+    }
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        if (!Drain()) return false;
+        const std::streampos end = file_.pubseekoff(0, std::ios::cur, std::ios::out);
+        const auto position = static_cast<std::streamoff>(offset);
+        return end != std::streampos(-1) && file_.pubseekpos(position, std::ios::out) == position &&
+               Put(data, size) && file_.pubseekpos(end, std::ios::out) == end;
+    }
+    bool Close() {
+        const bool drained = Drain();
+        return file_.close() != nullptr && drained;
+    }
+
+private:
+    bool Put(const void* data, std::size_t size) {
         const auto count = static_cast<std::streamsize>(size);
         return file_.sputn(static_cast<const char*>(data), count) == count;
     }
-    bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        const auto position = static_cast<std::streamoff>(offset);
-        return file_.pubseekpos(position, std::ios::out) == position && Append(data, size) &&
-               file_.pubsync() == 0;
+    bool Drain() {
+        const bool ok = used_ == 0 || Put(buffer_.get(), used_);
+        used_ = 0;
+        return ok;
     }
-    bool Close() { return file_.close() != nullptr; }
 
-private:
-    std::unique_ptr<char[]> buffer_;  // declared first: the file buffer uses it until it closes
     std::filebuf file_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t used_ = 0;
 };
 
 bool CompoundFileWriter::Create(const std::filesystem::path& path) {
@@ -220,6 +243,20 @@ std::size_t CompoundFileWriter::WriteStreamBytes(const void* data, std::size_t s
     }
     stream_size_ += size;
     return size;
+}
+
+bool CompoundFileWriter::PatchStreamBytes(std::uint64_t offset, const void* data, std::size_t size) {
+    if (sink_ == nullptr || failed_ || offset > stream_size_ || size > stream_size_ - offset) return false;
+    if (!spilled_) {
+        std::memcpy(head_.data() + offset, data, size);
+        return true;
+    }
+    // A spilled stream fills the sectors right after the header, in order.
+    if (!sink_->WriteAt(kSectorSize + offset, data, size)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
 }
 
 // The stream has reached the cutoff: it belongs in regular sectors, which

@@ -66,6 +66,7 @@ private:
     struct Layout;
 
     std::size_t WriteStreamBytes(const void* data, std::size_t size);
+    bool PatchStreamBytes(std::uint64_t offset, const void* data, std::size_t size);
     bool SpillToSectors();
     bool WriteRaw(const void* data, std::size_t size);
     bool WriteZeros(std::size_t count);

@@ -13,7 +13,8 @@ public:
     // Appends `size` bytes; false when they did not all go.
     virtual bool Append(const void* data, std::size_t size) = 0;
     // Writes `size` bytes over bytes appended earlier, at `offset` from the
-    // start; false when that failed.
+    // start; false when that failed. The next Append still goes to the end
+    // (a positional write, such as pwrite, does both).
     virtual bool WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
 };
 

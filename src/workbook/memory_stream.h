@@ -18,6 +18,7 @@ public:
 
     std::size_t Write(const void* data, std::size_t size) override;
     std::uint64_t Position() const override { return bytes_.size(); }
+    bool Patch(std::uint64_t offset, const void* data, std::size_t size) override;
 
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     // How many Write calls were made, failed ones included.

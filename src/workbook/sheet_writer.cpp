@@ -58,14 +58,17 @@ struct TXLSSheetWriter::RowBlock {
 TXLSSheetWriter::TXLSSheetWriter(TXLSSheetSource& sheet, const TXLSSheetContext& context)
     : sheet_(sheet), context_(context) {}
 
-void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists) {
+void TXLSSheetWriter::Reset() {
     written_ = TXLSWrittenCells{};
     row_level_ = 0;
     column_level_ = 0;
     dbcells_.clear();
     first_present_row_ = -1;
     last_present_row_ = -1;
+}
 
+void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists) {
+    Reset();
     WriteCellBlocks(lists.cells);
     WriteSettings(lists.settings);
     WriteHead(lists.head, bof_offset, lists.settings.TotalSize());
@@ -76,12 +79,66 @@ void TXLSSheetWriter::BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists
     dbcells_.shrink_to_fit();
 }
 
-bool TXLSSheetWriter::StreamCells(XLSOutputStream& stream, std::uint64_t counted) {
-    TXLSBlobList list = TXLSBlobList::Draining(stream);
-    WriteCellBlocks(list);
+bool TXLSSheetWriter::WriteStreamed(XLSOutputStream& stream) {
+    Reset();
+    const TXLSIndexPlan plan = PlanIndex();
+    const std::uint64_t bof_offset = stream.Position();
+
+    // The INDEX, GUTS and DIMENSIONS records depend on the cells: they go out
+    // with the right size and are filled in once the cells are written.
+    TXLSBlobList head;
+    AddSheetRecord(head, MakeBOFRecord(kBOFWorksheet));
+    const std::uint64_t index_at = bof_offset + head.TotalSize();
+    if (plan.any) {
+        AddSheetRecord(head, IndexRecord(plan.first_row, plan.last_row, 0,
+                                         std::vector<std::uint64_t>(static_cast<std::size_t>(plan.blocks))));
+    }
+    TXLSBlobList settings;
+    WriteSettings(settings);
+    const std::uint64_t settings_at = bof_offset + head.TotalSize();
+    if (!head.WriteTo(stream) || !settings.WriteTo(stream)) return false;
+    settings = TXLSBlobList();
+
+    const std::uint64_t cells_start = stream.Position();
+    TXLSBlobList cells = TXLSBlobList::Draining(stream);
+    WriteCellBlocks(cells);
+    if (!cells.Flush()) return false;
+
+    const bool as_planned =
+        plan.any == (first_present_row_ >= 0) &&
+        (!plan.any || (plan.first_row == first_present_row_ && plan.last_row == last_present_row_ &&
+                       static_cast<std::size_t>(plan.blocks) == dbcells_.size()));
+    if (!as_planned) return false;  // the sizes written before the cells would be wrong
+    if (plan.any && !PatchRecord(stream, index_at,
+                                 IndexRecord(first_present_row_, last_present_row_, cells_start, dbcells_)))
+        return false;
     dbcells_.clear();
-    const bool flushed = list.Flush();
-    return flushed && list.TotalSize() == counted;
+    if (!PatchRecord(stream, settings_at + guts_at_, GutsRecord(row_level_, column_level_)) ||
+        !PatchRecord(stream, settings_at + dimensions_at_, DimensionsRecord(written_)))
+        return false;
+
+    TXLSBlobList view;
+    WriteView(view);
+    return view.WriteTo(stream);
+}
+
+TXLSSheetWriter::TXLSIndexPlan TXLSSheetWriter::PlanIndex() const {
+    // As WriteCellBlocks goes: one block per 32 rows from the first row with
+    // settings to the last one the file holds.
+    const TXLSRowInfoList& rows = sheet_.rows;
+    TXLSIndexPlan plan;
+    if (rows.Count() == 0 || rows.FirstRow() > kMaxFileRow) return plan;
+    const std::int32_t last = std::min(rows.LastRow(), kMaxFileRow);
+    plan.any = true;
+    plan.first_row = rows.FirstRow();
+    plan.last_row = last;
+    while (rows.Find(plan.last_row) == nullptr) --plan.last_row;
+    plan.blocks = (last - plan.first_row) / kRowsPerBlock + 1;
+    return plan;
+}
+
+bool TXLSSheetWriter::PatchRecord(XLSOutputStream& stream, std::uint64_t offset, const TXLSBlob& record) {
+    return stream.Patch(offset, record.Data(), record.Length());
 }
 
 void TXLSSheetWriter::WriteCellBlocks(TXLSBlobList& list) {
@@ -403,6 +460,7 @@ void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
     AddSheetRecord(list, WordRecord(kRecordPrintHeaders, page.print_headings ? 1 : 0));
     AddSheetRecord(list, WordRecord(kRecordPrintGridlines, page.print_gridlines ? 1 : 0));
     AddSheetRecord(list, WordRecord(kRecordGridSet, page.print_gridlines ? 0 : 1));
+    guts_at_ = list.TotalSize();
     AddSheetRecord(list, GutsRecord(row_level_, column_level_));
     AddSheetRecord(list,
                    WsBoolRecord(sheet_.summary_rows_below, sheet_.summary_columns_right, page.fit_to_page));
@@ -411,6 +469,7 @@ void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
                    PageBreaksRecord(kRecordVerticalPageBreaks, page.column_breaks, kMaxFileColumn, 65535));
     AddSheetRecord(list, SetupRecord(page));
     WriteProtection(list);
+    dimensions_at_ = list.TotalSize();
     AddSheetRecord(list, DimensionsRecord(written_));
 }
 

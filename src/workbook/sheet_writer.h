@@ -74,11 +74,12 @@ public:
     // total afterwards.
     void BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists);
 
-    // For a sheet built with a counting cells list (TXLSBlobList::Counting):
-    // writes the cell records to `stream` as they are made, so that they are
-    // never held whole. False at a short write or when they do not come to
-    // the `counted` size that the offsets written before them rely on.
-    bool StreamCells(XLSOutputStream& stream, std::uint64_t counted);
+    // Writes the whole substream to `stream` in one pass over the cells,
+    // which are never held whole: the records in front of them that depend
+    // on them (INDEX, GUTS, DIMENSIONS) go out first with their final size
+    // and are patched afterwards. The same bytes as BuildSheet at the
+    // stream's position. False at the first failed write or patch.
+    bool WriteStreamed(XLSOutputStream& stream);
 
     const TXLSWrittenCells& WrittenCells() const { return written_; }
     std::int32_t HighestRowOutlineLevel() const { return row_level_; }
@@ -86,6 +87,17 @@ public:
 
 private:
     struct RowBlock;
+    // What the INDEX will hold, known before the cells are walked.
+    struct TXLSIndexPlan {
+        bool any = false;  // a row with settings lies within the file's rows
+        std::int32_t first_row = 0;
+        std::int32_t last_row = 0;
+        std::int32_t blocks = 0;
+    };
+
+    void Reset();
+    TXLSIndexPlan PlanIndex() const;
+    static bool PatchRecord(XLSOutputStream& stream, std::uint64_t offset, const TXLSBlob& record);
     struct Run {
         TXLSCellRef first;
         std::int32_t row = 0;
@@ -141,6 +153,9 @@ private:
     Run blanks_;
     // DBCELL index: positions in the cell-block list and the present rows.
     std::vector<std::uint64_t> dbcells_;
+    // Where GUTS and DIMENSIONS start in the settings list.
+    std::uint64_t guts_at_ = 0;
+    std::uint64_t dimensions_at_ = 0;
     std::int32_t first_present_row_ = -1;
     std::int32_t last_present_row_ = -1;
     // The RK values of the pending number run, so that each number is

@@ -51,12 +51,6 @@ TXLSWorkbookStreamWriter::TXLSWorkbookStreamWriter(TXLSWorkbook& workbook)
 
 TXLSWorkbookStreamWriter::~TXLSWorkbookStreamWriter() = default;
 
-std::uint64_t TXLSWorkbookStreamWriter::StreamSize() const {
-    std::uint64_t total = head_.TotalSize() + tail_.TotalSize();
-    for (const auto& sheet : sheets_) total += sheet->TotalSize();
-    return total;
-}
-
 void TXLSWorkbookStreamWriter::AddGlobalRecord(TXLSBlobList& list, TXLSBlob&& record) {
     const std::uint64_t before = list.TotalSize();
     list.AppendSplit(std::move(record));
@@ -67,8 +61,9 @@ bool TXLSWorkbookStreamWriter::Build() {
     head_ = TXLSBlobList();
     tail_ = TXLSBlobList();
     running_offset_ = 0;
-    sheets_.clear();
     sheet_offsets_.clear();
+    bound_sheet_at_.clear();
+    stream_size_ = 0;
     workbook_.Strings().SetMaxRecordBody(kMaxRecordBody);
 
     TXLSWorksheets& sheets = workbook_.Sheets();
@@ -77,7 +72,6 @@ bool TXLSWorkbookStreamWriter::Build() {
 
     selected_sheets_ = 0;
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
-        sheets_.push_back(std::make_unique<TXLSSheetLists>());
         if (sheets.At(position).Selected()) ++selected_sheets_;
     }
     formats_.PrepareForSave(kBiff8Version);
@@ -87,7 +81,6 @@ bool TXLSWorkbookStreamWriter::Build() {
 
     WriteGlobalsHead();
     WriteGlobalsTail();
-    BuildSheets();
     WriteBoundSheets();
     return true;
 }
@@ -164,30 +157,6 @@ void TXLSWorkbookStreamWriter::WriteGlobalsTail() {
     AddGlobalRecord(list, TXLSBlob::Record(kRecordEOF, 0));
 }
 
-void TXLSWorkbookStreamWriter::BuildSheets() {
-    TXLSWorksheets& sheets = workbook_.Sheets();
-    // The BOUNDSHEET records (12 bytes + the name) go at the end of the head.
-    std::uint64_t offset = head_.TotalSize() + tail_.TotalSize();
-    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
-        offset += 12 + 2 * sheets.At(position).Name().size();
-    }
-    const TXLSSheetContext context = SheetContext();
-    for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
-        sheet_offsets_.push_back(static_cast<std::uint32_t>(offset));
-        TXLSSheetSource source = SourceOf(sheets.At(position));
-        TXLSSheetWriter writer(source, context);
-        TXLSSheetLists& lists = *sheets_[static_cast<std::size_t>(position - 1)];
-        // A large sheet's cell records are only counted here and made again
-        // by Write straight into the stream: held whole they would double
-        // the memory the sheet takes.
-        if (sheets.At(position).CellHeap().CellCount() >= streamed_sheet_cells_) {
-            lists.cells = TXLSBlobList::Counting();
-        }
-        writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
-        offset += lists.TotalSize();
-    }
-}
-
 void TXLSWorkbookStreamWriter::WriteBoundSheets() {
     const TXLSWorksheets& sheets = workbook_.Sheets();
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
@@ -195,7 +164,10 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
         // Sheet names are at most 31 characters (the collection refuses longer ones).
         const std::u16string_view name = std::u16string_view(sheet.Name()).substr(0, 255);
         TXLSBlob record = TXLSBlob::Record(kRecordBoundSheet, 8 + 2 * name.size());
-        record.AddDWord(sheet_offsets_[static_cast<std::size_t>(position - 1)]);
+        // The sheet's offset is filled in when the sheet is written; the
+        // head list is the start of the stream.
+        bound_sheet_at_.push_back(head_.TotalSize() + 4);
+        record.AddDWord(0);
         record.AddByte(sheet.Visibility());
         record.AddByte(0);  // worksheet
         record.AddByte(static_cast<std::uint8_t>(name.size()));
@@ -207,16 +179,16 @@ void TXLSWorkbookStreamWriter::WriteBoundSheets() {
 
 bool TXLSWorkbookStreamWriter::Write(XLSOutputStream& stream) {
     bool ok = head_.WriteTo(stream) && tail_.WriteTo(stream);
-    for (std::size_t i = 0; ok && i < sheets_.size(); ++i) ok = WriteSheetTo(i, stream);
-    const std::uint64_t written = stream.Position();
-    if (written % kStreamAlignment != 0) {
-        const std::size_t padding = kStreamAlignment - written % kStreamAlignment;
+    head_ = TXLSBlobList();
+    tail_ = TXLSBlobList();
+    const std::int32_t count = workbook_.Sheets().Count();
+    for (std::int32_t position = 1; ok && position <= count; ++position) ok = WriteSheet(position, stream);
+    stream_size_ = stream.Position();
+    if (stream_size_ % kStreamAlignment != 0) {
+        const std::size_t padding = kStreamAlignment - stream_size_ % kStreamAlignment;
         const std::uint8_t zeros[kStreamAlignment] = {};
         stream.Write(zeros, padding);  // a short write here shows when the file is closed
     }
-    head_ = TXLSBlobList();
-    tail_ = TXLSBlobList();
-    sheets_.clear();
     return ok;
 }
 
@@ -224,18 +196,24 @@ TXLSSheetContext TXLSWorkbookStreamWriter::SheetContext() {
     return TXLSSheetContext{formats_, workbook_.Strings(), workbook_.XFs(), workbook_.Date1904()};
 }
 
-bool TXLSWorkbookStreamWriter::WriteSheetTo(std::size_t index, XLSOutputStream& stream) {
-    const TXLSSheetLists& lists = *sheets_[index];
-    if (!lists.head.WriteTo(stream) || !lists.settings.WriteTo(stream)) return false;
-    if (!lists.cells.IsCounting()) {
-        if (!lists.cells.WriteTo(stream)) return false;
+bool TXLSWorkbookStreamWriter::WriteSheet(std::int32_t position, XLSOutputStream& stream) {
+    const std::uint64_t offset = stream.Position();
+    sheet_offsets_.push_back(static_cast<std::uint32_t>(offset));
+    TXLSWorksheet& sheet = workbook_.Sheets().At(position);
+    TXLSSheetSource source = SourceOf(sheet);
+    const TXLSSheetContext context = SheetContext();
+    TXLSSheetWriter writer(source, context);
+    bool ok = false;
+    if (sheet.CellHeap().CellCount() >= streamed_sheet_cells_) {
+        ok = writer.WriteStreamed(stream);
     } else {
-        TXLSSheetSource source = SourceOf(workbook_.Sheets().At(static_cast<std::int32_t>(index) + 1));
-        const TXLSSheetContext context = SheetContext();
-        TXLSSheetWriter writer(source, context);
-        if (!writer.StreamCells(stream, lists.cells.TotalSize())) return false;
+        TXLSSheetLists lists;
+        writer.BuildSheet(static_cast<std::uint32_t>(offset), lists);
+        ok = xls::WriteSheet(lists, stream);
     }
-    return lists.drawing.WriteTo(stream) && lists.view.WriteTo(stream);
+    std::uint8_t bytes[4];
+    le::Put32(bytes, static_cast<std::uint32_t>(offset));
+    return ok && stream.Patch(bound_sheet_at_[static_cast<std::size_t>(position - 1)], bytes, sizeof bytes);
 }
 
 namespace {

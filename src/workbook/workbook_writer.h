@@ -30,9 +30,10 @@ SaveResult SaveBiff8(TXLSWorkbook& workbook, const std::string& file_name);
 // The same into a caller's empty sink (kNotCreatable is then never the result).
 SaveResult SaveBiff8(TXLSWorkbook& workbook, XLSFileSink& sink);
 
-// Assembles the whole BIFF8 workbook stream in memory - globals, then every
-// sheet - with every absolute offset known before the first byte is written,
-// and then writes it front to back. One object serves one save.
+// Writes the whole BIFF8 workbook stream: the globals, assembled in memory
+// by Build, then each sheet in turn. A sheet's offset is only known when it
+// is reached, so the globals' BOUNDSHEET records are patched as each sheet
+// starts (XLSOutputStream::Patch). One object serves one save.
 class TXLSWorkbookStreamWriter {
 public:
     explicit TXLSWorkbookStreamWriter(TXLSWorkbook& workbook);
@@ -40,32 +41,33 @@ public:
     TXLSWorkbookStreamWriter(const TXLSWorkbookStreamWriter&) = delete;
     TXLSWorkbookStreamWriter& operator=(const TXLSWorkbookStreamWriter&) = delete;
 
-    // Builds the globals and all sheets. False when the workbook has no
-    // sheet and none can be added.
+    // Builds the globals. False when the workbook has no sheet and none can
+    // be added.
     bool Build();
-    // Writes what Build assembled, then pads the stream with zeros to a
-    // multiple of 512 bytes (also after a failed write). False at the first
-    // short write. Frees the assembled records.
+    // Writes the globals Build assembled and every sheet, then pads the
+    // stream with zeros to a multiple of 512 bytes (also after a failed
+    // write). False at the first short write or failed patch.
     bool Write(XLSOutputStream& stream);
 
-    // Sheets of at least this many stored cells have their cell records made
-    // twice, counted in Build and streamed in Write, instead of held whole;
-    // smaller ones are cheaper held. Set before Build.
+    // Sheets of at least this many stored cells are written in one pass with
+    // their cell records never held whole (TXLSSheetWriter::WriteStreamed);
+    // smaller ones are assembled in memory first, which costs them no patch.
+    // Both give the same bytes. Set before Write.
     static constexpr std::int64_t kDefaultStreamedSheetCells = 1'000'000;
     void SetStreamedSheetCells(std::int64_t cells) { streamed_sheet_cells_ = cells; }
 
-    // After Build: the stream offsets of each sheet's BOF and the total size.
+    // After Write: the stream offsets of each sheet's BOF and the size of the
+    // stream before its padding.
     const std::vector<std::uint32_t>& SheetOffsets() const { return sheet_offsets_; }
-    std::uint64_t StreamSize() const;
+    std::uint64_t StreamSize() const { return stream_size_; }
 
 private:
     void AddGlobalRecord(TXLSBlobList& list, TXLSBlob&& record);
     void WriteGlobalsHead();
     void WriteGlobalsTail();
-    void BuildSheets();
     void WriteBoundSheets();
     TXLSSheetContext SheetContext();
-    bool WriteSheetTo(std::size_t index, XLSOutputStream& stream);
+    bool WriteSheet(std::int32_t position, XLSOutputStream& stream);
 
     TXLSWorkbook& workbook_;
     TXLSFormatRecords formats_;
@@ -73,8 +75,10 @@ private:
     TXLSBlobList tail_;
     std::uint64_t running_offset_ = 0;
     std::int32_t selected_sheets_ = 0;
-    std::vector<std::unique_ptr<TXLSSheetLists>> sheets_;
     std::vector<std::uint32_t> sheet_offsets_;
+    // Where each BOUNDSHEET's offset field lies in the stream.
+    std::vector<std::uint64_t> bound_sheet_at_;
+    std::uint64_t stream_size_ = 0;
     std::int64_t streamed_sheet_cells_ = kDefaultStreamedSheetCells;
 };
 

@@ -111,12 +111,6 @@ std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record) {
     return pieces;
 }
 
-TXLSBlobList TXLSBlobList::Counting() {
-    TXLSBlobList list;
-    list.mode_ = Mode::Count;
-    return list;
-}
-
 TXLSBlobList TXLSBlobList::Draining(XLSOutputStream& stream) {
     TXLSBlobList list;
     list.mode_ = Mode::Drain;
@@ -136,7 +130,6 @@ bool TXLSBlobList::Flush() {
 void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
     const auto* src = static_cast<const std::uint8_t*>(data);
     total_ += size;
-    if (mode_ == Mode::Count) return;
     while (size > 0) {
         if (chunks_.empty() || chunks_.back().Length() == kChunkSize) {
             if (mode_ == Mode::Drain && !chunks_.empty()) {

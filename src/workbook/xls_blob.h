@@ -76,10 +76,9 @@ std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record);
 // The bytes of many records in order, held in fixed chunks of 4048 bytes so
 // that appending never moves bytes already held.
 //
-// Two other modes serve a sheet's cell records, which are as large as the
-// file: a counting list only adds up their size (to place the records that
-// come before them), and a draining list passes each full chunk on to a
-// stream, holding one chunk at most.
+// A draining list serves a large sheet's cell records, which are as large as
+// the file: it passes each full chunk on to a stream, holding one chunk at
+// most.
 class TXLSBlobList {
 public:
     static constexpr std::size_t kChunkSize = 4048;
@@ -88,8 +87,6 @@ public:
     TXLSBlobList(TXLSBlobList&&) noexcept = default;
     TXLSBlobList& operator=(TXLSBlobList&&) noexcept = default;
 
-    // A list that keeps no bytes, only their total.
-    static TXLSBlobList Counting();
     // A list that writes its bytes to `stream` as they come; Flush() writes
     // the rest. The stream must outlive the list.
     static TXLSBlobList Draining(XLSOutputStream& stream);
@@ -111,7 +108,6 @@ public:
     void AppendBytes(const void* data, std::size_t size);
 
     std::uint64_t TotalSize() const { return total_; }
-    bool IsCounting() const { return mode_ == Mode::Count; }
     std::size_t ChunkCount() const { return chunks_.size(); }
 
     // Copies `size` bytes from `offset`; raises "XLSBlobList overflow" past the end.
@@ -121,7 +117,7 @@ public:
     bool WriteTo(XLSOutputStream& stream) const;
 
 private:
-    enum class Mode : std::uint8_t { Keep, Count, Drain };
+    enum class Mode : std::uint8_t { Keep, Drain };
 
     std::vector<TXLSBlob> chunks_;
     std::uint64_t total_ = 0;

@@ -180,6 +180,36 @@ TEST_F(CompoundFileTest, ReplacesAnExistingLargerFile) {
     EXPECT_EQ(check.values.at("olefile_match"), "1");
 }
 
+// Bytes written wrong and patched later read back right, in a small stream
+// (still held in memory when patched) and in a large one (already in the
+// file), and the writes after a patch still go to the end.
+TEST_F(CompoundFileTest, PatchedBytesReadBackInPlace) {
+    for (const std::uint64_t size : {std::uint64_t{3000}, std::uint64_t{20000}}) {
+        SCOPED_TRACE(size);
+        const fs::path file = dir_ / "book.xls";
+        xls::CompoundFileWriter writer;
+        ASSERT_TRUE(writer.Create(file));
+        xls::XLSOutputStream& stream = writer.CreateStream(u"Workbook");
+        std::vector<std::uint8_t> first(static_cast<std::size_t>(size / 2));
+        FillPattern(first, 0);
+        std::vector<std::uint8_t> wrong = first;
+        std::fill(wrong.begin() + 10, wrong.begin() + 50, 0);
+        std::fill(wrong.end() - 8, wrong.end(), 0);
+        ASSERT_EQ(stream.Write(wrong.data(), wrong.size()), wrong.size());
+        ASSERT_TRUE(stream.Patch(10, first.data() + 10, 40));
+        std::vector<std::uint8_t> rest(static_cast<std::size_t>(size) - first.size());
+        FillPattern(rest, first.size());
+        ASSERT_EQ(stream.Write(rest.data(), rest.size()), rest.size());
+        ASSERT_TRUE(stream.Patch(first.size() - 8, first.data() + first.size() - 8, 8));
+        EXPECT_FALSE(stream.Patch(size - 4, rest.data(), 8)) << "past the end";
+        ASSERT_TRUE(writer.Close());
+        const CommandResult check = CheckWithReaders(file, size);
+        EXPECT_EQ(check.exit_code, 0);
+        EXPECT_EQ(check.values.at("structure"), "ok");
+        EXPECT_EQ(check.values.at("olefile_match"), "1");
+    }
+}
+
 TEST_F(CompoundFileTest, DestructorCompletesAnOpenFile) {
     const fs::path file = dir_ / "book.xls";
     {

@@ -60,10 +60,10 @@ Written WriteToMemory(
     xls::TXLSWorkbookStreamWriter writer(workbook);
     writer.SetStreamedSheetCells(streamed_sheet_cells);
     EXPECT_TRUE(writer.Build());
-    w.natural_size = writer.StreamSize();
-    w.sheet_offsets = writer.SheetOffsets();
     xls::MemoryOutputStream stream;
     w.written = writer.Write(stream);
+    w.natural_size = writer.StreamSize();
+    w.sheet_offsets = writer.SheetOffsets();
     w.bytes = stream.Bytes();
     return w;
 }
@@ -107,11 +107,12 @@ TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
     const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
     for (int row = 1; row <= 3000; ++row)
         sheet->Range("A" + std::to_string(row)).SetValue(xls::TXLSVariant(row));
+    const Written whole = WriteToMemory(*book, 0);
     xls::TXLSWorkbookStreamWriter writer(*book);
     writer.SetStreamedSheetCells(0);
     ASSERT_TRUE(writer.Build());
     // Room for the globals and part of the cells only.
-    xls::MemoryOutputStream stream(static_cast<std::size_t>(writer.StreamSize() / 2));
+    xls::MemoryOutputStream stream(static_cast<std::size_t>(whole.natural_size / 2));
     EXPECT_FALSE(writer.Write(stream));
 }
 
@@ -265,10 +266,10 @@ TEST(WorkbookWriter, NoPaddingWhenTheStreamEndsOnABoundary) {
             xls::TXLSVariant(std::string(static_cast<std::size_t>(length), 'x')));
         xls::TXLSWorkbookStreamWriter writer(*book);
         ASSERT_TRUE(writer.Build());
-        const std::uint64_t natural = writer.StreamSize();
-        if (natural % 512 != 0) continue;
         xls::MemoryOutputStream stream;
         ASSERT_TRUE(writer.Write(stream));
+        const std::uint64_t natural = writer.StreamSize();
+        if (natural % 512 != 0) continue;
         EXPECT_EQ(stream.Bytes().size(), natural);
         return;
     }

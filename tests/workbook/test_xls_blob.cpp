@@ -34,6 +34,7 @@ public:
         return take;
     }
     std::uint64_t Position() const override { return written.size(); }
+    bool Patch(std::uint64_t, const void*, std::size_t) override { return false; }
     std::vector<std::size_t> calls;
     Bytes written;
 
@@ -160,10 +161,10 @@ TEST(TXLSBlobList, WriteStopsAtFirstShortChunk) {
     EXPECT_EQ(roomy.written, BytesOf(list));
 }
 
-// The same records through a keeping, a counting and a draining list: the
-// counted total and the drained bytes must equal what the keeping list holds,
-// across chunk boundaries and records split into CONTINUE records.
-TEST(TXLSBlobList, CountingAndDrainingListsAgreeWithTheKeepingList) {
+// The same records through a keeping and a draining list: the drained bytes
+// must equal what the keeping list holds, across chunk boundaries and records
+// split into CONTINUE records.
+TEST(TXLSBlobList, DrainingListAgreesWithTheKeepingList) {
     const std::vector<std::vector<std::size_t>> bodies_cases = {
         {},
         {10},
@@ -174,17 +175,13 @@ TEST(TXLSBlobList, CountingAndDrainingListsAgreeWithTheKeepingList) {
     for (const std::vector<std::size_t>& bodies : bodies_cases) {
         SCOPED_TRACE(::testing::PrintToString(bodies));
         TXLSBlobList kept;
-        TXLSBlobList counted = TXLSBlobList::Counting();
         LimitedStream stream(1 << 24);
         TXLSBlobList drained = TXLSBlobList::Draining(stream);
         for (std::size_t body : bodies) {
             kept.AppendSplit(CountingRecord(0x7, body));
-            counted.AppendSplit(CountingRecord(0x7, body));
             drained.AppendSplit(CountingRecord(0x7, body));
             EXPECT_LE(drained.ChunkCount(), 1u);  // never more than one chunk held
         }
-        EXPECT_EQ(counted.TotalSize(), kept.TotalSize());
-        EXPECT_EQ(counted.ChunkCount(), 0u);
         EXPECT_TRUE(drained.Flush());
         EXPECT_EQ(drained.TotalSize(), kept.TotalSize());
         EXPECT_EQ(stream.written, BytesOf(kept));
