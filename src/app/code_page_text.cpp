@@ -1,5 +1,6 @@
 #include "app/code_page_text.h"
 
+#include "encoding/utf8.h"
 #include "platform/code_page.h"
 #include "workbook/wide_text.h"
 
@@ -46,48 +47,13 @@ int CodePageOfCharset(std::uint8_t charset) {
     }
 }
 
-bool IsWellFormedUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80;  // bounds of the second byte (Unicode table 3-7)
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p < length) return false;
-        if (p[1] < low || p[1] > high) return false;
-        for (int i = 2; i < length; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
-        }
-        p += length;
-    }
-    return true;
-}
-
 std::u16string DecodeCodePage(std::string_view bytes, int code_page) {
     return platform::DecodeCodePage(bytes, code_page);
 }
 
 std::u16string FieldTextToWide(std::string_view text, std::uint8_t charset) {
     if (text.empty()) return {};
-    if (IsWellFormedUtf8(text)) return xls::Utf8ToUtf16(text);
+    if (encoding::IsWellFormedUtf8(text)) return xls::Utf8ToUtf16(text);
     return DecodeCodePage(text, CodePageOfCharset(charset));
 }
 

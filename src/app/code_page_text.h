@@ -22,11 +22,6 @@ inline constexpr std::uint8_t kDefaultCharset = 1;
 // 204 → 1251, 222 → 874, 238 → 1250, 255 → OEM, anything else → ANSI.
 int CodePageOfCharset(std::uint8_t charset);
 
-// True when `text` is well-formed UTF-8 (no stray continuation bytes, no
-// overlong forms, no surrogates, nothing above U+10FFFF, nothing cut short).
-// Plain ASCII is well-formed.
-bool IsWellFormedUtf8(std::string_view text);
-
 // Bytes in a Windows code page to UTF-16, composing characters where the code
 // page has combining marks (1258). A byte (or sequence) the code page does
 // not define becomes one U+FFFD, and the rest still converts.

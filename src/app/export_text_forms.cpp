@@ -1,6 +1,7 @@
 #include "app/export_text_forms.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace velora {
 namespace {
@@ -74,8 +75,11 @@ std::string EscapeValue(std::string_view text) {
 }
 
 std::string IncludeTrailingPathDelimiter(std::string_view folder) {
+    // The system's own separator is added; on Windows a '/' the operator
+    // typed ends a folder as well.
+    constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
     std::string result(folder);
-    if (result.empty() || result.back() != '/') result += '/';
+    if (result.empty() || (result.back() != '/' && result.back() != kSeparator)) result += kSeparator;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "app/replacing_file.h"
 
 #include "app/export_error.h"
+#include "platform/file_system.h"
 
 namespace velora {
 namespace {
@@ -15,7 +16,7 @@ std::string FileError(const char* what, const std::string& target, const std::st
 
 // Creates the replacement or raises the export's error naming the target.
 ReplacementFile CreateFor(const std::string& target) try {
-    return ReplacementFile(target);
+    return ReplacementFile(platform::PathFromUtf8(target));
 } catch (const ReplacementFileError& error) {
     throw EExportError(FileError("Cannot create file", target, error.what()));
 }
@@ -88,7 +89,7 @@ bool IsExportFileName(std::string_view name) {
 }
 
 int RemoveAbandonedExportFiles(const std::string& folder) {
-    return RemoveAbandonedTemporaryFiles(folder, IsExportFileName);
+    return RemoveAbandonedTemporaryFiles(platform::PathFromUtf8(folder), IsExportFileName);
 }
 
 }  // namespace velora

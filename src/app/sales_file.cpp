@@ -8,6 +8,7 @@
 #include "app/export_text_forms.h"
 #include "app/replacing_file.h"
 #include "app/windows_1252.h"
+#include "platform/file_system.h"
 
 namespace velora {
 namespace {
@@ -88,10 +89,11 @@ std::string SalesFileName(vdb::DateTime start_date, vdb::DateTime end_date, std:
 std::string PrepareTargetFolder(std::string_view folder) {
     if (folder.empty()) throw EExportError("Direktori tidak boleh kosong");
     const std::string with_separator = IncludeTrailingPathDelimiter(folder);
+    const std::filesystem::path path = platform::PathFromUtf8(with_separator);
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(with_separator), error);
+    std::filesystem::create_directories(path, error);
     if (error) throw EExportError("Force directories gagal");
-    if (!std::filesystem::is_directory(std::filesystem::path(with_separator), error))
+    if (!std::filesystem::is_directory(path, error))
         throw EExportError("Direktori tidak ada => " + std::string(folder));
     return with_separator;
 }

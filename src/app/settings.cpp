@@ -52,7 +52,7 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
 
 std::string UnreadablePasswordNote(const std::filesystem::path& path, const SecretProtector& protector) {
     if (std::optional<std::string> problem = protector.KeyFileProblem()) return *problem;
-    return "The password stored in " + path.string() +
+    return "The password stored in " + platform::Utf8FromPath(path) +
            " cannot be read on this machine or by this user; it must be entered again";
 }
 
@@ -94,9 +94,9 @@ Settings LoadSettings(const std::filesystem::path& path, const SecretProtector& 
     }
     SettingsLoadNotes found;
     if (!file.HasSection(kSettingsSection) && file.HasKeys()) {
-        found.section = "The settings file " + path.string() + " has no [" + std::string(kSettingsSection) +
-                        "] section, so its values are not used; put \"[" + std::string(kSettingsSection) +
-                        "]\" on the line before the settings";
+        found.section = "The settings file " + platform::Utf8FromPath(path) + " has no [" +
+                        std::string(kSettingsSection) + "] section, so its values are not used; put \"[" +
+                        std::string(kSettingsSection) + "]\" on the line before the settings";
     }
     Settings settings = base;
     for (const SettingsKey& key : kKeys) {
@@ -127,7 +127,7 @@ void SaveSettings(const std::filesystem::path& path, const Settings& settings,
         try {
             protected_password = protector.Protect(settings.password);
         } catch (const SecretProtectorError& error) {
-            throw SettingsError("Unable to write to " + path.string() + ": " + error.what());
+            throw SettingsError("Unable to write to " + platform::Utf8FromPath(path) + ": " + error.what());
         }
     }
     for (const SettingsKey& key : kKeys) {
@@ -135,7 +135,7 @@ void SaveSettings(const std::filesystem::path& path, const Settings& settings,
         try {
             file.Set(kSettingsSection, key.name, value);
         } catch (const std::invalid_argument&) {
-            throw SettingsError("Unable to write to " + path.string() + ": the value of " +
+            throw SettingsError("Unable to write to " + platform::Utf8FromPath(path) + ": the value of " +
                                 std::string(key.name) + " holds a line break");
         }
     }

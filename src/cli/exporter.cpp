@@ -22,6 +22,8 @@
 #include "common/settings_location.h"
 #include "db/driver.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
 
 #ifndef VELORA_VERSION
 #define VELORA_VERSION "0.0.0"
@@ -92,7 +94,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
 
     // The window's settings file, found by the rule both programs share.
     const std::string settings_help =
-        "settings file to read (default: " + SettingsFileLocation().string() + ")";
+        "settings file to read (default: " + platform::Utf8FromPath(SettingsFileLocation()) + ")";
     auto* settings = app.add_option("--settings", options.settings_file, settings_help)->type_name("FILE");
     auto* server = app.add_option("--server", options.server,
                                   "database: host:port:service (Oracle), or sqlite:PATH / a .db file")
@@ -170,9 +172,9 @@ void Warn(const std::string& message) {
 
 Settings ReadSettings(const Options& options, SettingsLoadNotes& notes) {
     const std::filesystem::path path =
-        options.has_settings ? std::filesystem::path(options.settings_file) : SettingsFileLocation();
+        options.has_settings ? platform::PathFromUtf8(options.settings_file) : SettingsFileLocation();
     if (options.has_settings && !std::filesystem::is_regular_file(path))
-        throw std::runtime_error("settings file not found: " + path.string());
+        throw std::runtime_error("settings file not found: " + platform::Utf8FromPath(path));
     Settings settings = LoadSettings(path, SecretProtector(), DefaultSettings(), &notes);
     if (!notes.section.empty()) Warn(notes.section);
     return settings;
@@ -297,8 +299,15 @@ int Run(const Options& options, std::vector<std::string>& written) {
 }  // namespace
 
 int RunExporter(int argc, char** argv) {
+    platform::UseUtf8Console();
+    // Every text from here on is UTF-8, paths included.
+    std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
     Options options;
-    if (const std::optional<int> status = ParseOptions(argc, argv, options)) return *status;
+    if (const std::optional<int> status =
+            ParseOptions(static_cast<int>(pointers.size()), pointers.data(), options))
+        return *status;
     platform::CatchInterrupts();
     std::vector<std::string> written;
     try {

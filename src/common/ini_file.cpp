@@ -63,7 +63,7 @@ std::optional<KeyValue> SplitKeyLine(std::string_view line) {
 }
 
 std::string WriteError(const std::filesystem::path& path, int error) {
-    return "Unable to write to " + path.string() + ": " + std::strerror(error);
+    return "Unable to write to " + platform::Utf8FromPath(path) + ": " + std::strerror(error);
 }
 
 // The file a save must replace: the target of a symbolic link rather than
@@ -86,7 +86,7 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
             empty.crlf_ = kPlatformCrLf;
             return empty;
         }
-        throw IniFileError("Unable to read " + path.string() + ": " + error.text);
+        throw IniFileError("Unable to read " + platform::Utf8FromPath(path) + ": " + error.text);
     }
     return Parse(*text);
 }
@@ -217,7 +217,7 @@ void IniFile::Save(const std::filesystem::path& path) const {
         file.Write(ToText());
         file.Commit();
     } catch (const ReplacementFileError& error) {
-        throw IniFileError("Unable to write to " + path.string() + ": " + error.what());
+        throw IniFileError("Unable to write to " + platform::Utf8FromPath(path) + ": " + error.what());
     }
 }
 

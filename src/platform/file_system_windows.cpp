@@ -140,6 +140,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, File
 
 bool MoveReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                    FileError* error) {
+    // Windows refuses to replace a read-only file; said here too, as Wine
+    // (the tests' Windows) would replace it.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Failed(error, ERROR_ACCESS_DENIED);
     return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
            Failed(error, GetLastError());
 }

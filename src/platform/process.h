@@ -17,6 +17,11 @@ bool StartDetached(const std::vector<std::string>& argv, const std::filesystem::
 // cmd.exe in the system folder on Windows, /bin/sh on POSIX.
 std::filesystem::path CommandInterpreter();
 
+// The program's arguments as UTF-8, `argv[0]` first. POSIX passes them as
+// they are; Windows reads the wide command line, so that paths with letters
+// outside the ANSI code page arrive intact.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // True when no process `pid` runs on this machine any more (false when it
 // runs, or when that cannot be told).
 bool ProcessHasEnded(long pid);

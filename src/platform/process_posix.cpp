@@ -83,4 +83,6 @@ std::filesystem::path CommandInterpreter() { return "/bin/sh"; }
 
 bool ProcessHasEnded(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace velora::platform

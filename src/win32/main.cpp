@@ -1,10 +1,11 @@
 // velora-exporter.exe: the operator's window on Windows. It also exports
 // ActivePassw (linked from velora_win32_active_passw) for other modules.
-#include <windows.h>
+// The engine's headers (through the window's) before <windows.h>: see
+// main_window.h.
+#include "win32/main_window.h"
 
 #include <commctrl.h>
-
-#include "win32/main_window.h"
+#include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     // Layouts scale with the system's DPI setting (the manifest says so too).

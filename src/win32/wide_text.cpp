@@ -1,25 +1,11 @@
 #include "win32/wide_text.h"
 
-#include <windows.h>
+#include "platform/windows_text.h"
 
 namespace velora::win32 {
 
-std::wstring Wide(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
+std::wstring Wide(std::string_view text) { return platform::windows::WideFromUtf8(text); }
 
-std::string Utf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
+std::string Utf8(std::wstring_view text) { return platform::windows::Utf8FromWide(text); }
 
 }  // namespace velora::win32

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/dataset2excel.h"
-#include "dataset2excel_test_support.h"
 #include "support/dates.h"
+#include "support/fake_dataset.h"
 #include "support/temp_folder.h"
 #include "support/xls_readback.h"
 #include "workbook/workbook.h"
@@ -22,14 +22,14 @@
 namespace velora {
 namespace {
 
-using d2xtest::A1;
-using d2xtest::Column;
-using d2xtest::DateValue;
-using d2xtest::FakeDataset;
-using d2xtest::Value;
 using readback::ReadBack;
+using testsupport::A1;
+using testsupport::Column;
+using testsupport::DateValue;
 using testsupport::Day;
+using testsupport::FakeDataset;
 using testsupport::TempFolder;
+using testsupport::Value;
 using vdb::FieldKind;
 
 std::vector<Value> Texts(std::initializer_list<const char*> texts) {
@@ -688,7 +688,7 @@ TEST_F(Dataset2ExcelExport, ValueKindsAndNumberFormatsByFieldKind) {
     EXPECT_EQ(xls["xlrd_log"], "0");
     int column = 0;
     for (const KindCase& c : kKindCases) {
-        const std::string cell = d2xtest::ColumnName(++column) + "2";
+        const std::string cell = testsupport::ColumnName(++column) + "2";
         EXPECT_EQ(xls.Cell(0, cell, "type"), c.type) << c.name;
         EXPECT_EQ(xls.Cell(0, cell, c.value_key), c.cell_value) << c.name;
         EXPECT_EQ(xls.Cell(0, cell, "num_format"), c.num_format) << c.name;
@@ -715,7 +715,7 @@ TEST_F(Dataset2ExcelExport, WithNumberFormatsDisabledBooleansStayBooleanAndDates
     ASSERT_EQ(xls.ExitCode(), 0) << xls.Output();
     int column = 0;
     for (const KindCase& c : cases) {
-        const std::string cell = d2xtest::ColumnName(++column) + "2";
+        const std::string cell = testsupport::ColumnName(++column) + "2";
         EXPECT_EQ(xls.Cell(0, cell, "type"), c.type) << c.name;
         EXPECT_EQ(xls.Cell(0, cell, "value"), c.cell_value) << c.name;
         EXPECT_EQ(xls.Cell(0, cell, "num_format"), c.num_format) << c.name;

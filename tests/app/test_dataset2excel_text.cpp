@@ -43,29 +43,6 @@ TEST(CodePageOfCharset, EveryNamedCharsetAndTheFallbacks) {
     }
 }
 
-TEST(IsWellFormedUtf8, AcceptsUnicodeRejectsLegacyBytesAndMalformedForms) {
-    const struct {
-        const char* text;
-        bool well_formed;
-    } cases[] = {
-        {"", true},
-        {"KOPI 200g", true},
-        {"Caf\xC3\xA9", true},
-        {"\xF0\x9F\x98\x80", true},   // U+1F600
-        {"\xEF\xBF\xBD", true},       // U+FFFD
-        {"Caf\xE9", false},           // Windows-1252 é
-        {"\x80", false},              // stray continuation
-        {"\xC0\xAF", false},          // overlong "/"
-        {"\xE0\x80\xAF", false},      // overlong "/"
-        {"\xED\xA0\x80", false},      // surrogate D800
-        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xE2\x82", false},          // cut short
-        {"\xC3\xA9\xC3", false},      // cut short at the end
-        {"\xF5\x80\x80\x80", false},  // no such lead byte
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsWellFormedUtf8(c.text), c.well_formed) << c.text;
-}
-
 TEST(FieldTextToWide, Utf8StaysUnicodeWhateverTheCharset) {
     // Our drivers deliver UTF-8: no font character set may re-decode it.
     for (const int charset : {0, 1, 77, 128, 161, 163, 204, 238, 255}) {

@@ -12,8 +12,8 @@
 #include "app/export_text_forms.h"
 #include "app/sales_file.h"
 #include "app/windows_1252.h"
-#include "dataset2excel_test_support.h"
 #include "support/dates.h"
+#include "support/fake_dataset.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -21,13 +21,13 @@ namespace velora {
 namespace {
 
 namespace fs = std::filesystem;
-using d2xtest::Column;
-using d2xtest::DateValue;
-using d2xtest::FakeDataset;
-using d2xtest::Value;
+using testsupport::Column;
+using testsupport::DateValue;
 using testsupport::Day;
+using testsupport::FakeDataset;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
+using testsupport::Value;
 
 Column Col(std::string name, vdb::FieldKind kind, std::vector<Value> values) {
     Column column;

@@ -39,7 +39,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velora Exporter'
 for file in velora-export.exe README.txt Uninstall.exe; do
     [ -f "$program_files/$file" ] || fail "not installed: $file"
 done
-if [ -n "$(find "$build" -name velora-exporter.exe -not -path '*/CMakeFiles/*' -not -path '*/wineprefix*' -not -path "$scratch/*")" ]; then
+if [ -f "$build/src/win32/velora-exporter.exe" ]; then
     [ -f "$program_files/velora-exporter.exe" ] || fail "the window is not installed"
     [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 fi

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/fixed_log_clock.h"
 #include "support/shell_command.h"
+#include "support/signed_build.h"
 #include "support/temp_folder.h"
-#include "update/log_clock.h"
 #include "update/release_check.h"
 
 namespace velora::update::testing {
@@ -76,16 +77,8 @@ inline std::string OpensslSignature(const std::string& content, const TestKey& k
 // signature, the content's length as 8 bytes little-endian, the 16-byte
 // magic.
 inline std::string SignedBuild(const std::string& content, const TestKey& key, const fs::path& scratch) {
-    std::string build = content + OpensslSignature(content, key, scratch);
-    std::uint64_t length = content.size();
-    for (int i = 0; i < 8; ++i) build += static_cast<char>((length >> (8 * i)) & 0xFF);
-    return build + "VELORA-SIGNATURE";
+    return testsupport::WithSignatureBlock(content, OpensslSignature(content, key, scratch));
 }
-
-class FixedClock final : public LogClock {
-public:
-    std::string LongTimeNow() const override { return "10:20:30"; }
-};
 
 // Records what the check shows.
 class RecordingWindow final : public ReleaseWindowPort {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "../app/dataset2excel_test_support.h"
+#include "support/fake_dataset.h"
 #include "ui/dataset_rows.h"
 
 namespace velora::ui {
 namespace {
 
-using d2xtest::Column;
-using d2xtest::FakeDataset;
-using d2xtest::Value;
+using testsupport::Column;
+using testsupport::FakeDataset;
+using testsupport::Value;
 
 FakeDataset Numbered(std::int64_t records) {
     Column code{.name = "KODE"};

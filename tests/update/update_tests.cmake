@@ -16,7 +16,7 @@ if(TARGET velora_update_gui AND Qt6Test_FOUND AND EXISTS ${CMAKE_CURRENT_LIST_DI
   add_executable(update_cek_release_window ${CMAKE_CURRENT_LIST_DIR}/gui/test_cek_release_window.cpp)
   set_target_properties(update_cek_release_window PROPERTIES AUTOMOC ON)
   target_include_directories(update_cek_release_window PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(update_cek_release_window PRIVATE velora_update_gui velora_test_support Qt6::Test)
+  target_link_libraries(update_cek_release_window PRIVATE velora_update_gui velora_test_support_signing Qt6::Test)
   add_test(NAME update_cek_release_window COMMAND update_cek_release_window)
   set_tests_properties(update_cek_release_window PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

@@ -4,18 +4,21 @@
 // order, then connect, preview into the virtual list, export. With
 // VELORA_WINDOW_PICTURE set, the window after the preview is saved there as
 // a bitmap (scripts/screenshot-window-windows).
+// The engine's headers (through the window's) before <windows.h>: see
+// main_window.h.
+#include "win32/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "win32/main_window.h"
 
 #include <commctrl.h>
 
@@ -62,17 +65,20 @@ void SetDate(HWND picker, WORD year, WORD month, WORD day) {
     SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&date));
 }
 
-// The window's client area as a 24-bit bottom-up BMP file.
+// The window as it is on the screen (frame included), as a 24-bit
+// bottom-up BMP file.
 void SaveWindowPicture(HWND window, const std::string& path) {
-    RECT client;
-    GetClientRect(window, &client);
-    const int width = client.right;
-    const int height = client.bottom;
-    HDC window_dc = GetDC(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HDC window_dc = GetDC(nullptr);
     HDC memory_dc = CreateCompatibleDC(window_dc);
     HBITMAP bitmap = CreateCompatibleBitmap(window_dc, width, height);
     HGDIOBJ old = SelectObject(memory_dc, bitmap);
-    PrintWindow(window, memory_dc, PW_CLIENTONLY);
+    BitBlt(memory_dc, 0, 0, width, height, window_dc, frame.left, frame.top, SRCCOPY);
     SelectObject(memory_dc, old);
     BITMAPINFOHEADER info{};
     info.biSize = sizeof(info);
@@ -86,7 +92,7 @@ void SaveWindowPicture(HWND window, const std::string& path) {
               DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory_dc);
-    ReleaseDC(window, window_dc);
+    ReleaseDC(nullptr, window_dc);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
     file.bfOffBits = sizeof(file) + sizeof(info);

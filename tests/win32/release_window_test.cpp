@@ -2,6 +2,9 @@
 // checks by itself a second after it opens, logs each step, closes itself
 // after a check that found nothing new, closes at once on "Tutup", and hands
 // a verified build to the replacement script, which Wine's cmd runs.
+// Winsock before <windows.h> (the loopback server below needs it).
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,8 +18,11 @@
 #include <string>
 #include <thread>
 
-#include "../windows/winsock_loopback_server.h"
 #include "platform/crypto.h"
+#include "support/file_bytes.h"
+#include "support/fixed_log_clock.h"
+#include "support/signed_build.h"
+#include "support/winsock_loopback_server.h"
 #include "win32/cek_release_window.h"
 #include "window_driver.h"
 
@@ -28,38 +34,13 @@ using testing::Click;
 using testing::FindControl;
 using testing::TextOf;
 using testing::WaitForWindow;
+using testsupport::FromHex;
+using testsupport::ReadFile;
+using testsupport::kReleasePrivateKeyHex;
+using testsupport::kReleasePublicKeyHex;
+using testsupport::SignedWithKey;
+using update::testing::FixedClock;
 using update::testing::LoopbackServer;
-
-class FixedClock final : public update::LogClock {
-public:
-    std::string LongTimeNow() const override { return "10:20:30"; }
-};
-
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-// RFC 8032's first test key stands for the publisher's.
-const std::string kReleasePrivateKey = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
-const std::string kReleasePublicKey = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
-
-// A build as the publisher's signing tool leaves it.
-std::string Signed(const std::string& content) {
-    const auto signature = platform::Ed25519Sign(
-        FromHex(kReleasePrivateKey), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-    std::string build = content + std::string(signature.begin(), signature.end());
-    for (int i = 0; i < 8; ++i)
-        build += static_cast<char>((static_cast<std::uint64_t>(content.size()) >> (8 * i)) & 0xFF);
-    return build + "VELORA-SIGNATURE";
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The log's text without waiting on a window that is busy with a request.
 std::wstring LogOf(HWND window) {
@@ -86,8 +67,14 @@ std::wstring WaitForLogLine(HWND window, const std::wstring& part) {
 
 class ReleaseWindowTest : public ::testing::Test {
 protected:
-    ReleaseWindowTest() : folder_(fs::temp_directory_path() / "velora rilis 100% & ^ xxxxxx") {
-        fs::remove_all(folder_);
+    // A folder of its own per test: the previous test's script may still
+    // hold its folder for a moment.
+    ReleaseWindowTest()
+        : folder_(fs::temp_directory_path() /
+                  ("velora rilis 100% & ^ xxxxxx " +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
         fs::create_directories(folder_);
         std::ofstream(folder_ / "Velora.exe", std::ios::binary) << "MZ old build";
     }
@@ -98,7 +85,7 @@ protected:
 
     TReleaseWindowOptions Options(const std::string& url) {
         std::array<unsigned char, 32> raw{};
-        const auto bytes = FromHex(kReleasePublicKey);
+        const auto bytes = FromHex(kReleasePublicKeyHex);
         std::copy(bytes.begin(), bytes.end(), raw.begin());
         TReleaseWindowOptions options;
         options.setup = update::ReleaseCheckSetup{.program_path = folder_ / "Velora.exe",
@@ -165,7 +152,7 @@ TEST_F(ReleaseWindowTest, TutupClosesAtOnceWithoutACheck) {
 }
 
 TEST_F(ReleaseWindowTest, VerifiedBuildReplacesTheProgramThroughTheScriptRunByCmd) {
-    const std::string build = Signed(ReadAll(STARTED_MARKER));
+    const std::string build = SignedWithKey(ReadFile(STARTED_MARKER), kReleasePrivateKeyHex);
     LoopbackServer server([&](const std::string& request) {
         if (request.rfind("HEAD ", 0) == 0)
             return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(build.size()) +
@@ -181,11 +168,11 @@ TEST_F(ReleaseWindowTest, VerifiedBuildReplacesTheProgramThroughTheScriptRunByCm
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(fs::exists(folder_ / "started.txt")) << "the new build did not start";
     // The build that started is the program file, now the new build.
-    const std::string started = ReadAll(folder_ / "started.txt");
+    const std::string started = ReadFile(folder_ / "started.txt");
     EXPECT_EQ(
         std::wstring(reinterpret_cast<const wchar_t*>(started.data()), started.size() / sizeof(wchar_t)),
         (folder_ / "Velora.exe").wstring());
-    EXPECT_EQ(ReadAll(folder_ / "Velora.exe"), build);
+    EXPECT_EQ(ReadFile(folder_ / "Velora.exe"), build);
     EXPECT_FALSE(fs::exists(folder_ / "Velora.new"));
 }
 
@@ -193,7 +180,7 @@ TEST_F(ReleaseWindowTest, FolderWithAnExclamationMarkIsNotSelfReplaced) {
     const fs::path folder = folder_ / "Hai!";
     fs::create_directories(folder);
     std::ofstream(folder / "Velora.exe", std::ios::binary) << "MZ old build";
-    const std::string build = Signed(ReadAll(STARTED_MARKER));
+    const std::string build = SignedWithKey(ReadFile(STARTED_MARKER), kReleasePrivateKeyHex);
     LoopbackServer server([&](const std::string& request) {
         if (request.rfind("HEAD ", 0) == 0)
             return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(build.size()) +
@@ -210,7 +197,7 @@ TEST_F(ReleaseWindowTest, FolderWithAnExclamationMarkIsNotSelfReplaced) {
     EXPECT_NE(log.find(L"self replace refused"), std::wstring::npos) << log;
     EXPECT_FALSE(program_ended_);
     EXPECT_FALSE(fs::exists(folder / "SelfDelete.bat"));
-    EXPECT_EQ(ReadAll(folder / "Velora.exe"), "MZ old build");
+    EXPECT_EQ(ReadFile(folder / "Velora.exe"), "MZ old build");
 }
 
 }  // namespace

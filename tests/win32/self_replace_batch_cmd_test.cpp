@@ -1,7 +1,8 @@
 // The replacement script run by cmd, as the release window starts it: in
 // program folders whose names hold what cmd treats specially or the
-// template's marker texts, from a working folder other than the program's,
-// the new build replaces the program and is the one that starts.
+// template's marker texts (and, for one, from a working folder other than
+// the program's), the new build replaces the program and is the one that
+// starts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -40,9 +41,14 @@ bool WaitForFile(const fs::path& path) {
     return true;
 }
 
-// cmd /c with the script's path quoted, started in `working_folder`.
+// cmd /c with the script, started in `working_folder`: by its bare name in
+// its own folder, as the release check starts it, or by its quoted full path
+// from elsewhere (only for paths without "%", which cmd would expand on its
+// own command line).
 HANDLE StartScript(const fs::path& script, const fs::path& working_folder) {
-    std::wstring command = L"cmd.exe /c \"\"" + script.wstring() + L"\"\"";
+    const bool own_folder = script.parent_path() == working_folder;
+    std::wstring command =
+        L"cmd.exe /c " + (own_folder ? script.filename().wstring() : L"\"\"" + script.wstring() + L"\"\"");
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -60,31 +66,37 @@ TEST(SelfReplaceBatchUnderCmd, NewBuildReplacesTheProgramAndStartsByItsFullPath)
         fs::temp_directory_path() / ("velora-batch-" + std::to_string(GetCurrentProcessId()));
     fs::remove_all(scratch);
     const std::vector<std::string> folders = {"plain", "a %PATH% b %%", "x ^ y & z", "Xxxxxx zzzzzz EXEONLY"};
+    // Each program has a name of its own: the script ends every process of
+    // its program's name, and the four run at once.
+    auto program_name = [](std::size_t i) { return "Tool" + std::to_string(i); };
     std::vector<HANDLE> scripts;
-    for (const std::string& name : folders) {
-        const fs::path folder = scratch / name;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const fs::path folder = scratch / folders[i];
         fs::create_directories(folder);
-        fs::copy_file(marker_program, folder / "Tool.new");
-        std::ofstream(folder / "Tool.exe") << "old build";
-        const std::string program = Utf8(folder / "Tool.exe");
-        const std::string new_build = Utf8(folder / "Tool.new");
+        fs::copy_file(marker_program, folder / (program_name(i) + ".new"));
+        std::ofstream(folder / (program_name(i) + ".exe")) << "old build";
+        const std::string program = Utf8(folder / (program_name(i) + ".exe"));
+        const std::string new_build = Utf8(folder / (program_name(i) + ".new"));
         ASSERT_EQ(SelfReplaceBatchRefusal(program, new_build), "");
         std::ofstream(folder / "SelfDelete.bat", std::ios::binary)
             << BatchFileBytes(SelfReplaceBatch("VELORA", program, new_build));
-        scripts.push_back(StartScript(folder / "SelfDelete.bat", scratch));
+        // The plain folder's script runs from another working folder: the
+        // new build starts all the same, by its full path.
+        scripts.push_back(StartScript(folder / "SelfDelete.bat", i == 0 ? scratch : folder));
         ASSERT_NE(scripts.back(), nullptr);
     }
     for (HANDLE script : scripts) {
         EXPECT_EQ(WaitForSingleObject(script, 60000), WAIT_OBJECT_0);
         CloseHandle(script);
     }
-    for (const std::string& name : folders) {
-        const fs::path folder = scratch / name;
-        ASSERT_TRUE(WaitForFile(folder / "started.txt")) << name << ": the new build did not start";
-        EXPECT_EQ(ReadWide(folder / "started.txt"), (folder / "Tool.exe").wstring()) << name;
-        EXPECT_FALSE(fs::exists(folder / "Tool.new")) << name;
-        EXPECT_EQ(fs::file_size(folder / "Tool.exe"), fs::file_size(marker_program)) << name;
-        EXPECT_FALSE(fs::exists(folder / "SelfDelete.bat")) << name << ": the script deletes itself";
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const fs::path folder = scratch / folders[i];
+        const fs::path program = folder / (program_name(i) + ".exe");
+        EXPECT_TRUE(WaitForFile(folder / "started.txt")) << folders[i] << ": the new build did not start";
+        EXPECT_EQ(ReadWide(folder / "started.txt"), program.wstring()) << folders[i];
+        EXPECT_FALSE(fs::exists(folder / (program_name(i) + ".new"))) << folders[i];
+        EXPECT_EQ(fs::file_size(program), fs::file_size(marker_program)) << folders[i];
+        EXPECT_FALSE(fs::exists(folder / "SelfDelete.bat")) << folders[i] << ": the script deletes itself";
     }
     EXPECT_FALSE(fs::exists(scratch / "started.txt"));
     std::error_code ignored;

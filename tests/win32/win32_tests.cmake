@@ -32,6 +32,10 @@ if(VELORA_RUN_TESTS)
   # The entry is in the program's export table by its plain name.
   add_test(NAME win32_password_window_exports_active_passw
            COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:win32_password_window>)
+  if(TARGET velora-exporter)
+    add_test(NAME win32_velora_exporter_exports_active_passw
+             COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:velora-exporter>)
+  endif()
 endif()
 
 # The replacement script run by Wine's cmd (no display needed), and the
@@ -53,7 +57,7 @@ endif()
 
 if(TARGET velora_win32_release)
   velora_add_window_test(win32_release_window ${CMAKE_CURRENT_LIST_DIR}/release_window_test.cpp)
-  target_link_libraries(win32_release_window PRIVATE velora_win32_release velora_crypto ws2_32)
+  target_link_libraries(win32_release_window PRIVATE velora_win32_release velora_crypto velora_test_support_signing ws2_32)
   target_compile_definitions(win32_release_window PRIVATE
     STARTED_MARKER="$<TARGET_FILE_NAME:win32_started_marker>")
   add_dependencies(win32_release_window win32_started_marker)
@@ -70,10 +74,16 @@ if(TARGET velora_win32_main)
   set(host_server ${VELORA_HOST_BUILD_DIR}/tools/oracle_test_server/oracle-test-server)
   set(host_demo_db ${VELORA_HOST_BUILD_DIR}/tools/kordan_demo_db/kordan-demo-db)
   if(VELORA_RUN_TESTS AND EXISTS ${host_server} AND EXISTS ${host_demo_db})
-    set_tests_properties(win32_main_window PROPERTIES TIMEOUT 300)
     add_test(NAME win32_main_window_over_oracle
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/with-oracle-test-server ${host_server} ${host_demo_db}
-                     ${CMAKE_BINARY_DIR}/wine-run-display $<TARGET_FILE:win32_main_window>)
+                     ${CMAKE_BINARY_DIR}/wine-run-display $<TARGET_FILE:win32_main_window>
+                     --gtest_filter=*ConnectsPreviews*)
     set_tests_properties(win32_main_window_over_oracle PROPERTIES RUN_SERIAL ON TIMEOUT 300)
   endif()
+endif()
+
+# The message boxes and ShowInfo's tone.
+if(TARGET velora_win32_main)
+  velora_add_window_test(win32_message_boxes ${CMAKE_CURRENT_LIST_DIR}/message_boxes_test.cpp)
+  target_link_libraries(win32_message_boxes PRIVATE velora_win32_main)
 endif()

@@ -13,16 +13,24 @@
 
 #include "platform/crypto.h"
 #include "platform/file_system.h"
+#include "support/fixed_log_clock.h"
+#include "support/signed_build.h"
+#include "support/winsock_loopback_server.h"
 #include "update/download_file.h"
 #include "update/release_check.h"
 #include "update/update_error.h"
-#include "winsock_loopback_server.h"
 
 namespace velora::update {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FixedClock;
 using testing::LoopbackServer;
+using testsupport::FromHex;
+using testsupport::kReleasePrivateKeyHex;
+using testsupport::kReleasePublicKeyHex;
+using testsupport::kStrangerPrivateKeyHex;
+using testsupport::SignedWithKey;
 
 class RecordingWindow final : public ReleaseWindowPort {
 public:
@@ -45,32 +53,6 @@ public:
     std::vector<std::vector<std::string>> started;
 };
 
-class FixedClock final : public LogClock {
-public:
-    std::string LongTimeNow() const override { return "10:20:30"; }
-};
-
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-// RFC 8032's first test key is the release key here; the second a stranger's.
-const std::string kReleasePrivateKey = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
-const std::string kReleasePublicKey = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
-const std::string kStrangerPrivateKey = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
-
-std::string Signed(const std::string& content, const std::string& private_key_hex) {
-    const auto signature = platform::Ed25519Sign(
-        FromHex(private_key_hex), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-    std::string build = content + std::string(signature.begin(), signature.end());
-    for (int i = 0; i < 8; ++i)
-        build += static_cast<char>((static_cast<std::uint64_t>(content.size()) >> (8 * i)) & 0xFF);
-    return build + "VELORA-SIGNATURE";
-}
-
 std::string HeadReply(std::size_t length) {
     return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
 }
@@ -92,7 +74,7 @@ protected:
 
     ReleaseCheckSetup Setup() const {
         std::array<unsigned char, 32> raw{};
-        const auto bytes = FromHex(kReleasePublicKey);
+        const auto bytes = FromHex(kReleasePublicKeyHex);
         std::copy(bytes.begin(), bytes.end(), raw.begin());
         return ReleaseCheckSetup{.program_path = folder_ / "velora-export.exe",
                                  .old_instance_pid = 1234,
@@ -107,7 +89,7 @@ protected:
 
 TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
     const std::string content = std::string("MZ\x90\0", 4) + std::string(20000, 'n');
-    std::string tampered = Signed(content, kReleasePrivateKey);
+    std::string tampered = SignedWithKey(content, kReleasePrivateKeyHex);
     tampered[300] ^= 1;
     struct Case {
         std::string name;
@@ -115,9 +97,9 @@ TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
         bool installed;
     };
     const Case cases[] = {
-        {"good", Signed(content, kReleasePrivateKey), true},
+        {"good", SignedWithKey(content, kReleasePrivateKeyHex), true},
         {"tampered", tampered, false},
-        {"foreign", Signed(content, kStrangerPrivateKey), false},
+        {"foreign", SignedWithKey(content, kStrangerPrivateKeyHex), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,15 +16,21 @@
 #include <thread>
 
 #include "platform/crypto.h"
+#include "support/signed_build.h"
+#include "support/winsock_loopback_server.h"
 #include "update/build_signature.h"
 #include "update/http_client.h"
-#include "winsock_loopback_server.h"
 
 namespace velora::update {
 namespace {
 
 using testing::LoopbackServer;
 using testing::Reply;
+using testsupport::FromHex;
+using testsupport::kReleasePrivateKeyHex;
+using testsupport::kReleasePublicKeyHex;
+using testsupport::kStrangerPrivateKeyHex;
+using testsupport::SignedWithKey;
 
 TEST(WinHttpClient, ReadsAnswersAndReportsProgress) {
     const std::string body(100000, 'b');
@@ -110,40 +116,19 @@ TEST(WinHttpClient, ErrorOfTheBodySinkEndsTheTransfer) {
                  std::runtime_error);
 }
 
-// RFC 8032's first test key, and a different one.
-const std::string kPrivateKeyHex = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
-const std::string kPublicKeyHex = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
-const std::string kOtherPrivateKeyHex = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
-
-std::vector<std::uint8_t> FromHex(const std::string& hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
-std::string Signed(const std::string& content, const std::string& private_key_hex) {
-    const auto signature = platform::Ed25519Sign(
-        FromHex(private_key_hex), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-    std::string build = content + std::string(signature.begin(), signature.end());
-    for (int i = 0; i < 8; ++i)
-        build += static_cast<char>((static_cast<std::uint64_t>(content.size()) >> (8 * i)) & 0xFF);
-    return build + "VELORA-SIGNATURE";
-}
-
 TEST(WinHttpClient, DownloadedBuildsAreCheckedAgainstTheReleaseKey) {
     const std::string content = std::string("MZ\x90\0", 4) + std::string(30000, 'c');
-    const std::string good = Signed(content, kPrivateKeyHex);
+    const std::string good = SignedWithKey(content, kReleasePrivateKeyHex);
     std::string tampered = good;
     tampered[200] ^= 1;
-    const std::string foreign = Signed(content, kOtherPrivateKeyHex);
+    const std::string foreign = SignedWithKey(content, kStrangerPrivateKeyHex);
     LoopbackServer server([&](const std::string& request) {
         if (request.rfind("GET /good ", 0) == 0) return Reply("200 OK", good);
         if (request.rfind("GET /tampered ", 0) == 0) return Reply("200 OK", tampered);
         return Reply("200 OK", foreign);
     });
     std::array<unsigned char, 32> raw{};
-    const auto key_bytes = FromHex(kPublicKeyHex);
+    const auto key_bytes = FromHex(kReleasePublicKeyHex);
     std::copy(key_bytes.begin(), key_bytes.end(), raw.begin());
     const PublisherPublicKey key = PublisherPublicKey::FromRaw(raw);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "velora-winhttp-download.exe";

@@ -1,63 +1,21 @@
 #include "db/oracle/charset.h"
 
+#include <string_view>
+
+#include "encoding/utf8.h"
+#include "encoding/windows_1252.h"
+
 namespace vdb::oracle {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+using velora::encoding::AppendUtf8;
+using velora::encoding::kReplacementCharacter;
 
-// Windows-1252 bytes 0x80..0x9F. The five bytes Windows leaves unassigned map
-// to the C1 controls of the same value, so that no byte is lost.
-constexpr char16_t kWin1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-void AppendCodePoint(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at in[i], 0 when it is not one
-// (overlong forms, surrogates and values above U+10FFFF included).
+// The length of the well-formed UTF-8 sequence at in[i], 0 when it is not one.
 std::size_t ValidSequenceLength(std::span<const std::uint8_t> in, std::size_t i) {
-    std::uint8_t b0 = in[i];
-    std::size_t length;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) low = 0xA0;
-        if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) low = 0x90;
-        if (b0 == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (in.size() - i < length) return 0;
-    if (in[i + 1] < low || in[i + 1] > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((in[i + k] & 0xC0) != 0x80) return 0;
-    }
-    return length;
+    return velora::encoding::Utf8SequenceLength(
+        std::string_view(reinterpret_cast<const char*>(in.data()), in.size()), i);
 }
 
 // The older UTF8 character set writes characters above U+FFFF as two
@@ -86,14 +44,14 @@ void Utf8ToUtf8(std::span<const std::uint8_t> in, bool cesu, std::string& out) {
         }
         if (cesu) {
             if (char32_t c = CesuPair(in, i); c != 0) {
-                AppendCodePoint(c, out);
+                AppendUtf8(c, out);
                 i += 6;
                 continue;
             }
         }
         std::size_t length = ValidSequenceLength(in, i);
         if (length == 0) {
-            AppendCodePoint(kReplacement, out);
+            AppendUtf8(kReplacementCharacter, out);
             ++i;
             continue;
         }
@@ -105,11 +63,7 @@ void Utf8ToUtf8(std::span<const std::uint8_t> in, bool cesu, std::string& out) {
 void Win1252ToUtf8(std::span<const std::uint8_t> in, std::string& out) {
     out.reserve(in.size());
     for (std::uint8_t b : in) {
-        if (b >= 0x80 && b < 0xA0) {
-            AppendCodePoint(kWin1252High[b - 0x80], out);
-        } else {
-            AppendCodePoint(b, out);
-        }
+        AppendUtf8(velora::encoding::Windows1252Character(b), out);
     }
 }
 
@@ -122,14 +76,14 @@ void Utf16BeToUtf8(std::span<const std::uint8_t> in, std::string& out) {
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
             char16_t next = unit(k + 1);
             if (next >= 0xDC00 && next <= 0xDFFF) {
-                AppendCodePoint(0x10000 + ((char32_t{u} - 0xD800) << 10) + (next - 0xDC00), out);
+                AppendUtf8(0x10000 + ((char32_t{u} - 0xD800) << 10) + (next - 0xDC00), out);
                 ++k;
                 continue;
             }
         }
-        AppendCodePoint(u >= 0xD800 && u <= 0xDFFF ? kReplacement : char32_t{u}, out);
+        AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? kReplacementCharacter : char32_t{u}, out);
     }
-    if (in.size() % 2 != 0) AppendCodePoint(kReplacement, out);
+    if (in.size() % 2 != 0) AppendUtf8(kReplacementCharacter, out);
 }
 
 }  // namespace

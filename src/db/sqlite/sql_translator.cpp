@@ -3,6 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "db/date_time.h"
 #include "db/errors.h"
@@ -540,131 +543,188 @@ private:
         return fmt.text;
     }
 
-    Typed EmitFunction(const Expr& e, const Scope& scope) {
-        const std::string& name = e.text;
+    // A function call with its arguments emitted: what each emitter below
+    // works from.
+    struct Call {
+        const Expr& e;
+        const Scope& scope;
         std::vector<Typed> args;
+
+        const std::string& name() const { return e.text; }
+        std::string Joined() const {
+            std::string out;
+            for (std::size_t i = 0; i < args.size(); ++i) out += (i > 0 ? ", " : "") + args[i].sql;
+            return out;
+        }
+    };
+    using Emitter = Typed (Translator::*)(Call& call);
+
+    // The Oracle functions the translator knows, by name.
+    static const std::unordered_map<std::string_view, Emitter>& FunctionEmitters() {
+        static const std::unordered_map<std::string_view, Emitter> emitters = {
+            {"ROUND", &Translator::EmitRoundOrTrunc}, {"TRUNC", &Translator::EmitRoundOrTrunc},
+            {"TO_CHAR", &Translator::EmitToChar},     {"TO_DATE", &Translator::EmitToDate},
+            {"COALESCE", &Translator::EmitCoalesce},  {"NVL", &Translator::EmitCoalesce},
+            {"DECODE", &Translator::EmitDecode},      {"UPPER", &Translator::EmitTextFunction},
+            {"LOWER", &Translator::EmitTextFunction}, {"TRIM", &Translator::EmitTextFunction},
+            {"LTRIM", &Translator::EmitTextFunction}, {"RTRIM", &Translator::EmitTextFunction},
+            {"LENGTH", &Translator::EmitLength},      {"ABS", &Translator::EmitAbs},
+            {"COUNT", &Translator::EmitAggregate},    {"SUM", &Translator::EmitAggregate},
+            {"AVG", &Translator::EmitAggregate},      {"MIN", &Translator::EmitAggregate},
+            {"MAX", &Translator::EmitAggregate},
+        };
+        return emitters;
+    }
+
+    static bool IsAggregate(std::string_view name) {
+        return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
+    }
+
+    Typed EmitFunction(const Expr& e, const Scope& scope) {
+        Call call{e, scope, {}};
         for (const auto& arg : e.args) {
             if (arg->kind == ExprKind::kStar) {
-                if (name != "COUNT") Fail(arg->offset, "* is only allowed in COUNT(*)");
-                args.push_back({"*", OracleType{}, {}, {}});
+                if (e.text != "COUNT") Fail(arg->offset, "* is only allowed in COUNT(*)");
+                call.args.push_back({"*", OracleType{}, {}, {}});
             } else {
-                args.push_back(Emit(*arg, scope));
+                call.args.push_back(Emit(*arg, scope));
             }
         }
-        auto joined = [&](std::size_t from = 0) {
-            std::string out;
-            for (std::size_t i = from; i < args.size(); ++i) out += (i > from ? ", " : "") + args[i].sql;
-            return out;
-        };
-        const bool aggregate =
-            name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
-        if (e.distinct && !aggregate) Fail(e.offset, "DISTINCT is only allowed in aggregates");
-        if (name == "ROUND" || name == "TRUNC") {
-            RequireArgs(e, 1, 2);
-            if (args[0].type.IsDate()) {
-                if (name == "ROUND") Fail(e.offset, "ROUND of a DATE is not supported");
-                const std::string unit = Upper(FormatArgument(e, 1, scope, "DD"));
-                if (unit != "DD" && unit != "DDD" && unit != "J")
-                    Fail(e.offset, "TRUNC of a DATE to '" + unit + "' is not supported");
-                return {"ora_trunc_date(" + args[0].sql + ")", OracleType::Date(), {}, {}};
-            }
-            for (std::size_t i = 0; i < args.size(); ++i) ToNumber(args[i], e.args[i]->offset);
-            const char* fn = name == "ROUND" ? "ora_round(" : "ora_trunc(";
-            return {fn + joined() + ")", OracleType::Number(), {}, {}};
+        if (e.distinct && !IsAggregate(e.text)) Fail(e.offset, "DISTINCT is only allowed in aggregates");
+        const auto found = FunctionEmitters().find(e.text);
+        if (found == FunctionEmitters().end()) Fail(e.offset, "function " + e.text + " is not supported");
+        return (this->*found->second)(call);
+    }
+
+    Typed EmitRoundOrTrunc(Call& call) {
+        const Expr& e = call.e;
+        RequireArgs(e, 1, 2);
+        const bool round = call.name() == "ROUND";
+        if (call.args[0].type.IsDate()) {
+            if (round) Fail(e.offset, "ROUND of a DATE is not supported");
+            const std::string unit = Upper(FormatArgument(e, 1, call.scope, "DD"));
+            if (unit != "DD" && unit != "DDD" && unit != "J")
+                Fail(e.offset, "TRUNC of a DATE to '" + unit + "' is not supported");
+            return {"ora_trunc_date(" + call.args[0].sql + ")", OracleType::Date(), {}, {}};
         }
-        if (name == "TO_CHAR") {
-            RequireArgs(e, 1, 2);
-            if (args[0].type.IsDate()) {
-                const std::string model = FormatArgument(e, 1, scope, "DD-MON-RR");
-                const OracleDateFormat format(model);
-                return {"ora_date_to_char(" + args[0].sql + ", " + QuoteText(model) + ")",
-                        OracleType::Varchar2(format.MaxLength()),
-                        {},
-                        {}};
-            }
-            if (args[0].type.IsNumber()) {
-                if (args.size() > 1) Fail(e.offset, "TO_CHAR of a number with a format is not supported");
-                return {"ora_number_to_char(" + args[0].sql + ")", OracleType::Varchar2(40), {}, {}};
-            }
-            if (args.size() > 1) Fail(e.offset, "TO_CHAR of text takes no format");
-            return args[0];
-        }
-        if (name == "TO_DATE") {
-            RequireArgs(e, 1, 2);
-            const std::string model = FormatArgument(e, 1, scope, "DD-MON-RR");
+        for (std::size_t i = 0; i < call.args.size(); ++i) ToNumber(call.args[i], e.args[i]->offset);
+        const char* fn = round ? "ora_round(" : "ora_trunc(";
+        return {fn + call.Joined() + ")", OracleType::Number(), {}, {}};
+    }
+
+    Typed EmitToChar(Call& call) {
+        const Expr& e = call.e;
+        const std::vector<Typed>& args = call.args;
+        RequireArgs(e, 1, 2);
+        if (args[0].type.IsDate()) {
+            const std::string model = FormatArgument(e, 1, call.scope, "DD-MON-RR");
             const OracleDateFormat format(model);
-            if (args[0].type.IsDate()) return args[0];
-            if (args[0].literal == Typed::Literal::kText) {
-                std::int64_t millis = 0;
-                std::string error;
-                if (!format.Parse(args[0].text, reference_year_, FromTimeline(now_).month, &millis, &error))
-                    Fail(e.offset, error + " (format " + model + ")");
-                return {QuoteText(FormatIsoDateTime(millis)), OracleType::Date(), {}, {}};
-            }
-            return {"ora_to_date(" + args[0].sql + ", " + QuoteText(model) + ")", OracleType::Date(), {}, {}};
+            return {"ora_date_to_char(" + args[0].sql + ", " + QuoteText(model) + ")",
+                    OracleType::Varchar2(format.MaxLength()),
+                    {},
+                    {}};
         }
-        if (name == "COALESCE" || name == "NVL") {
-            if (name == "NVL")
-                RequireArgs(e, 2, 2);
-            else
-                RequireArgs(e, 2, 1000);
-            OracleType type;
-            for (const Typed& a : args) {
-                if (a.literal != Typed::Literal::kNull && type.base == OracleType::Base::kUnknown)
-                    type = a.type;
-            }
-            for (std::size_t i = 0; i < args.size(); ++i) {
-                if (args[i].literal == Typed::Literal::kNull) continue;
-                if (type.IsDate())
-                    ToDate(args[i], e.args[i]->offset);
-                else if (type.IsNumber())
-                    ToNumber(args[i], e.args[i]->offset);
-            }
-            return {"COALESCE(" + joined() + ")", type, {}, {}};
+        if (args[0].type.IsNumber()) {
+            if (args.size() > 1) Fail(e.offset, "TO_CHAR of a number with a format is not supported");
+            return {"ora_number_to_char(" + args[0].sql + ")", OracleType::Varchar2(40), {}, {}};
         }
-        if (name == "DECODE") {
-            RequireArgs(e, 3, 1000);
-            std::string out = "(CASE";
-            OracleType type;
-            std::size_t i = 1;
-            for (; i + 1 < args.size(); i += 2) {
-                Typed probe = args[0];
-                Align(probe, args[i], e.args[i]->offset);
-                out += " WHEN " + probe.sql + " IS " + args[i].sql + " THEN " + args[i + 1].sql;
-                if (type.base == OracleType::Base::kUnknown && args[i + 1].literal != Typed::Literal::kNull)
-                    type = args[i + 1].type;
-            }
-            if (i < args.size()) out += " ELSE " + args[i].sql;
-            return {out + " END)", type, {}, {}};
+        if (args.size() > 1) Fail(e.offset, "TO_CHAR of text takes no format");
+        return args[0];
+    }
+
+    Typed EmitToDate(Call& call) {
+        const Expr& e = call.e;
+        const std::vector<Typed>& args = call.args;
+        RequireArgs(e, 1, 2);
+        const std::string model = FormatArgument(e, 1, call.scope, "DD-MON-RR");
+        const OracleDateFormat format(model);
+        if (args[0].type.IsDate()) return args[0];
+        if (args[0].literal == Typed::Literal::kText) {
+            std::int64_t millis = 0;
+            std::string error;
+            if (!format.Parse(args[0].text, reference_year_, FromTimeline(now_).month, &millis, &error))
+                Fail(e.offset, error + " (format " + model + ")");
+            return {QuoteText(FormatIsoDateTime(millis)), OracleType::Date(), {}, {}};
         }
-        if (name == "UPPER" || name == "LOWER" || name == "TRIM" || name == "LTRIM" || name == "RTRIM") {
-            RequireArgs(e, 1, 1);
-            const std::string inner = name + "(" + TextOperand(args[0]) + ")";
-            const OracleType type =
-                args[0].type.IsText() ? OracleType::Varchar2(args[0].type.length) : OracleType::Varchar2(40);
-            // Oracle has no empty texts: a trim that leaves nothing is NULL.
-            if (name == "UPPER" || name == "LOWER") return {inner, type, {}, {}};
-            return {"NULLIF(" + inner + ", '')", type, {}, {}};
+        return {"ora_to_date(" + args[0].sql + ", " + QuoteText(model) + ")", OracleType::Date(), {}, {}};
+    }
+
+    // COALESCE and NVL: the type of the first argument that is not NULL.
+    Typed EmitCoalesce(Call& call) {
+        const Expr& e = call.e;
+        std::vector<Typed>& args = call.args;
+        if (call.name() == "NVL")
+            RequireArgs(e, 2, 2);
+        else
+            RequireArgs(e, 2, 1000);
+        OracleType type;
+        for (const Typed& a : args) {
+            if (a.literal != Typed::Literal::kNull && type.base == OracleType::Base::kUnknown) type = a.type;
         }
-        if (name == "LENGTH") {
-            RequireArgs(e, 1, 1);
-            return {"LENGTH(" + TextOperand(args[0]) + ")", OracleType::Number(), {}, {}};
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i].literal == Typed::Literal::kNull) continue;
+            if (type.IsDate())
+                ToDate(args[i], e.args[i]->offset);
+            else if (type.IsNumber())
+                ToNumber(args[i], e.args[i]->offset);
         }
-        if (name == "ABS") {
-            RequireArgs(e, 1, 1);
-            ToNumber(args[0], e.args[0]->offset);
-            return {"ABS(" + args[0].sql + ")", OracleType::Number(), {}, {}};
+        return {"COALESCE(" + call.Joined() + ")", type, {}, {}};
+    }
+
+    Typed EmitDecode(Call& call) {
+        const Expr& e = call.e;
+        std::vector<Typed>& args = call.args;
+        RequireArgs(e, 3, 1000);
+        std::string out = "(CASE";
+        OracleType type;
+        std::size_t i = 1;
+        for (; i + 1 < args.size(); i += 2) {
+            Typed probe = args[0];
+            Align(probe, args[i], e.args[i]->offset);
+            out += " WHEN " + probe.sql + " IS " + args[i].sql + " THEN " + args[i + 1].sql;
+            if (type.base == OracleType::Base::kUnknown && args[i + 1].literal != Typed::Literal::kNull)
+                type = args[i + 1].type;
         }
-        if (aggregate) {
-            RequireArgs(e, 1, 1);
-            const std::string out = name + "(" + (e.distinct ? "DISTINCT " : "") + args[0].sql + ")";
-            if (name == "MIN" || name == "MAX") return {out, args[0].type, {}, {}};
-            if (name == "AVG" || name == "SUM") {
-                if (args[0].type.IsDate()) Fail(e.offset, "inconsistent datatypes: expected NUMBER got DATE");
-            }
-            return {out, OracleType::Number(), {}, {}};
+        if (i < args.size()) out += " ELSE " + args[i].sql;
+        return {out + " END)", type, {}, {}};
+    }
+
+    // UPPER, LOWER, TRIM, LTRIM and RTRIM.
+    Typed EmitTextFunction(Call& call) {
+        RequireArgs(call.e, 1, 1);
+        const std::string& name = call.name();
+        const Typed& text = call.args[0];
+        const std::string inner = name + "(" + TextOperand(text) + ")";
+        const OracleType type =
+            text.type.IsText() ? OracleType::Varchar2(text.type.length) : OracleType::Varchar2(40);
+        // Oracle has no empty texts: a trim that leaves nothing is NULL.
+        if (name == "UPPER" || name == "LOWER") return {inner, type, {}, {}};
+        return {"NULLIF(" + inner + ", '')", type, {}, {}};
+    }
+
+    Typed EmitLength(Call& call) {
+        RequireArgs(call.e, 1, 1);
+        return {"LENGTH(" + TextOperand(call.args[0]) + ")", OracleType::Number(), {}, {}};
+    }
+
+    Typed EmitAbs(Call& call) {
+        RequireArgs(call.e, 1, 1);
+        ToNumber(call.args[0], call.e.args[0]->offset);
+        return {"ABS(" + call.args[0].sql + ")", OracleType::Number(), {}, {}};
+    }
+
+    // COUNT, SUM, AVG, MIN and MAX.
+    Typed EmitAggregate(Call& call) {
+        const Expr& e = call.e;
+        RequireArgs(e, 1, 1);
+        const std::string& name = call.name();
+        const std::string out = name + "(" + (e.distinct ? "DISTINCT " : "") + call.args[0].sql + ")";
+        if (name == "MIN" || name == "MAX") return {out, call.args[0].type, {}, {}};
+        if (name == "AVG" || name == "SUM") {
+            if (call.args[0].type.IsDate())
+                Fail(e.offset, "inconsistent datatypes: expected NUMBER got DATE");
         }
-        Fail(e.offset, "function " + name + " is not supported");
+        return {out, OracleType::Number(), {}, {}};
     }
 
     std::string_view sql_;

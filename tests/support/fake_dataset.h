@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers of the export component's tests: a small in-memory dataset whose
+// A small in-memory dataset for the export's tests, whose
 // fields have any kind and display attributes, and cell names.
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include "db/dataset.h"
 #include "workbook/range.h"
 
-namespace d2xtest {
+namespace testsupport {
 
 // A stored value: null, Boolean, integer, double, date-time (a day serial)
 // or text.
@@ -202,4 +202,4 @@ inline std::string A1(const xls::TXLSRange& range) {
     return first + ":" + ColumnName(range.LastColumn() + 1) + std::to_string(range.LastRow() + 1);
 }
 
-}  // namespace d2xtest
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+#include "signed_build.h"
+
+#include <string>
+
+#include "platform/crypto.h"
+
+namespace testsupport {
+
+std::vector<std::uint8_t> FromHex(std::string_view hex) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+std::string WithSignatureBlock(const std::string& content, std::string_view signature) {
+    std::string build = content + std::string(signature);
+    const std::uint64_t length = content.size();
+    for (int i = 0; i < 8; ++i) build += static_cast<char>((length >> (8 * i)) & 0xFF);
+    return build + "VELORA-SIGNATURE";
+}
+
+std::string SignedWithKey(const std::string& content, std::string_view private_key_hex) {
+    const auto signature = velora::platform::Ed25519Sign(
+        FromHex(private_key_hex), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+    return WithSignatureBlock(content, std::string_view(reinterpret_cast<const char*>(signature.data()),
+                                                        signature.size()));
+}
+
+}  // namespace testsupport
