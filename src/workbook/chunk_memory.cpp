@@ -9,10 +9,10 @@ namespace {
 class HeapChunks final : public TXLSChunkMemory {
 public:
     void* Allocate(std::size_t bytes, std::size_t alignment) override {
-        return ::operator new(bytes, std::align_val_t{alignment});
+        return ::operator new (bytes, std::align_val_t{alignment});
     }
     void Free(void* chunk, std::size_t bytes, std::size_t alignment) noexcept override {
-        ::operator delete(chunk, bytes, std::align_val_t{alignment});
+        ::operator delete (chunk, bytes, std::align_val_t{alignment});
     }
 };
 
