@@ -11,8 +11,15 @@ namespace {
 
 using testsupport::TempFolder;
 
+// The machine-wide marker of each system.
+#ifdef _WIN32
+const std::filesystem::path kMachineMarker(L"C:\\VELORA\\developer.marker");
+#else
+const std::filesystem::path kMachineMarker("/etc/velora-exporter/developer.marker");
+#endif
+
 TEST(DeveloperMarker, PlainPathAndToneFlagName) {
-    EXPECT_EQ(DeveloperMarkerPath(), std::filesystem::path("/etc/velora-exporter/developer.marker"));
+    EXPECT_EQ(DeveloperMarkerPath(), kMachineMarker);
     EXPECT_EQ(ToneFlagValueName(), "ToneOnInfo");
 }
 
@@ -47,7 +54,7 @@ TEST(DeveloperMarker, OverridesNestAndRestore) {
         }
         EXPECT_EQ(DeveloperMarkerPath(), std::filesystem::path("/nonexistent/a"));
     }
-    EXPECT_EQ(DeveloperMarkerPath(), std::filesystem::path("/etc/velora-exporter/developer.marker"));
+    EXPECT_EQ(DeveloperMarkerPath(), kMachineMarker);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "common/bt_beeper.h"
 #include "common/memory_user_value_store.h"
 #include "common/queue_list.h"
-#include "recording_tone_output.h"
+#include "support/recording_tone_output.h"
 
 namespace velora {
 namespace {

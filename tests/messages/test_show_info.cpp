@@ -10,13 +10,13 @@
 
 #include "common/developer_marker.h"
 #include "common/memory_user_value_store.h"
-#include "common/recording_tone_output.h"
 #include "messages/message_presenter.h"
 #include "messages/plain_message.h"
 #include "messages/qt_user_value_store.h"
 #include "messages/show_info.h"
 #include "modal_driver.h"
 #include "offscreen_test_main.h"
+#include "support/recording_tone_output.h"
 
 using namespace velora;
 using velora::testing::RecordingToneOutput;

@@ -23,8 +23,8 @@ std::string WithSignatureBlock(const std::string& content, std::string_view sign
 std::string SignedWithKey(const std::string& content, std::string_view private_key_hex) {
     const auto signature = velora::platform::Ed25519Sign(
         FromHex(private_key_hex), {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-    return WithSignatureBlock(content, std::string_view(reinterpret_cast<const char*>(signature.data()),
-                                                        signature.size()));
+    return WithSignatureBlock(
+        content, std::string_view(reinterpret_cast<const char*>(signature.data()), signature.size()));
 }
 
 }  // namespace testsupport

@@ -9,9 +9,12 @@ namespace testsupport {
 
 // RFC 8032's first two Ed25519 test keys, in hex: the first stands for the
 // publisher's release key, the second for a stranger's.
-inline constexpr char kReleasePrivateKeyHex[] = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
-inline constexpr char kReleasePublicKeyHex[] = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
-inline constexpr char kStrangerPrivateKeyHex[] = "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
+inline constexpr char kReleasePrivateKeyHex[] =
+    "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
+inline constexpr char kReleasePublicKeyHex[] =
+    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
+inline constexpr char kStrangerPrivateKeyHex[] =
+    "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
 
 // The bytes of a text of hex digit pairs.
 std::vector<std::uint8_t> FromHex(std::string_view hex);

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "../common/recording_tone_output.h"
 #include "common/info_tone.h"
 #include "common/memory_user_value_store.h"
+#include "support/recording_tone_output.h"
 #include "win32/message_box.h"
 #include "win32/show_info.h"
 #include "window_driver.h"

@@ -85,5 +85,5 @@ endif()
 # The message boxes and ShowInfo's tone.
 if(TARGET velora_win32_main)
   velora_add_window_test(win32_message_boxes ${CMAKE_CURRENT_LIST_DIR}/message_boxes_test.cpp)
-  target_link_libraries(win32_message_boxes PRIVATE velora_win32_main)
+  target_link_libraries(win32_message_boxes PRIVATE velora_win32_main velora_test_support)
 endif()
