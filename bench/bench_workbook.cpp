@@ -3,7 +3,7 @@
 // object model and saves it as .xls. Prints one line:
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
-// Usage: bench_workbook [--out FILE] [--phases] [--rows N]
+// Usage: bench_workbook [--out FILE] [--phases] [--rows N] [--heap-chunks]
 // --rows sets the data rows (default 65,528), for small workbooks.
 // Without --out the file is removed; --phases adds, on stderr, the wall
 // seconds of building and saving and the CPU seconds of each phase.
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/system_chunk_memory.h"
 #include "product_master_workload.h"
 
 namespace {
@@ -47,10 +48,13 @@ double PeakRssMegabytes() {
 int main(int argc, char** argv) {
     std::string out;
     bool phases = false;
+    bool heap_chunks = false;  // the cells' large chunks from the C++ heap
     std::int32_t data_rows = kFullDataRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--heap-chunks") == 0) {
+            heap_chunks = true;
         } else if (std::strcmp(argv[i], "--phases") == 0) {
             phases = true;
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks]\n", argv[0]);
             return 2;
         }
     }
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         const xls::IXLSWorkBook book = xls::CreateWorkbook();
+        // As the product master export does: the cells on huge pages.
+        if (!heap_chunks) book->SetLargeChunks(velora::SystemChunks());
         const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
         const double cpu_start = CpuSeconds();
         product_master::WriteTitleBlock(*sheet);
