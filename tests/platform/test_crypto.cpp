@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/crypto.h"
+#include "support/signed_build.h"
 
 namespace {
 
@@ -18,12 +19,7 @@ using velora::platform::CipherDirection;
 using velora::platform::CryptoError;
 using velora::platform::Ed25519PublicKey;
 
-std::vector<std::uint8_t> FromHex(std::string_view hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return out;
-}
+using testsupport::FromHex;
 
 template <typename Bytes>
 std::string ToHex(const Bytes& bytes) {
