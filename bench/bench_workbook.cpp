@@ -9,19 +9,18 @@
 // seconds of building and saving and the CPU seconds of each phase.
 // The workload is the one of bench/peers/README.md.
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/system_chunk_memory.h"
+#include "platform/resource_usage.h"
 #include "product_master_workload.h"
 
 namespace {
@@ -29,18 +28,17 @@ namespace {
 using product_master::kColumns;
 using product_master::kFullDataRows;
 
-// User and system time of the process so far.
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double CpuSeconds() { return velora::platform::ProcessCpuSeconds(); }
 
 double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return static_cast<double>(velora::platform::PeakResidentBytes()) / (1024.0 * 1024.0);
+}
+
+// A name of its own in the temporary folder, so that runs side by side do not
+// meet.
+std::filesystem::path TemporaryWorkbookPath() {
+    std::random_device random;
+    return std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(random()) + ".xls");
 }
 
 }  // namespace
@@ -70,9 +68,7 @@ int main(int argc, char** argv) {
     }
     const bool keep = !out.empty();
     if (!keep) {
-        out =
-            (std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(getpid()) + ".xls"))
-                .string();
+        out = TemporaryWorkbookPath().string();
     }
 
     const auto start = std::chrono::steady_clock::now();
