@@ -22,20 +22,6 @@ constexpr UINT kCloseDelayMs = 2000;
 constexpr UINT_PTR kTimerCek = 1;
 constexpr UINT_PTR kTimerTutup = 2;
 
-void RegisterWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof(window_class);
-        window_class.lpfnWndProc = procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        window_class.lpszClassName = TfrmCekRelease::kClassName;
-        return RegisterClassExW(&window_class) != 0;
-    }();
-    (void)registered;
-}
-
 HWND Control(HWND parent, const DpiScale& scale, const wchar_t* window_class, const std::wstring& text,
              DWORD style, int id, RECT area, DWORD extended_style = 0) {
     return CreateWindowExW(extended_style, window_class, text.c_str(), WS_CHILD | style, scale(area.left),
@@ -79,7 +65,7 @@ ui::ReleaseWindowSetup SetupFrom(TReleaseWindowOptions& options) {
 }  // namespace
 
 TfrmCekRelease::TfrmCekRelease(HWND owner, TReleaseWindowOptions options) : owner_(owner) {
-    RegisterWindowClass(&TfrmCekRelease::WindowProc);
+    WindowProcedure<TfrmCekRelease>::Register();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     const DpiScale scale;
@@ -143,17 +129,6 @@ void TfrmCekRelease::RunModal() {
     ShowWindow(window_, SW_SHOW);
     presenter_->FormShow();
     RunModalLoop(window_, owner_, closed_);
-}
-
-LRESULT CALLBACK TfrmCekRelease::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TfrmCekRelease*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    auto* self = reinterpret_cast<TfrmCekRelease*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wparam, lparam);
-    return self->OnMessage(message, wparam, lparam);
 }
 
 LRESULT TfrmCekRelease::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -13,6 +13,7 @@
 #include "update/log_clock.h"
 #include "update/release_check.h"
 #include "win32/ui_fonts.h"
+#include "win32/window_procedure.h"
 #include "win32/window_timer.h"
 
 namespace velora::win32 {
@@ -57,7 +58,8 @@ public:
     HWND Handle() const { return window_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend struct WindowProcedure<TfrmCekRelease>;
+
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     void BuildControls(const std::string& url);
     void OnCommand(int id, int code);

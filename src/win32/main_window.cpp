@@ -44,21 +44,6 @@ constexpr COLORREF kInactiveCaption = RGB(191, 205, 219);
 
 using Id = TfrmExport_KORDAN_VELORA::Id;
 
-void RegisterWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof(window_class);
-        window_class.lpfnWndProc = procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        window_class.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        window_class.lpszClassName = TfrmExport_KORDAN_VELORA::kClassName;
-        return RegisterClassExW(&window_class) != 0;
-    }();
-    (void)registered;
-}
-
 // A child control at x, y (96 DPI) of the given size.
 HWND Control(HWND parent, const wchar_t* window_class, const std::wstring& text, DWORD style, int id, int x,
              int y, int width, int height, DWORD extended_style = 0) {
@@ -104,7 +89,7 @@ int ClampToInt(std::int64_t value) { return static_cast<int>(std::clamp<std::int
 
 TfrmExport_KORDAN_VELORA::TfrmExport_KORDAN_VELORA(TMainWindowServices services)
     : services_(std::move(services)) {
-    RegisterWindowClass(&TfrmExport_KORDAN_VELORA::WindowProc);
+    WindowProcedure<TfrmExport_KORDAN_VELORA>::Register(LoadIconW(nullptr, IDI_APPLICATION));
     INITCOMMONCONTROLSEX controls{
         sizeof(controls), ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
@@ -300,19 +285,6 @@ int TfrmExport_KORDAN_VELORA::RunMessageLoop(HWND window) {
         DispatchMessageW(&message);
     }
     return static_cast<int>(message.wParam);
-}
-
-LRESULT CALLBACK TfrmExport_KORDAN_VELORA::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                                      LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<TfrmExport_KORDAN_VELORA*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    auto* self = reinterpret_cast<TfrmExport_KORDAN_VELORA*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wparam, lparam);
-    return self->OnMessage(message, wparam, lparam);
 }
 
 LRESULT TfrmExport_KORDAN_VELORA::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -16,6 +16,7 @@
 
 #include "win32/dataset_list_view.h"
 #include "win32/ui_fonts.h"
+#include "win32/window_procedure.h"
 #include "win32/window_timer.h"
 
 namespace velora::win32 {
@@ -92,7 +93,8 @@ public:
     ui::MainWindowPresenter& Presenter() { return *presenter_; }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend struct WindowProcedure<TfrmExport_KORDAN_VELORA>;
+
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     void BuildControls();
     void BuildTopStrip();

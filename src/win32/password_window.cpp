@@ -22,20 +22,6 @@ constexpr RECT kEntry{48, 44, 303, 65};
 constexpr RECT kOK{151, 92, 226, 117};
 constexpr RECT kBatal{232, 92, 307, 117};
 
-void RegisterWindowClass(WNDPROC procedure) {
-    static const bool registered = [procedure] {
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof(window_class);
-        window_class.lpfnWndProc = procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        window_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-        window_class.lpszClassName = TfrmPassword::kClassName;
-        return RegisterClassExW(&window_class) != 0;
-    }();
-    (void)registered;
-}
-
 RECT Scaled(const DpiScale& scale, RECT area) {
     return RECT{scale(area.left), scale(area.top), scale(area.right), scale(area.bottom)};
 }
@@ -51,7 +37,7 @@ HWND Control(HWND parent, const wchar_t* window_class, const wchar_t* text, DWOR
 }  // namespace
 
 TfrmPassword::TfrmPassword(HWND owner, bool capture_mode) : owner_(owner), presenter_(*this, capture_mode) {
-    RegisterWindowClass(&TfrmPassword::WindowProc);
+    WindowProcedure<TfrmPassword>::Register();
     const DpiScale scale;
     // No caption bar, system menu, sizing frame or boxes; a thin border.
     const DWORD style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN;
@@ -107,17 +93,6 @@ void TfrmPassword::AddEntryHint() {
 bool TfrmPassword::AskPassword(const std::string& password, const std::string& caption) {
     if (!window_) return false;
     return presenter_.AskPassword(password, caption);
-}
-
-LRESULT CALLBACK TfrmPassword::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TfrmPassword*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = window;
-    }
-    auto* self = reinterpret_cast<TfrmPassword*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wparam, lparam);
-    return self->OnMessage(message, wparam, lparam);
 }
 
 LRESULT TfrmPassword::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -8,6 +8,7 @@
 #include "ui/password_presenter.h"
 #include "ui/password_view.h"
 #include "win32/ui_fonts.h"
+#include "win32/window_procedure.h"
 
 namespace velora::win32 {
 
@@ -52,7 +53,8 @@ public:
     void SetCaptureMode(bool capture_mode) { presenter_.SetCaptureMode(capture_mode); }
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    friend struct WindowProcedure<TfrmPassword>;
+
     LRESULT OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
     void BuildControls();
     void AddEntryHint();
