@@ -2,10 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <climits>
-#include <exception>
-
-#include "db/dataset.h"
+#include <cstdint>
 
 namespace velora::gui {
 namespace {
@@ -25,49 +24,27 @@ Qt::Alignment ToQt(vdb::Alignment alignment) {
 }  // namespace
 
 TDatasetGridModel::TDatasetGridModel(vdb::Dataset* dataset, QObject* parent)
-    : QAbstractTableModel(parent), dataset_(dataset), rows_(kCachedRows) {
-    ReadColumns();
-}
-
-TDatasetGridModel::Shape TDatasetGridModel::CurrentShape() const {
-    Shape shape;
-    if (dataset_ == nullptr || !dataset_->Active()) return shape;
-    shape.active = true;
-    shape.records = dataset_->RecordCount();
-    shape.fields = dataset_->FieldCount();
-    return shape;
-}
-
-void TDatasetGridModel::ReadColumns() {
-    shape_ = CurrentShape();
-    columns_.clear();
-    rows_.clear();
-    current_row_ = -1;
-    if (!shape_.active) return;
-    for (int i = 0; i < shape_.fields; ++i) {
-        const vdb::Field& field = dataset_->FieldByIndex(i);
-        columns_.push_back({QString::fromStdString(field.DisplayName()), ToQt(field.GetAlignment())});
-    }
-}
+    : QAbstractTableModel(parent), rows_(dataset) {}
 
 void TDatasetGridModel::Sync() {
-    if (CurrentShape() == shape_) return;
+    if (!rows_.ShapeChanged()) return;
     Reload();
 }
 
 void TDatasetGridModel::Reload() {
     beginResetModel();
-    ReadColumns();
+    rows_.Reload();
+    current_row_ = -1;
     endResetModel();
 }
 
 int TDatasetGridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !shape_.active) return 0;
-    return static_cast<int>(std::min<qint64>(shape_.records, INT_MAX));
+    if (parent.isValid()) return 0;
+    return static_cast<int>(std::min<std::int64_t>(rows_.RowCount(), INT_MAX));
 }
 
 int TDatasetGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.Columns().size());
 }
 
 Qt::ItemFlags TDatasetGridModel::flags(const QModelIndex& index) const {
@@ -77,54 +54,19 @@ Qt::ItemFlags TDatasetGridModel::flags(const QModelIndex& index) const {
 
 QVariant TDatasetGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columnCount() || index.row() >= rowCount()) return {};
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(columns_[index.column()].alignment);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(ToQt(rows_.Columns()[index.column()].alignment));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    const QStringList* texts = RowTexts(index.row());
-    if (texts == nullptr || index.column() >= texts->size()) return {};
-    return texts->at(index.column());
-}
-
-const QStringList* TDatasetGridModel::RowTexts(int row) const {
-    if (const QStringList* cached = rows_.object(row)) return cached;
-    // Someone else is walking the records: leave them alone.
-    if (frozen_ || dataset_ == nullptr || dataset_->ControlsDisabled()) return nullptr;
-    // The dataset closed or changed under the model before the owner called
-    // Sync: show nothing rather than another result's rows.
-    if (CurrentShape() != shape_) return nullptr;
-    auto* texts = new QStringList(ReadRow(row));
-    rows_.insert(row, texts);
-    return rows_.object(row);
-}
-
-QStringList TDatasetGridModel::ReadRow(int row) const {
-    QStringList texts;
-    vdb::Dataset& dataset = *dataset_;
-    vdb::Bookmark saved = dataset.GetBookmark();
-    const bool was_eof = dataset.Eof();
-    try {
-        dataset.GotoBookmark(vdb::Bookmark{row});
-        for (int i = 0; i < shape_.fields; ++i) {
-            const vdb::Field& field = dataset.FieldByIndex(i);
-            texts << (field.IsNull() ? QString() : QString::fromStdString(field.DisplayText()));
-        }
-    } catch (const std::exception&) {
-        texts.clear();
-    }
-    try {
-        dataset.GotoBookmark(saved);
-        // Going to a record clears end-of-data; past the last record it is
-        // set again the way the dataset sets it.
-        if (was_eof && !dataset.Eof()) dataset.Next();
-    } catch (const std::exception&) {
-    }
-    dataset.FreeBookmark(saved);
-    return texts;
+    const std::vector<std::string>& texts = rows_.Row(index.row());
+    if (static_cast<std::size_t>(index.column()) >= texts.size()) return {};
+    return QString::fromStdString(texts[index.column()]);
 }
 
 QVariant TDatasetGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (section < 0 || section >= columnCount()) return {};
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return columns_[section].title;
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return QString::fromStdString(rows_.Columns()[section].title);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};

@@ -1,28 +1,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QCache>
 #include <QPixmap>
-#include <QStringList>
-#include <vector>
 
-namespace vdb {
-class Dataset;
-}
+#include "ui/dataset_rows.h"
 
 namespace velora::gui {
 
-// The preview grid's model: the open result of a dataset as a read-only
-// table. Columns are the dataset's fields (titles are their display names,
-// cells their display texts, aligned as the field says, nulls blank); the
-// vertical header numbers the records from 1 and marks the current one with
-// a row indicator. A closed dataset is an empty table.
-//
-// Rows are read on demand by moving to the record and back, so the
-// dataset's current record and end-of-data state are as they were after
-// every read. While the model is frozen, or the dataset's bound controls are
-// disabled, the dataset is not touched at all: rows already read still
-// show, others are blank.
+// The preview grid's model: the rows of ui::DatasetRows (the open result of
+// a dataset as a read-only table, read on demand without moving the
+// dataset's current record) as a Qt table. Cells are aligned as their field
+// says; the vertical header numbers the records from 1 and marks the current
+// one with a row indicator. A closed dataset is an empty table.
 class TDatasetGridModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -41,40 +30,19 @@ public:
     // Rereads the shape and forgets every row read.
     void Reload();
 
-    void SetFrozen(bool frozen) { frozen_ = frozen; }
-    bool Frozen() const { return frozen_; }
+    void SetFrozen(bool frozen) { rows_.SetFrozen(frozen); }
+    bool Frozen() const { return rows_.Frozen(); }
 
     // The record the row indicator marks (-1: none).
     void SetCurrentRow(int row);
     int CurrentRow() const { return current_row_; }
 
-    // How many rows are kept once read.
-    static constexpr int kCachedRows = 1024;
-
 private:
-    struct Shape {
-        bool active = false;
-        qint64 records = 0;
-        int fields = 0;
-        bool operator==(const Shape&) const = default;
-    };
-    struct Column {
-        QString title;
-        Qt::Alignment alignment;
-    };
-
-    Shape CurrentShape() const;
-    void ReadColumns();
-    const QStringList* RowTexts(int row) const;
-    QStringList ReadRow(int row) const;
     const QPixmap& Indicator() const;
 
-    vdb::Dataset* dataset_;
-    Shape shape_;
-    std::vector<Column> columns_;
-    mutable QCache<int, QStringList> rows_;
+    // Reading a row keeps it: a const view asks for it.
+    mutable ui::DatasetRows rows_;
     mutable QPixmap indicator_;
-    bool frozen_ = false;
     int current_row_ = -1;
 };
 

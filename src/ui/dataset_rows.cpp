@@ -35,7 +35,7 @@ void DatasetRows::ReadColumns() {
 }
 
 bool DatasetRows::Sync() {
-    if (CurrentShape() == shape_) return false;
+    if (!ShapeChanged()) return false;
     ReadColumns();
     return true;
 }
@@ -50,7 +50,7 @@ const std::vector<std::string>& DatasetRows::Row(std::int64_t row) {
     if (frozen_ || dataset_->ControlsDisabled()) return NoTexts();
     // The dataset closed or changed before the owner called Sync: show
     // nothing rather than another result's rows.
-    if (CurrentShape() != shape_) return NoTexts();
+    if (ShapeChanged()) return NoTexts();
     Keep(row, ReadRow(row));
     return rows_.front().second;
 }

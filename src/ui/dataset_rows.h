@@ -34,6 +34,11 @@ public:
     // row forgotten) when its state (open, records, fields) differs from the
     // one shown.
     bool Sync();
+    // True when the dataset's state differs from the one shown (what Sync
+    // would reread), for an owner that must announce the change first.
+    bool ShapeChanged() const { return CurrentShape() != shape_; }
+    // Rereads the shape and forgets every row read.
+    void Reload() { ReadColumns(); }
 
     std::int64_t RowCount() const { return shape_.active ? shape_.records : 0; }
     const std::vector<Column>& Columns() const { return columns_; }
