@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "encoding/ascii_only.h"
 #include "platform/code_page.h"
 
 namespace velora::platform {
@@ -63,16 +64,6 @@ void AppendUtf16LE(std::u16string& out, const char* bytes, std::size_t size) {
     }
 }
 
-// Without a converter: ASCII stays, every other byte is unknown.
-std::u16string DecodeAsciiOnly(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : kReplacement);
-    }
-    return out;
-}
-
 // Runs the converter over [*in, *in + *left) into `out`; a call with `in`
 // null flushes a character the converter still holds (1258 keeps a base
 // letter until it knows no combining mark follows). Returns false on a byte
@@ -94,7 +85,7 @@ bool Convert(iconv_t cd, char** in, std::size_t* left, std::u16string& out) {
 std::u16string DecodeCodePage(std::string_view bytes, int code_page) {
     if (bytes.empty()) return {};
     const iconv_t cd = Decoders().Get(code_page);
-    if (cd == DecoderCache::kInvalid) return DecodeAsciiOnly(bytes);
+    if (cd == DecoderCache::kInvalid) return encoding::DecodeAsciiOnly(bytes);
 
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // fresh state
     std::u16string out;

@@ -1,6 +1,7 @@
 // Code pages through the system's own tables (MultiByteToWideChar).
 #include <windows.h>
 
+#include "encoding/ascii_only.h"
 #include "platform/code_page.h"
 
 namespace velora::platform {
@@ -44,15 +45,6 @@ bool DecodeStrictly(std::string_view bytes, UINT code_page, std::u16string& out)
     return true;
 }
 
-std::u16string DecodeAsciiOnly(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        out.push_back(static_cast<unsigned char>(c) < 0x80 ? static_cast<char16_t>(c) : kReplacement);
-    }
-    return out;
-}
-
 // Character by character (one byte, or a lead byte and its trail), an
 // undefined one as U+FFFD.
 std::u16string DecodeEachCharacter(std::string_view bytes, UINT page) {
@@ -76,7 +68,7 @@ std::u16string DecodeEachCharacter(std::string_view bytes, UINT page) {
 std::u16string DecodeCodePage(std::string_view bytes, int code_page) {
     if (bytes.empty()) return {};
     const UINT page = static_cast<UINT>(code_page);
-    if (!IsValidCodePage(page)) return DecodeAsciiOnly(bytes);
+    if (!IsValidCodePage(page)) return encoding::DecodeAsciiOnly(bytes);
     std::u16string out;
     out.reserve(bytes.size());
     if (!DecodeStrictly(bytes, page, out)) out = DecodeEachCharacter(bytes, page);
