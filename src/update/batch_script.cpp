@@ -9,15 +9,15 @@ namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view marker) {
-    if (text.size() - at < marker.size()) return false;
+}  // namespace
+
+bool MatchesIgnoringCase(std::string_view text, std::size_t at, std::string_view marker) {
+    if (at > text.size() || text.size() - at < marker.size()) return false;
     for (std::size_t i = 0; i < marker.size(); ++i) {
         if (LowerAscii(text[at + i]) != LowerAscii(marker[i])) return false;
     }
     return true;
 }
-
-}  // namespace
 
 std::string SelfDeleteBatchTemplate(std::string_view publisher_label) {
     std::string text;
@@ -44,7 +44,7 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view marker,
     std::string result;
     std::size_t at = 0;
     while (at < text.size()) {
-        if (!marker.empty() && MatchesAt(text, at, marker)) {
+        if (!marker.empty() && MatchesIgnoringCase(text, at, marker)) {
             result += replacement;
             at += marker.size();
         } else {

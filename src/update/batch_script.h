@@ -11,6 +11,9 @@ namespace velora::update {
 // full path) and XXXXXX (the program's full path).
 std::string SelfDeleteBatchTemplate(std::string_view publisher_label);
 
+// True when `marker` stands in `text` at `at`, ASCII letter case ignored.
+bool MatchesIgnoringCase(std::string_view text, std::size_t at, std::string_view marker);
+
 // `text` with every occurrence of `marker` replaced, ASCII letter case
 // ignored; replaced text is not searched again.
 std::string ReplaceIgnoringCase(std::string_view text, std::string_view marker, std::string_view replacement);

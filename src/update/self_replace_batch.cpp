@@ -11,16 +11,6 @@ namespace {
 constexpr std::string_view kTemplateStart = "start EXEONLY";
 constexpr std::string_view kFullPathStart = "start \"\" \"XXXXXX\"";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view marker) {
-    if (text.size() - at < marker.size()) return false;
-    for (std::size_t i = 0; i < marker.size(); ++i) {
-        if (LowerAscii(text[at + i]) != LowerAscii(marker[i])) return false;
-    }
-    return true;
-}
-
 std::string_view FileNameOf(std::string_view path) {
     const std::size_t slash = path.find_last_of("\\/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -73,7 +63,7 @@ std::string SelfReplaceBatch(std::string_view publisher_label, std::string_view 
     for (std::size_t at = 0; at < text.size();) {
         bool replaced = false;
         for (const auto& [marker, value] : markers) {
-            if (!MatchesAt(text, at, marker)) continue;
+            if (!MatchesIgnoringCase(text, at, marker)) continue;
             script += value;
             at += marker.size();
             replaced = true;

@@ -73,6 +73,16 @@ TEST(ReplaceIgnoringCase, ReplacesEveryOccurrenceOnce) {
     EXPECT_EQ(ReplaceIgnoringCase("no marker", "ZZZZZZ", "x"), "no marker");
 }
 
+TEST(MatchesIgnoringCase, MarkerAtAPlaceAnyCase) {
+    EXPECT_TRUE(MatchesIgnoringCase("start ExeOnly", 6, "EXEONLY"));
+    EXPECT_FALSE(MatchesIgnoringCase("start ExeOnl", 6, "EXEONLY"));
+    EXPECT_FALSE(MatchesIgnoringCase("start ExeOnly", 5, "EXEONLY"));
+    // Only ASCII letters fold: "\xC3\x89" is not "\xC3\xA9".
+    EXPECT_FALSE(MatchesIgnoringCase("\xC3\x89", 0, "\xC3\xA9"));
+    EXPECT_TRUE(MatchesIgnoringCase("abc", 3, ""));
+    EXPECT_FALSE(MatchesIgnoringCase("abc", 4, ""));
+}
+
 TEST(SelfDeleteBatch, FileIsCrLfLinesInTheAnsiCodePage) {
     // "é" and "€" exist in Windows-1252 (0xE9, 0x80); "中" does not.
     EXPECT_EQ(BatchFileBytes("del /F \"C:\\Caf\xC3\xA9 \xE2\x82\xAC\\Tool.exe\"\nstart \xE4\xB8\xAD.exe"),
