@@ -143,13 +143,9 @@ LRESULT TfrmCekRelease::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;  // Enter runs nothing; only a click does
         case WM_CLOSE:
             return 0;  // only "Tutup" closes the window
-        case WM_NCDESTROY: {
-            HWND window = window_;
-            window_ = nullptr;
+        case WM_NCDESTROY:
             closed_ = true;
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            return DefWindowProcW(window, message, wparam, lparam);
-        }
+            return WindowProcedure<TfrmCekRelease>::Detach(*this, message, wparam, lparam);
         default:
             break;
     }

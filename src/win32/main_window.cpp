@@ -312,12 +312,8 @@ LRESULT TfrmExport_KORDAN_VELORA::OnMessage(UINT message, WPARAM wparam, LPARAM 
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
-        case WM_NCDESTROY: {
-            HWND window = window_;
-            window_ = nullptr;
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            return DefWindowProcW(window, message, wparam, lparam);
-        }
+        case WM_NCDESTROY:
+            return WindowProcedure<TfrmExport_KORDAN_VELORA>::Detach(*this, message, wparam, lparam);
         default:
             break;
     }

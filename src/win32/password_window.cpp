@@ -114,13 +114,9 @@ LRESULT TfrmPassword::OnMessage(UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CLOSE:
             if (!closed_) CloseWith(ui::PromptResult::kCancel);
             return 0;
-        case WM_NCDESTROY: {
-            HWND window = window_;
-            window_ = nullptr;
+        case WM_NCDESTROY:
             closed_ = true;  // a modal loop running now ends
-            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            return DefWindowProcW(window, message, wparam, lparam);
-        }
+            return WindowProcedure<TfrmPassword>::Detach(*this, message, wparam, lparam);
         default:
             break;
     }

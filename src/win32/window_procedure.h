@@ -26,6 +26,16 @@ struct WindowProcedure {
         (void)registered;
     }
 
+    // For WM_NCDESTROY, the window's last message: the object lets go of
+    // the window (window_ null, no longer in its user data), then the
+    // default handling.
+    static LRESULT Detach(Window& self, UINT message, WPARAM wparam, LPARAM lparam) {
+        HWND window = self.window_;
+        self.window_ = nullptr;
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (message == WM_NCCREATE) {
             auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
