@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 
+#include "app/system_chunk_memory.h"
 #include "workbook/cell_heap.h"
 
 // ---------------------------------------------------------------------------
@@ -139,7 +140,8 @@ struct Sheet {
             StringTableScope scope;
             strings = std::make_unique<xls::TXLSStringTable>();
         }
-        heap = std::make_unique<xls::TXLSCellHeap>(rows, columns, *strings, xfs);
+        // The large chunks straight from the system, as the product master's sheets get them.
+        heap = std::make_unique<xls::TXLSCellHeap>(rows, columns, *strings, xfs, velora::SystemChunks());
     }
 };
 
@@ -207,8 +209,8 @@ void BM_FillCellStore(benchmark::State& state) {
         benchmark::DoNotOptimize(sheet->heap->CellCount());
 
         state.PauseTiming();
-        // The blocks' arena takes its chunks with malloc and mmap, which the
-        // counters above do not see.
+        // The blocks' arena takes its chunks with malloc and from the system,
+        // which the counters above do not see.
         cell_store_bytes =
             g_cell_store_bytes - cells_before + static_cast<std::int64_t>(sheet->heap->ReservedBlockBytes());
         string_table_bytes = g_string_table_bytes - strings_before;

@@ -29,10 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/export_sql.h"
-#include "db/date_time.h"
 #include "db/oracle/oracle_connection.h"
 #include "demo/demo_generator.h"
+#include "sales_fetch_sql.h"
 
 extern char** environ;
 
@@ -154,15 +153,6 @@ std::string RandomPassword() {
     return password;
 }
 
-std::string SalesSql() {
-    velora::TExportFilter filter;
-    filter.start_date = vdb::EncodeDateTime({2017, 1, 1});
-    filter.end_date = vdb::EncodeDateTime({2018, 12, 31});
-    vdb::SqlLines sql;
-    velora::BuildSalesSql(filter, sql);
-    return sql.Text();
-}
-
 // The child side of our driver: fetch everything, keep nothing.
 int RunOurChild(int port, std::uint32_t batch) {
     const char* password = std::getenv("ORACLE_PASSWORD");
@@ -236,7 +226,7 @@ int main(int argc, char** argv) {
                                          .string();
         {
             std::ofstream out(sql_file, std::ios::binary);
-            out << SalesSql();
+            out << bench::SalesFetchSql();
         }
         const std::string password = RandomPassword();
         TestServer server(db, password);

@@ -3,14 +3,11 @@
 // object model and saves it as .xls. Prints one line:
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
-// Usage: bench_workbook [--out FILE] [--phases] [--rows N]
+// Usage: bench_workbook [--out FILE] [--phases] [--rows N] [--heap-chunks]
 // --rows sets the data rows (default 65,528), for small workbooks.
 // Without --out the file is removed; --phases adds, on stderr, the wall
 // seconds of building and saving and the CPU seconds of each phase.
 // The workload is the one of bench/peers/README.md.
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,9 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/system_chunk_memory.h"
+#include "platform/resource_usage.h"
 #include "product_master_workload.h"
 
 namespace {
@@ -28,18 +28,17 @@ namespace {
 using product_master::kColumns;
 using product_master::kFullDataRows;
 
-// User and system time of the process so far.
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double CpuSeconds() { return velora::platform::ProcessCpuSeconds(); }
 
 double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    return static_cast<double>(velora::platform::PeakResidentBytes()) / (1024.0 * 1024.0);
+}
+
+// A name of its own in the temporary folder, so that runs side by side do not
+// meet.
+std::filesystem::path TemporaryWorkbookPath() {
+    std::random_device random;
+    return std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(random()) + ".xls");
 }
 
 }  // namespace
@@ -47,10 +46,13 @@ double PeakRssMegabytes() {
 int main(int argc, char** argv) {
     std::string out;
     bool phases = false;
+    bool heap_chunks = false;  // the cells' large chunks from the C++ heap
     std::int32_t data_rows = kFullDataRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--heap-chunks") == 0) {
+            heap_chunks = true;
         } else if (std::strcmp(argv[i], "--phases") == 0) {
             phases = true;
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
@@ -60,21 +62,21 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks]\n", argv[0]);
             return 2;
         }
     }
     const bool keep = !out.empty();
     if (!keep) {
-        out =
-            (std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(getpid()) + ".xls"))
-                .string();
+        out = TemporaryWorkbookPath().string();
     }
 
     const auto start = std::chrono::steady_clock::now();
     int result = 0;
     {
         const xls::IXLSWorkBook book = xls::CreateWorkbook();
+        // As the product master export does: the cells on huge pages.
+        if (!heap_chunks) book->SetLargeChunks(velora::SystemChunks());
         const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
         const double cpu_start = CpuSeconds();
         product_master::WriteTitleBlock(*sheet);

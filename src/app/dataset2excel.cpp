@@ -193,6 +193,7 @@ void TDataset2Excel::Export(bool new_sheet, std::int32_t row, std::int32_t colum
     bool fresh = false;
     if (!workbook_) {
         workbook_ = xls::CreateWorkbook();
+        workbook_->SetLargeChunks(*large_chunks_);
         AddWorksheet();
         fresh = true;
     } else if (new_sheet) {

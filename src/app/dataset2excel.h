@@ -168,6 +168,9 @@ public:
     const xls::IXLSWorkBook& Workbook() const { return workbook_; }
     // Makes `workbook` (or none) the one to fill and forgets the current sheet.
     void SetWorkbook(xls::IXLSWorkBook workbook);
+    // Where the workbooks this component creates take the large chunks of
+    // their cell memory (the C++ heap until set); must outlive them.
+    void SetLargeChunks(xls::TXLSChunkMemory& chunks) { large_chunks_ = &chunks; }
 
     // Writes the dataset into the held workbook (a new one when none is
     // held): on a new sheet when `new_sheet`, else below what the current
@@ -241,6 +244,8 @@ private:
     bool visible_fields_only_ = false;
     bool clear_group_fields_ = true;
     TDateTimeFormats formats_;
+
+    xls::TXLSChunkMemory* large_chunks_ = &xls::HeapChunkMemory();
 
     // Run-time state.
     xls::IXLSWorkBook workbook_;

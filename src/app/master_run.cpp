@@ -4,6 +4,7 @@
 #include "app/export_text_forms.h"
 #include "app/replacing_file.h"
 #include "app/sql_date.h"
+#include "app/system_chunk_memory.h"
 
 namespace velora {
 namespace {
@@ -58,6 +59,8 @@ void ApplyMasterExportSettings(TDataset2Excel& exporter) {
     exporter.SetVisibleFieldsOnly(true);
     exporter.SetGroupFields({});
     exporter.SetDisableFormat({});
+    // The product master is the big workbook of a run.
+    exporter.SetLargeChunks(SystemChunks());
 }
 
 void PrepareMasterExport(TDataset2Excel& exporter, vdb::Dataset& master) {

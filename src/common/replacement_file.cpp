@@ -77,11 +77,12 @@ fs::path TemporaryPathFor(const fs::path& target, unsigned n) {
     return FolderOf(target) / platform::PathFromUtf8(name);
 }
 
-ReplacementFile::ReplacementFile(fs::path target) : target_(std::move(target)) {
+ReplacementFile::ReplacementFile(fs::path target, platform::NewFileReaders readers)
+    : target_(std::move(target)) {
     for (unsigned tries = 0;; ++tries) {
         temporary_ = TemporaryPathFor(target_, g_next_attempt++);
         platform::FileError error;
-        file_ = platform::NewFile::Create(temporary_, &error);
+        file_ = platform::NewFile::Create(temporary_, &error, readers);
         if (file_) return;
         if (!error.exists || tries >= kMaxAttempts) {
             temporary_.clear();

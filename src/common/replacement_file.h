@@ -42,7 +42,10 @@ private:
 class ReplacementFile {
 public:
     // Raises ReplacementFileError (kCreate) when no file can be made there.
-    explicit ReplacementFile(std::filesystem::path target);
+    // `readers` kOwnerOnly keeps others out from the file's first byte (a
+    // download that will be run, for instance).
+    explicit ReplacementFile(std::filesystem::path target,
+                             platform::NewFileReaders readers = platform::NewFileReaders::kDefault);
     ~ReplacementFile();
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -1,62 +1,45 @@
 #include "update/download_file.h"
 
-#include <random>
+#include <string>
 
 #include "update/update_error.h"
 
 namespace velora::update {
 namespace {
 
-// Names tried before giving up: each is taken only when nothing has it.
-constexpr int kNameAttempts = 100;
+// The release check's wording: "Cannot <what> file "<target>". <reason>".
+[[noreturn]] void Fail(const ReplacementFileError& error, const std::filesystem::path& target) {
+    const char* what = error.step() == ReplacementFileError::Step::kWrite ? "write" : "create";
+    throw ReleaseError(std::string("Cannot ") + what + " file \"" + platform::Utf8FromPath(target) + "\". " +
+                       error.what());
+}
 
-std::string RandomSuffix() {
-    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) suffix += kLetters[pick(random)];
-    return suffix;
+ReplacementFile CreateOwnerOnly(const std::filesystem::path& target) {
+    try {
+        return ReplacementFile(target, platform::NewFileReaders::kOwnerOnly);
+    } catch (const ReplacementFileError& error) {
+        Fail(error, target);
+    }
 }
 
 }  // namespace
 
-DownloadFile::DownloadFile(std::filesystem::path target) : target_(std::move(target)) {
-    const std::filesystem::path folder = target_.has_parent_path() ? target_.parent_path() : ".";
-    platform::FileError error;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        temporary_ = folder / platform::PathFromUtf8("." + platform::Utf8FromPath(target_.filename()) +
-                                                     ".download-" + RandomSuffix());
-        file_ = platform::NewFile::Create(temporary_, &error, platform::NewFileReaders::kOwnerOnly);
-        if (file_ || !error.exists) break;
-    }
-    if (!file_) {
-        temporary_.clear();
-        Fail("create", error);
-    }
-}
-
-DownloadFile::~DownloadFile() {
-    file_.reset();
-    if (!committed_ && !temporary_.empty()) platform::RemoveFile(temporary_);
-}
+DownloadFile::DownloadFile(std::filesystem::path target) : file_(CreateOwnerOnly(target)) {}
 
 void DownloadFile::Write(std::string_view bytes) {
-    platform::FileError error;
-    if (!file_ || !file_->Write(bytes, &error)) Fail("write", error);
+    try {
+        file_.Write(bytes);
+    } catch (const ReplacementFileError& error) {
+        Fail(error, file_.Target());
+    }
 }
 
 void DownloadFile::Commit() {
-    platform::FileError error;
-    if (!file_ || !file_->Close(&error)) Fail("write", error);
-    file_.reset();
-    if (!platform::MoveReplacing(temporary_, target_, &error)) Fail("create", error);
-    committed_ = true;
-}
-
-void DownloadFile::Fail(const char* what, const platform::FileError& error) const {
-    throw ReleaseError(std::string("Cannot ") + what + " file \"" + platform::Utf8FromPath(target_) + "\". " +
-                       error.text);
+    try {
+        file_.Commit();
+    } catch (const ReplacementFileError& error) {
+        Fail(error, file_.Target());
+    }
 }
 
 }  // namespace velora::update

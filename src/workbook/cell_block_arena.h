@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "workbook/cell.h"
+#include "workbook/chunk_memory.h"
 
 namespace xls {
 
 // Storage for the blocks of one cell store. Blocks are carved one after the
 // other from large chunks, so that filling a big sheet costs few allocations
 // and few page faults. The chunks start small, so that a sparse sheet stays
-// cheap, and double up to 2 MiB. On Linux the 2 MiB chunks are mapped
-// straight from the system, aligned, and backed by huge pages where the
-// kernel has them (one fault per 2 MiB instead of 512); the smaller ones come
-// from the C heap, which a later sheet of the process reuses. A destroyed
+// cheap, and double up to 2 MiB. The 2 MiB chunks, aligned to their size,
+// come from the chunk memory handed in (the caller's choice: huge pages, one
+// fault per 2 MiB instead of 512, where the system has them); the smaller ones
+// come from the C heap, which a later sheet of the process reuses. A destroyed
 // block goes onto a free list and is handed out again before anything new is
 // carved. Chunks are given back only when the arena is destroyed.
 //
@@ -26,7 +27,9 @@ public:
     // The room one block takes in a chunk.
     static constexpr std::size_t kSlotBytes = sizeof(TXLSCellBlock);
 
-    TXLSCellBlockArena() = default;
+    // `large_chunks` gives the 2 MiB chunks and must outlive the arena.
+    explicit TXLSCellBlockArena(TXLSChunkMemory& large_chunks = HeapChunkMemory())
+        : large_chunks_(large_chunks) {}
     // Gives every chunk back. Blocks still alive are dropped without running
     // their destructors, which do nothing.
     ~TXLSCellBlockArena();
@@ -38,7 +41,7 @@ public:
     // Ends the block's life; its room is reused by the next Create.
     void Destroy(TXLSCellBlock* block) noexcept;
 
-    // Bytes of all chunks held, none of them taken through operator new.
+    // Bytes of all chunks held (the counters of a caller's operator new miss them).
     std::size_t ReservedBytes() const { return reserved_bytes_; }
     std::size_t ChunkCount() const { return chunks_.size(); }
     std::int64_t LiveBlocks() const { return live_blocks_; }
@@ -47,7 +50,7 @@ private:
     struct Chunk {
         std::byte* base;
         std::size_t bytes;
-        bool mapped;  // straight from the system, else from the C heap
+        bool large;  // from the chunk memory, else from the C heap
     };
     // A destroyed block's room, linking to the next one.
     struct FreeSlot {
@@ -57,6 +60,7 @@ private:
     void* TakeSlot();
     void AddChunk();
 
+    TXLSChunkMemory& large_chunks_;
     std::vector<Chunk> chunks_;
     std::byte* carve_ = nullptr;      // next uncarved byte of the newest chunk
     std::byte* carve_end_ = nullptr;  // end of the newest chunk

@@ -14,8 +14,8 @@ std::uint64_t SlotBit(unsigned slot) { return std::uint64_t{1} << slot; }
 }  // namespace
 
 TXLSCellHeap::TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns, TXLSStringTable& strings,
-                           XFReferences& xfs)
-    : rows_(rows), columns_(columns), strings_(strings), xfs_(xfs) {}
+                           XFReferences& xfs, TXLSChunkMemory& large_chunks)
+    : rows_(rows), columns_(columns), strings_(strings), xfs_(xfs), blocks_(large_chunks) {}
 
 // The arena returns all blocks to the system at once; a block's destructor
 // does nothing, so the tree need not visit them.

@@ -43,8 +43,9 @@ struct TXLSDetachedCell {
 // and columns are 0-based.
 class TXLSCellHeap final : public TAVLTree {
 public:
+    // `large_chunks` gives the blocks' arena its 2 MiB chunks.
     TXLSCellHeap(TXLSRowInfoList& rows, TXLSColumnInfoList& columns, TXLSStringTable& strings,
-                 XFReferences& xfs);
+                 XFReferences& xfs, TXLSChunkMemory& large_chunks = HeapChunkMemory());
     // Frees every cell; gives nothing back to the string or XF tables, which
     // go with the workbook.
     ~TXLSCellHeap() override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "workbook/chunk_memory.h"
 #include "workbook/color_manager.h"
 #include "workbook/regional_formats.h"
 #include "workbook/string_table.h"
@@ -79,6 +80,11 @@ public:
     TXLSWorksheets& Sheets() { return *sheets_; }
     const TXLSWorksheets& Sheets() const { return *sheets_; }
 
+    // Where the sheets added from now on take the large chunks of their cell
+    // memory (the C++ heap until set); `chunks` must outlive the workbook.
+    void SetLargeChunks(TXLSChunkMemory& chunks) { large_chunks_ = &chunks; }
+    TXLSChunkMemory& LargeChunks() const { return *large_chunks_; }
+
     // Reuse of recent format changes across range operations (ranges only).
     TXLSFormatCache& FormatCache() { return *format_cache_; }
 
@@ -90,6 +96,7 @@ private:
     bool idle_ = true;
     bool date_1904_ = false;
     std::int32_t first_tab_ = 0;
+    TXLSChunkMemory* large_chunks_ = &HeapChunkMemory();
 
     // Declared in dependency order: the sheets go first, the tables they
     // point into after them, the colour service last.

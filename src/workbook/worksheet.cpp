@@ -25,7 +25,8 @@ TXLSWorksheet::TXLSWorksheet(TXLSWorkbook& workbook, std::int32_t position, std:
       name_(std::move(name)),
       rows_(workbook.XFs()),
       columns_(workbook.XFs()),
-      cells_(std::make_unique<TXLSCellHeap>(rows_, columns_, workbook.Strings(), workbook.XFs())) {}
+      cells_(std::make_unique<TXLSCellHeap>(rows_, columns_, workbook.Strings(), workbook.XFs(),
+                                            workbook.LargeChunks())) {}
 
 TXLSWorksheet::~TXLSWorksheet() = default;
 

@@ -128,7 +128,7 @@ TEST_F(ReleaseCheckDownloadTest, OnlyABuildSignedByTheReleaseKeyIsInstalled) {
         EXPECT_TRUE(window.Logged("success download"));
         // No partial download is left beside the program.
         for (const auto& entry : fs::directory_iterator(folder_))
-            EXPECT_EQ(entry.path().filename().string().find(".download-"), std::string::npos);
+            EXPECT_EQ(entry.path().filename().string().rfind(".part"), std::string::npos);
         std::error_code ignored;
         fs::remove(check.NewFileName(), ignored);
     }

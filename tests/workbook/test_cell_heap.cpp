@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "workbook/cell_block_arena.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include "workbook/chunk_memory.h"
+#include "workbook/workbook.h"
+#include "workbook/worksheet.h"
 
 namespace {
 
@@ -484,12 +482,10 @@ TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     EXPECT_EQ(reserved_per_chunk_count,
               (std::vector<std::size_t>{16 * KiB, 48 * KiB, 112 * KiB, 240 * KiB, 496 * KiB, 1008 * KiB,
                                         2032 * KiB, 4080 * KiB, 6128 * KiB, 8176 * KiB, 10224 * KiB}));
-#ifdef __linux__
     // The 2 MiB chunks can sit on huge pages only when aligned to 2 MiB.
     for (std::size_t chunk = 7; chunk < first_of_chunk.size(); ++chunk) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U) << chunk;
     }
-#endif
 
     for (TXLSCellBlock* block : blocks) {
         block->occupied = ~std::uint64_t{0};
@@ -510,43 +506,63 @@ TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     EXPECT_EQ(arena.LiveBlocks(), static_cast<std::int64_t>(blocks.size()));
 }
 
-#ifdef __linux__
-// True when every page of [start, start + bytes) is mapped in this process.
-bool Mapped(const void* start, std::size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = address / page * page;
-    const std::size_t length = address - first + bytes;
-    std::vector<unsigned char> residency((length + page - 1) / page);
-    errno = 0;
-    const int result = mincore(reinterpret_cast<void*>(first), length, residency.data());
-    return result == 0 || errno != ENOMEM;
-}
+// Chunk memory from the heap that records what it handed out and got back.
+class RecordingChunks final : public xls::TXLSChunkMemory {
+public:
+    void* Allocate(std::size_t bytes, std::size_t alignment) override {
+        void* chunk = xls::HeapChunkMemory().Allocate(bytes, alignment);
+        held[chunk] = bytes;
+        alignments.insert(alignment);
+        ++allocations;
+        return chunk;
+    }
+    void Free(void* chunk, std::size_t bytes, std::size_t alignment) noexcept override {
+        EXPECT_EQ(held[chunk], bytes);
+        held.erase(chunk);
+        xls::HeapChunkMemory().Free(chunk, bytes, alignment);
+    }
+    // True when `block` lies in a chunk still held.
+    bool Holds(const void* block) const {
+        const auto* address = static_cast<const std::byte*>(block);
+        for (const auto& [chunk, bytes] : held) {
+            const auto* start = static_cast<const std::byte*>(chunk);
+            if (address >= start && address < start + bytes) return true;
+        }
+        return false;
+    }
 
-// The chunks below 2 MiB go back to the C heap (the sanitizer build's leak
-// check sees them); the 2 MiB ones are mapped and must be unmapped.
+    std::map<void*, std::size_t> held;
+    std::set<std::size_t> alignments;
+    int allocations = 0;
+};
+
+// The chunks below 2 MiB come from the C heap (the sanitizer build's leak
+// check sees them); the 2 MiB ones come from the chunk memory handed in and
+// go back to it.
 constexpr std::size_t kSmallChunksBytes = 2032 * 1024;  // 16 KiB + ... + 1 MiB
 
-TEST(CellBlockArenaTest, DestructionReturnsTheMappedChunksToTheSystem) {
+TEST(CellBlockArenaTest, LargeChunksComeFromTheChunkMemoryAndGoBackToIt) {
+    RecordingChunks chunks;
     std::vector<const void*> in_large_chunks;
     in_large_chunks.reserve(8192);
     {
-        TXLSCellBlockArena arena;
+        TXLSCellBlockArena arena(chunks);
         while (arena.ChunkCount() < 10) {
             const void* block = arena.Create(0);
             if (arena.ReservedBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
         }
         arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(in_large_chunks[10])));
         ASSERT_GT(in_large_chunks.size(), 3000U);
-        for (const void* block : in_large_chunks) ASSERT_TRUE(Mapped(block, sizeof(TXLSCellBlock)));
+        EXPECT_EQ(chunks.allocations, 3);
+        EXPECT_EQ(chunks.alignments, (std::set<std::size_t>{2048 * 1024}));
+        for (const void* block : in_large_chunks) ASSERT_TRUE(chunks.Holds(block));
     }
-    for (const void* block : in_large_chunks) {
-        ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
-    }
+    EXPECT_TRUE(chunks.held.empty());
 }
 
-TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheSystem) {
-    auto store = std::make_unique<TXLSCellHeap>(rows, columns, strings, xfs);
+TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheChunkMemory) {
+    RecordingChunks chunks;
+    auto store = std::make_unique<TXLSCellHeap>(rows, columns, strings, xfs, chunks);
     std::vector<const void*> in_large_chunks;
     in_large_chunks.reserve(3000);
     for (std::int32_t row = 0; row < 3000; ++row) {
@@ -554,13 +570,25 @@ TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheSystem) {
         if (store->ReservedBlockBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
     }
     ASSERT_GT(in_large_chunks.size(), 500U);
+    for (const void* block : in_large_chunks) ASSERT_TRUE(chunks.Holds(block));
     store->DeleteCell(2999, 5);
     store.reset();
-    for (const void* block : in_large_chunks) {
-        ASSERT_FALSE(Mapped(block, sizeof(TXLSCellBlock))) << block;
-    }
+    EXPECT_TRUE(chunks.held.empty());
+    EXPECT_EQ(chunks.allocations, 1);
 }
-#endif
+
+TEST(CellBlockArenaTest, AWorkbooksSheetsTakeTheChunkMemoryItIsGiven) {
+    RecordingChunks chunks;
+    {
+        const xls::IXLSWorkBook book = xls::CreateWorkbook();
+        book->SetLargeChunks(chunks);
+        xls::TXLSCellHeap& cells = book->Worksheets()->Add()->CellHeap();
+        for (std::int32_t row = 0; row < 3000; ++row) cells.GetOrCreateCell(row, 5);
+        EXPECT_EQ(chunks.allocations, 1);
+        EXPECT_EQ(chunks.held.size(), 1U);
+    }
+    EXPECT_TRUE(chunks.held.empty());
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST(CellBlockArenaDeathTest, UseOfADestroyedBlockIsReported) {

@@ -1,0 +1,76 @@
+// Large memory blocks from the system, as the big sheets' cell memory takes
+// them (the Windows build runs this under Wine).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/large_memory.h"
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+namespace {
+
+namespace platform = velora::platform;
+
+constexpr std::size_t kTwoMiB = std::size_t{2} * 1024 * 1024;
+
+TEST(LargeMemoryTest, BlocksAreAlignedWritableAndApart) {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i) {
+        void* block = platform::AllocateLargeMemory(kTwoMiB, kTwoMiB);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kTwoMiB, 0U);
+        std::memset(block, 0x5A + i, kTwoMiB);
+        blocks.push_back(block);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(bytes[0], 0x5A + i);
+        EXPECT_EQ(bytes[kTwoMiB - 1], 0x5A + i);
+    }
+    for (void* block : blocks) platform::FreeLargeMemory(block, kTwoMiB);
+}
+
+TEST(LargeMemoryTest, SmallAlignmentsAreServedToo) {
+    void* block = platform::AllocateLargeMemory(64 * 1024, 4096);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 4096, 0U);
+    std::memset(block, 1, 64 * 1024);
+    platform::FreeLargeMemory(block, 64 * 1024);
+}
+
+TEST(LargeMemoryTest, AnImpossibleSizeIsRefusedAsBadAlloc) {
+    EXPECT_THROW(platform::AllocateLargeMemory(std::size_t{1} << 62, kTwoMiB), std::bad_alloc);
+}
+
+#ifndef _WIN32
+// True when every page of [start, start + bytes) is mapped in this process.
+bool Mapped(const void* start, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = address / page * page;
+    const std::size_t length = address - first + bytes;
+    std::vector<unsigned char> residency((length + page - 1) / page);
+    errno = 0;
+    const int result = mincore(reinterpret_cast<void*>(first), length, residency.data());
+    return result == 0 || errno != ENOMEM;
+}
+
+TEST(LargeMemoryTest, AFreedBlockGoesBackToTheSystem) {
+    void* block = platform::AllocateLargeMemory(kTwoMiB, kTwoMiB);
+    ASSERT_TRUE(Mapped(block, kTwoMiB));
+    platform::FreeLargeMemory(block, kTwoMiB);
+    EXPECT_FALSE(Mapped(block, 1));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,45 @@
+// The process's CPU time and peak memory, which the benchmarks report on
+// both systems (the Windows build runs these under Wine).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/resource_usage.h"
+
+namespace {
+
+namespace platform = velora::platform;
+
+TEST(ResourceUsageTest, CpuSecondsGrowWithWork) {
+    const double before = platform::ProcessCpuSeconds();
+    EXPECT_GE(before, 0.0);
+    // Spin until the clock has surely ticked (Windows counts in 15.6 ms steps).
+    volatile std::uint64_t sink = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 10000; ++i) sink = sink + static_cast<std::uint64_t>(i);
+    const double after = platform::ProcessCpuSeconds();
+    EXPECT_GT(after, before);
+    EXPECT_LT(after - before, 60.0);
+}
+
+TEST(ResourceUsageTest, PeakMemoryCountsTouchedPagesAndNeverFalls) {
+    const std::uint64_t before = platform::PeakResidentBytes();
+    EXPECT_GT(before, 0u);
+    constexpr std::size_t kSize = std::size_t{64} << 20;
+    {
+        auto block = std::make_unique<unsigned char[]>(kSize);
+        for (std::size_t i = 0; i < kSize; i += 4096) block[i] = static_cast<unsigned char>(i);
+        volatile unsigned char keep = block[kSize - 4096];
+        (void)keep;
+    }
+    const std::uint64_t peak = platform::PeakResidentBytes();
+    // Most of the 64 MB was resident at once, whatever was there before.
+    EXPECT_GE(peak, before + kSize / 2);
+    EXPECT_GE(platform::PeakResidentBytes(), peak);
+}
+
+}  // namespace
