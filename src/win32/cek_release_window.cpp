@@ -10,6 +10,7 @@
 #include "win32/message_box.h"
 #include "win32/modal_loop.h"
 #include "win32/wide_text.h"
+#include "win32/window_placement.h"
 #include "win32/window_text.h"
 
 namespace velora::win32 {
@@ -115,16 +116,7 @@ void TfrmCekRelease::BuildControls(const std::string& url) {
 
 void TfrmCekRelease::RunModal() {
     if (!window_) return;
-    RECT owner_area;
-    if (!owner_ || !GetWindowRect(owner_, &owner_area))
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &owner_area, 0);
-    RECT frame;
-    GetWindowRect(window_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, owner_area.left + (owner_area.right - owner_area.left - width) / 2,
-                 owner_area.top + (owner_area.bottom - owner_area.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreWindow(window_, owner_);
     closed_ = false;
     ShowWindow(window_, SW_SHOW);
     presenter_->FormShow();

@@ -15,6 +15,7 @@
 #include "win32/shell_services.h"
 #include "win32/show_info.h"
 #include "win32/wide_text.h"
+#include "win32/window_placement.h"
 #include "win32/window_text.h"
 
 namespace velora::win32 {
@@ -260,15 +261,7 @@ void TfrmExport_KORDAN_VELORA::SetInitialStates() {
 
 void TfrmExport_KORDAN_VELORA::Show(int show_command) {
     if (!window_) return;
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT frame;
-    GetWindowRect(window_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, work.left + std::max(0L, (work.right - work.left - width) / 2),
-                 work.top + std::max(0L, (work.bottom - work.top - height) / 2), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreWindow(window_);
     ShowWindow(window_, show_command);
     UpdateWindow(window_);
     if (shown_) return;

@@ -8,6 +8,7 @@
 #include "win32/padlock_picture.h"
 #include "win32/titled_gradient_panel.h"
 #include "win32/wide_text.h"
+#include "win32/window_placement.h"
 #include "win32/window_text.h"
 
 namespace velora::win32 {
@@ -148,18 +149,6 @@ void TfrmPassword::Paint() {
     EndPaint(window_, &paint);
 }
 
-void TfrmPassword::CentreOnDesktop() {
-    RECT work;
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    RECT frame;
-    GetWindowRect(window_, &frame);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 std::string TfrmPassword::EntryText() const { return TextOf(entry_); }
 
 void TfrmPassword::ClearEntry() { SetWindowTextW(entry_, L""); }
@@ -180,7 +169,7 @@ void TfrmPassword::FocusEntry() {
 void TfrmPassword::ShowPlainMessage(const std::string& message) { win32::ShowPlainMessage(window_, message); }
 
 void TfrmPassword::RunModal() {
-    CentreOnDesktop();
+    CentreWindow(window_);
     ShowWindow(panel_, SW_SHOW);  // shown again after a close through the panel
     closed_ = false;
     running_ = true;

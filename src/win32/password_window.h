@@ -60,7 +60,6 @@ private:
     void AddEntryHint();
     void Paint();
     void OnCommand(int id, int code);
-    void CentreOnDesktop();
 
     // ui::PasswordView
     std::string EntryText() const override;
