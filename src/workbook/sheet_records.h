@@ -27,6 +27,12 @@ struct TXLSWrittenCells {
         if (!any || column > last_column) last_column = column;
         any = true;
     }
+    // Widens to cover what `other` covers.
+    void Widen(const TXLSWrittenCells& other) {
+        if (!other.any) return;
+        Widen(other.first_row, other.first_column);
+        Widen(other.last_row, other.last_column);
+    }
 };
 
 // The rows above and columns left of frozen panes, both 0 when none are

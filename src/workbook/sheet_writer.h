@@ -6,6 +6,7 @@
 
 #include "workbook/biff_records.h"
 #include "workbook/cell.h"
+#include "workbook/row_block_encoder.h"
 #include "workbook/sheet_records.h"
 #include "workbook/sheet_settings.h"
 #include "workbook/xls_blob.h"
@@ -86,7 +87,6 @@ public:
     std::int32_t HighestColumnOutlineLevel() const { return column_level_; }
 
 private:
-    struct RowBlock;
     // What the INDEX will hold, known before the cells are walked.
     struct TXLSIndexPlan {
         bool any = false;  // a row with settings lies within the file's rows
@@ -98,28 +98,14 @@ private:
     void Reset();
     TXLSIndexPlan PlanIndex() const;
     static bool PatchRecord(XLSOutputStream& stream, std::uint64_t offset, const TXLSBlob& record);
-    struct Run {
-        TXLSCellRef first;
-        std::int32_t row = 0;
-        std::int32_t column = 0;
-        std::int32_t count = 0;
-    };
 
-    void WriteCellBlocks(TXLSBlobList& list);
-    void WriteRowRecords(TXLSBlobList& list, std::int32_t from, std::int32_t to);
-    void WriteRowCells(TXLSBlobList& list, std::int32_t row);
-    void HandleCell(TXLSBlobList& list, TXLSCellRef cell);
-    void FlushRuns(TXLSBlobList& list);
-    void FlushNumbers(TXLSBlobList& list);
-    void FlushBlanks(TXLSBlobList& list);
-    // MULRK and MULBLANK: row, first column, per cell its XF followed by
-    // `value_bytes` written by put_value(p, i), last column.
-    template <typename PutValue>
-    void WriteMultiCellRecord(TXLSBlobList& list, const Run& run, std::uint16_t type, std::size_t value_bytes,
-                              PutValue put_value);
-    void WriteMergedArea(TXLSBlobList& list, TXLSCellRef anchor);
-    void WriteValueRecord(TXLSBlobList& list, TXLSCellRef cell, std::int32_t row, std::int32_t column);
-    void CloseBlock(TXLSBlobList& list, const RowBlock& block);
+    // Encodes the row blocks in order and hands each to `emit` (false from it
+    // stops the walk: false then); keeps the DBCELL positions, the rows
+    // present and what the encoders saw.
+    template <typename Emit>
+    bool WriteCellBlocks(Emit emit);
+    // Notes the DBCELL and the rows of a block that starts at `start` in the cells.
+    void NoteBlock(const TXLSEncodedRowBlock& block, std::uint64_t start);
 
     void WriteSettings(TXLSBlobList& list);
     void WriteProtection(TXLSBlobList& list);
@@ -128,29 +114,12 @@ private:
     void WriteView(TXLSBlobList& list);
     TXLSWindowOrigin WindowOrigin() const;
 
-    // Small records straight into a list.
-    void PutBlank(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf);
-    void PutNumber(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
-    void PutLabelSST(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
-                     std::int32_t string_number);
-    // A Boolean (0 or 1) or, with `is_error`, an error code.
-    void PutBoolErr(TXLSBlobList& list, std::int32_t row, std::int32_t column, std::uint16_t xf,
-                    std::uint8_t value, bool is_error);
-
-    std::uint16_t CellXF(const TXLSCell& cell) const;
-    // The value as written: date serials shift under the 1904 date system.
-    double WrittenValue(TXLSCellRef cell) const;
-    // Whether the row is the summary of a collapsed group of deeper rows.
-    bool SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const;
-
     TXLSSheetSource& sheet_;
     const TXLSSheetContext& context_;
 
     TXLSWrittenCells written_;
     std::int32_t row_level_ = 0;
     std::int32_t column_level_ = 0;
-    Run numbers_;
-    Run blanks_;
     // DBCELL index: positions in the cell-block list and the present rows.
     std::vector<std::uint64_t> dbcells_;
     // Where GUTS and DIMENSIONS start in the settings list.
@@ -158,10 +127,6 @@ private:
     std::uint64_t dimensions_at_ = 0;
     std::int32_t first_present_row_ = -1;
     std::int32_t last_present_row_ = -1;
-    // The RK values of the pending number run, so that each number is
-    // converted once; a run never spans more than the 256 file columns.
-    std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
-    TXLSBlob scratch_;  // reused for the variable-length records of the row blocks
 };
 
 }  // namespace xls

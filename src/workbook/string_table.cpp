@@ -246,10 +246,12 @@ std::int32_t TXLSStringTable::SSTPosition(std::int32_t number) const {
 }
 
 void TXLSStringTable::PrepareForSave() {
+    sst_positions_.assign(static_cast<std::size_t>(count_) + 1, -1);
     std::int32_t position = 0;
     for (std::int32_t number = 1; number <= count_; ++number) {
         Slot* slot = SlotOf(number);
         slot->sst_position = slot->references > 0 ? position++ : -1;
+        sst_positions_[static_cast<std::size_t>(number)] = slot->sst_position;
     }
 }
 

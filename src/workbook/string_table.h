@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "workbook/xls_blob.h"
 
@@ -63,6 +64,9 @@ public:
 
     // Numbers the referenced texts 0, 1, ... in string-number order.
     void PrepareForSave();
+    // The positions of the last PrepareForSave by string number (index 0 and
+    // unreferenced texts hold -1), for the cell writers' one look-up per text cell.
+    const std::vector<std::int32_t>& SSTPositions() const { return sst_positions_; }
     // Appends SST + CONTINUE records and the EXTSST record to `list`;
     // `stream_offset` is where the SST record's first byte will lie in the
     // stream. Writes nothing when no text is referenced.
@@ -130,6 +134,7 @@ private:
     std::int32_t total_refs_ = 0;
     std::int32_t unique_ = 0;
     std::size_t max_record_body_ = kMaxRecordBody;
+    std::vector<std::int32_t> sst_positions_;
 };
 
 }  // namespace xls

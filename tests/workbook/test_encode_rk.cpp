@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -16,10 +18,31 @@ class EncodeRKTable : public ::testing::TestWithParam<RKCase> {};
 
 TEST_P(EncodeRKTable, EncodesOrRefuses) {
     const RKCase& c = GetParam();
-    const std::optional<std::uint32_t> rk = xls::EncodeRK(c.value);
-    ASSERT_EQ(rk.has_value(), c.rk.has_value()) << "value " << c.value;
-    if (rk) {
-        EXPECT_EQ(*rk, *c.rk) << std::hex << "value " << c.value;
+    for (const auto encode : {&xls::EncodeRK, &xls::EncodeRKFast}) {
+        const std::optional<std::uint32_t> rk = encode(c.value);
+        ASSERT_EQ(rk.has_value(), c.rk.has_value()) << "value " << c.value;
+        if (rk) {
+            EXPECT_EQ(*rk, *c.rk) << std::hex << "value " << c.value;
+        }
+    }
+}
+
+// The inline forms must give what the full encoding gives, also where they
+// hand over to it: at the ends of the 30-bit range, on halves of a hundredth
+// and for values one ulp off a hundredth.
+TEST(EncodeRKFast, AgreesWithTheFullEncoding) {
+    std::vector<double> values;
+    for (const double centre : {0.0, 536870912.0, 5368709.12, 1.005, 2.675, 1e6}) {
+        for (int k = -300; k <= 300; ++k) {
+            for (const double sign : {1.0, -1.0}) {
+                const double v = sign * centre + k / 100.0;
+                values.insert(values.end(),
+                              {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300), v + 0.005, v - 0.005});
+            }
+        }
+    }
+    for (const double v : values) {
+        EXPECT_EQ(xls::EncodeRKFast(v), xls::EncodeRK(v)) << std::hexfloat << v;
     }
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "workbook/byte_buffer.h"
+#include "workbook/cell.h"
+#include "workbook/sheet_records.h"
+
+namespace xls {
+
+struct TXLSSheetContext;
+struct TXLSSheetSource;
+
+// One block of up to 32 rows as the file holds it: the ROW records, the
+// rows' cell records and the closing DBCELL.
+struct TXLSEncodedRowBlock {
+    TXLSByteBuffer bytes;
+    std::uint64_t dbcell_at = 0;  // where the DBCELL starts within `bytes`
+    std::int32_t lowest = -1;     // the first and last row with settings, -1 for none
+    std::int32_t highest = -1;
+};
+
+// Encodes row blocks of one worksheet. A block depends only on the sheet,
+// which the encoder never changes, so encoders on different threads may
+// encode different blocks of the same sheet at once; what each saw of the
+// cells is gathered in its own Written() and HighestRowLevel().
+class TXLSRowBlockEncoder {
+public:
+    static constexpr std::int32_t kRowsPerBlock = 32;
+    static constexpr std::int32_t kMaxFileColumn = 255;
+
+    // `sst_positions` maps a string number to its place in the SST (-1 for
+    // none), as TXLSStringTable::SSTPositions gives it.
+    TXLSRowBlockEncoder(const TXLSSheetSource& sheet, const TXLSSheetContext& context,
+                        const std::vector<std::int32_t>& sst_positions);
+
+    // Encodes rows first .. last (at most 32 of them) into `block`, replacing
+    // what it held.
+    void Encode(std::int32_t first, std::int32_t last, TXLSEncodedRowBlock& block);
+
+    const TXLSWrittenCells& Written() const { return written_; }
+    std::int32_t HighestRowLevel() const { return row_level_; }
+
+private:
+    // Consecutive cells of one row waiting to go out as one record.
+    struct Run {
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        std::int32_t count = 0;
+        std::int32_t End() const { return column + count; }
+    };
+
+    void PutRowRecords(std::int32_t from, std::int32_t to);
+    void PutRowCells(std::int32_t row);
+    void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
+    void FlushRuns();
+    void FlushNumbers();
+    void FlushBlanks();
+    void PutMergedArea(TXLSCellRef anchor);
+    void PutValueRecord(TXLSCellRef cell, std::int32_t row, std::int32_t column);
+    void PutDBCell(const std::array<std::uint64_t, kRowsPerBlock>& first_cells, std::uint32_t present);
+
+    void PutBlank(std::int32_t row, std::int32_t column, std::uint16_t xf);
+    void PutNumber(std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
+    void PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf, std::int32_t string_number);
+    void PutBoolErr(std::int32_t row, std::int32_t column, std::uint16_t xf, std::uint8_t value, bool is_error);
+
+    std::uint16_t CellXF(const TXLSCell& cell) const;
+    // The value as written: date serials shift under the 1904 date system.
+    double WrittenValue(const TXLSCell& cell, std::int32_t row, std::int32_t column) const;
+    bool SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const;
+
+    const TXLSSheetSource& sheet_;
+    const TXLSSheetContext& context_;
+    const std::vector<std::int32_t>& sst_positions_;
+    TXLSByteBuffer* out_ = nullptr;
+
+    TXLSWrittenCells written_;
+    std::int32_t row_level_ = 0;
+    Run numbers_;
+    Run blanks_;
+    // The RK values and XFs of the pending runs; a run never spans more than
+    // the 256 file columns.
+    std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
+    std::array<std::uint16_t, kMaxFileColumn + 1> run_xf_{};
+};
+
+}  // namespace xls
