@@ -20,6 +20,9 @@ constexpr std::size_t kFatIdsPerDifatSector = kEntriesPerSector - 1;
 constexpr std::size_t kDirectoryEntrySize = 128;
 constexpr std::size_t kMaxStreamNameLength = 31;
 constexpr std::size_t kIoBufferSize = 64 * 1024;
+// Writes this large go to the file as they are: copying them into the
+// buffer first would cost more than the system call it saves.
+constexpr std::size_t kDirectWriteSize = 16 * 1024;
 
 constexpr std::uint32_t kDifSect = 0xFFFFFFFCu;
 constexpr std::uint32_t kFatSect = 0xFFFFFFFDu;
@@ -130,8 +133,8 @@ public:
         return file_.open(path, std::ios::out | std::ios::binary | std::ios::trunc) != nullptr;
     }
     bool Append(const void* data, std::size_t size) override {
+        if (size >= kDirectWriteSize) return Drain() && Put(data, size);
         if (size > kIoBufferSize - used_ && !Drain()) return false;
-        if (size >= kIoBufferSize) return Put(data, size);
         std::memcpy(buffer_.get() + used_, data, size);
         used_ += size;
         return true;

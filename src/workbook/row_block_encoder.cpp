@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "workbook/biff_records.h"
@@ -28,11 +29,26 @@ constexpr std::int32_t kMaxFileRow = 65535;
 
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
-// The record header and the row, column and XF that every cell record starts with.
+// The record header and the row, column and XF that every cell record
+// starts with, as two stores: the host is little-endian (see xls_blob.cpp).
 std::uint8_t* PutCellHead(std::uint8_t* p, std::uint16_t type, std::size_t body, std::int32_t row,
                           std::int32_t column, std::uint16_t xf) {
-    p = le::PutRecordHeader(p, type, body);
-    return le::Put16(le::Put16(le::Put16(p, U16(row)), U16(column)), xf);
+    static_assert(std::endian::native == std::endian::little);
+    const std::uint64_t head = std::uint64_t{type} | std::uint64_t{static_cast<std::uint16_t>(body)} << 16 |
+                               std::uint64_t{U16(row)} << 32 | std::uint64_t{U16(column)} << 48;
+    std::memcpy(p, &head, sizeof head);
+    std::memcpy(p + 8, &xf, sizeof xf);
+    return p + 10;
+}
+
+std::uint8_t* Store16(std::uint8_t* p, std::uint16_t v) {
+    std::memcpy(p, &v, sizeof v);
+    return p + sizeof v;
+}
+
+std::uint8_t* Store32(std::uint8_t* p, std::uint32_t v) {
+    std::memcpy(p, &v, sizeof v);
+    return p + sizeof v;
 }
 
 }  // namespace
@@ -162,18 +178,12 @@ void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32
     }
 }
 
-void TXLSRowBlockEncoder::FlushRuns() {
-    FlushNumbers();
-    FlushBlanks();
-}
-
-void TXLSRowBlockEncoder::FlushNumbers() {
+void TXLSRowBlockEncoder::PutNumberRun() {
     const Run run = numbers_;
-    if (run.count == 0) return;
     numbers_ = Run{};
     if (run.count == 1) {
         std::uint8_t* p = PutCellHead(out_->Take(14), kRecordRK, 10, run.row, run.column, run_xf_[0]);
-        le::Put32(p, run_rk_[0]);
+        Store32(p, run_rk_[0]);
         written_.Widen(run.row, run.column);
         return;
     }
@@ -181,15 +191,14 @@ void TXLSRowBlockEncoder::FlushNumbers() {
     const std::size_t body = 6 + 6 * count;
     std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulRK, body);
     p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = le::Put32(le::Put16(p, run_xf_[i]), run_rk_[i]);
+    for (std::size_t i = 0; i < count; ++i) p = Store32(Store16(p, run_xf_[i]), run_rk_[i]);
     le::Put16(p, U16(run.End() - 1));
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.End() - 1);
 }
 
-void TXLSRowBlockEncoder::FlushBlanks() {
+void TXLSRowBlockEncoder::PutBlankRun() {
     const Run run = blanks_;
-    if (run.count == 0) return;
     blanks_ = Run{};
     if (run.count == 1) {
         PutBlank(run.row, run.column, run_xf_[0]);
@@ -199,7 +208,7 @@ void TXLSRowBlockEncoder::FlushBlanks() {
     const std::size_t body = 6 + 2 * count;
     std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulBlank, body);
     p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = le::Put16(p, run_xf_[i]);
+    for (std::size_t i = 0; i < count; ++i) p = Store16(p, run_xf_[i]);
     le::Put16(p, U16(run.End() - 1));
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.End() - 1);
@@ -287,12 +296,11 @@ void TXLSRowBlockEncoder::PutNumber(std::int32_t row, std::int32_t column, std::
 
 void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
                                       std::int32_t string_number) {
-    const std::int32_t position =
-        static_cast<std::uint32_t>(string_number) < sst_positions_.size()
-            ? sst_positions_[static_cast<std::size_t>(string_number)]
-            : -1;
-    le::Put32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
-              static_cast<std::uint32_t>(position));
+    const std::int32_t position = static_cast<std::uint32_t>(string_number) < sst_positions_.size()
+                                      ? sst_positions_[static_cast<std::size_t>(string_number)]
+                                      : -1;
+    Store32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
+            static_cast<std::uint32_t>(position));
     written_.Widen(row, column);
 }
 

@@ -14,8 +14,9 @@ struct TXLSSheetContext;
 struct TXLSSheetSource;
 
 // One block of up to 32 rows as the file holds it: the ROW records, the
-// rows' cell records and the closing DBCELL.
-struct TXLSEncodedRowBlock {
+// rows' cell records and the closing DBCELL. Aligned to a cache line, as
+// neighbouring blocks may be filled by different threads.
+struct alignas(64) TXLSEncodedRowBlock {
     TXLSByteBuffer bytes;
     std::uint64_t dbcell_at = 0;  // where the DBCELL starts within `bytes`
     std::int32_t lowest = -1;     // the first and last row with settings, -1 for none
@@ -26,7 +27,7 @@ struct TXLSEncodedRowBlock {
 // which the encoder never changes, so encoders on different threads may
 // encode different blocks of the same sheet at once; what each saw of the
 // cells is gathered in its own Written() and HighestRowLevel().
-class TXLSRowBlockEncoder {
+class alignas(64) TXLSRowBlockEncoder {
 public:
     static constexpr std::int32_t kRowsPerBlock = 32;
     static constexpr std::int32_t kMaxFileColumn = 255;
@@ -55,9 +56,19 @@ private:
     void PutRowRecords(std::int32_t from, std::int32_t to);
     void PutRowCells(std::int32_t row);
     void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
-    void FlushRuns();
-    void FlushNumbers();
-    void FlushBlanks();
+    void FlushRuns() {
+        FlushNumbers();
+        FlushBlanks();
+    }
+    // Nearly every cell finds no run pending: only a pending one costs a call.
+    void FlushNumbers() {
+        if (numbers_.count > 0) PutNumberRun();
+    }
+    void FlushBlanks() {
+        if (blanks_.count > 0) PutBlankRun();
+    }
+    void PutNumberRun();
+    void PutBlankRun();
     void PutMergedArea(TXLSCellRef anchor);
     void PutValueRecord(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     void PutDBCell(const std::array<std::uint64_t, kRowsPerBlock>& first_cells, std::uint32_t present);
@@ -65,7 +76,8 @@ private:
     void PutBlank(std::int32_t row, std::int32_t column, std::uint16_t xf);
     void PutNumber(std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
     void PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf, std::int32_t string_number);
-    void PutBoolErr(std::int32_t row, std::int32_t column, std::uint16_t xf, std::uint8_t value, bool is_error);
+    void PutBoolErr(std::int32_t row, std::int32_t column, std::uint16_t xf, std::uint8_t value,
+                    bool is_error);
 
     std::uint16_t CellXF(const TXLSCell& cell) const;
     // The value as written: date serials shift under the 1904 date system.

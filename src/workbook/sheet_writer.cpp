@@ -1,6 +1,10 @@
 #include "workbook/sheet_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <future>
+#include <system_error>
 
 #include "workbook/cell_heap.h"
 #include "workbook/column_info.h"
@@ -14,6 +18,9 @@ namespace xls {
 namespace {
 
 constexpr std::int32_t kRowsPerBlock = TXLSRowBlockEncoder::kRowsPerBlock;
+// Row blocks shared out between the two threads at a time (2,048 rows,
+// about 1.6 MB of a dense 80-column sheet).
+constexpr std::int32_t kBlocksPerBatch = 64;
 
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -128,6 +135,9 @@ bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
     const std::int32_t first = rows.Count() > 0 ? rows.FirstRow() : 0;
     const std::int32_t last = std::min(rows.Count() > 0 ? rows.LastRow() : 0, kMaxFileRow);
     if (first > kMaxFileRow) return true;
+    const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
+    if (sheet_.cells.CellCount() >= parallel_cells_ && blocks > kBlocksPerBatch)
+        return WriteCellBlocksInParallel(first, last, emit);
 
     TXLSRowBlockEncoder encoder(sheet_, context_, context_.strings.SSTPositions());
     TXLSEncodedRowBlock block;
@@ -141,6 +151,68 @@ bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
     }
     written_.Widen(encoder.Written());
     row_level_ = std::max(row_level_, encoder.HighestRowLevel());
+    return ok;
+}
+
+// The blocks go in batches. While a worker thread encodes blocks of batch k,
+// the main thread hands on batch k - 1 and then helps with batch k; both take
+// the next block from a shared counter, each with an encoder of its own.
+// Every block is handed on in order, as the serial walk does.
+template <typename Emit>
+bool TXLSSheetWriter::WriteCellBlocksInParallel(std::int32_t first, std::int32_t last, Emit& emit) {
+    const std::vector<std::int32_t>& positions = context_.strings.SSTPositions();
+    TXLSRowBlockEncoder mine(sheet_, context_, positions);
+    TXLSRowBlockEncoder theirs(sheet_, context_, positions);
+    std::array<std::vector<TXLSEncodedRowBlock>, 2> batches;
+    for (std::vector<TXLSEncodedRowBlock>& batch : batches) batch.resize(kBlocksPerBatch);
+    const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
+
+    auto encode = [&](TXLSRowBlockEncoder& encoder, std::vector<TXLSEncodedRowBlock>& batch,
+                      std::int32_t first_block, std::int32_t count, std::atomic<std::int32_t>& next) {
+        for (std::int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            const std::int32_t from = first + (first_block + i) * kRowsPerBlock;
+            encoder.Encode(from, std::min(from + kRowsPerBlock - 1, last),
+                           batch[static_cast<std::size_t>(i)]);
+        }
+    };
+    std::uint64_t written = 0;
+    auto hand_on = [&](const std::vector<TXLSEncodedRowBlock>& batch, std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const TXLSEncodedRowBlock& block = batch[static_cast<std::size_t>(i)];
+            NoteBlock(block, written);
+            written += block.bytes.Size();
+            if (!emit(block)) return false;
+        }
+        return true;
+    };
+
+    bool ok = true;
+    std::size_t previous = 1;
+    std::int32_t previous_count = 0;
+    for (std::int32_t first_block = 0; ok && first_block < blocks; first_block += kBlocksPerBatch) {
+        const std::size_t current = 1 - previous;
+        const std::int32_t count = std::min(kBlocksPerBatch, blocks - first_block);
+        std::vector<TXLSEncodedRowBlock>& batch = batches[current];
+        std::atomic<std::int32_t> next{0};
+        std::future<void> worker;
+        try {
+            worker = std::async(std::launch::async, [&] { encode(theirs, batch, first_block, count, next); });
+        } catch (const std::system_error&) {
+            // No second thread to be had: the main thread encodes the batch alone.
+        }
+        ok = hand_on(batches[previous], previous_count);
+        if (!ok) next.store(count);  // the worker stops at its current block
+        encode(mine, batch, first_block, count, next);
+        // Waits for the worker and passes on what it threw.
+        if (worker.valid()) worker.get();
+        previous = current;
+        previous_count = count;
+    }
+    if (ok) ok = hand_on(batches[previous], previous_count);
+    for (const TXLSRowBlockEncoder* encoder : {&mine, &theirs}) {
+        written_.Widen(encoder->Written());
+        row_level_ = std::max(row_level_, encoder->HighestRowLevel());
+    }
     return ok;
 }
 

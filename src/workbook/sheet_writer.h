@@ -69,7 +69,13 @@ public:
     static constexpr std::int32_t kMaxFileRow = 65535;
     static constexpr std::int32_t kMaxFileColumn = 255;
 
+    // Sheets of this many cells or more have their row blocks encoded on
+    // two threads.
+    static constexpr std::int64_t kDefaultParallelCells = 200'000;
+
     TXLSSheetWriter(TXLSSheetSource& sheet, const TXLSSheetContext& context);
+
+    void SetParallelCells(std::int64_t cells) { parallel_cells_ = cells; }
 
     // Fills all five lists (which must be empty); the sheet's size is their
     // total afterwards.
@@ -104,6 +110,9 @@ private:
     // present and what the encoders saw.
     template <typename Emit>
     bool WriteCellBlocks(Emit emit);
+    // The same with a second thread: see the definition.
+    template <typename Emit>
+    bool WriteCellBlocksInParallel(std::int32_t first, std::int32_t last, Emit& emit);
     // Notes the DBCELL and the rows of a block that starts at `start` in the cells.
     void NoteBlock(const TXLSEncodedRowBlock& block, std::uint64_t start);
 
@@ -116,6 +125,7 @@ private:
 
     TXLSSheetSource& sheet_;
     const TXLSSheetContext& context_;
+    std::int64_t parallel_cells_ = kDefaultParallelCells;
 
     TXLSWrittenCells written_;
     std::int32_t row_level_ = 0;

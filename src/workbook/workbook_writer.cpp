@@ -203,6 +203,7 @@ bool TXLSWorkbookStreamWriter::WriteSheet(std::int32_t position, XLSOutputStream
     TXLSSheetSource source = SourceOf(sheet);
     const TXLSSheetContext context = SheetContext();
     TXLSSheetWriter writer(source, context);
+    writer.SetParallelCells(parallel_sheet_cells_);
     bool ok = false;
     if (sheet.CellHeap().CellCount() >= streamed_sheet_cells_) {
         ok = writer.WriteStreamed(stream);

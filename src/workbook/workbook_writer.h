@@ -55,6 +55,9 @@ public:
     // Both give the same bytes. Set before Write.
     static constexpr std::int64_t kDefaultStreamedSheetCells = 1'000'000;
     void SetStreamedSheetCells(std::int64_t cells) { streamed_sheet_cells_ = cells; }
+    // Sheets of at least this many stored cells have their cell records
+    // encoded on two threads (same bytes). Set before Write.
+    void SetParallelSheetCells(std::int64_t cells) { parallel_sheet_cells_ = cells; }
 
     // After Write: the stream offsets of each sheet's BOF and the size of the
     // stream before its padding.
@@ -80,6 +83,7 @@ private:
     std::vector<std::uint64_t> bound_sheet_at_;
     std::uint64_t stream_size_ = 0;
     std::int64_t streamed_sheet_cells_ = kDefaultStreamedSheetCells;
+    std::int64_t parallel_sheet_cells_ = TXLSSheetWriter::kDefaultParallelCells;
 };
 
 }  // namespace xls

@@ -55,12 +55,15 @@ struct Written {
 
 Written WriteToMemory(
     xls::TXLSWorkbook& workbook,
-    std::int64_t streamed_sheet_cells = xls::TXLSWorkbookStreamWriter::kDefaultStreamedSheetCells) {
+    std::int64_t streamed_sheet_cells = xls::TXLSWorkbookStreamWriter::kDefaultStreamedSheetCells,
+    std::int64_t parallel_sheet_cells = xls::TXLSSheetWriter::kDefaultParallelCells,
+    std::size_t capacity = std::numeric_limits<std::size_t>::max()) {
     Written w;
     xls::TXLSWorkbookStreamWriter writer(workbook);
     writer.SetStreamedSheetCells(streamed_sheet_cells);
+    writer.SetParallelSheetCells(parallel_sheet_cells);
     EXPECT_TRUE(writer.Build());
-    xls::MemoryOutputStream stream;
+    xls::MemoryOutputStream stream(capacity);
     w.written = writer.Write(stream);
     w.natural_size = writer.StreamSize();
     w.sheet_offsets = writer.SheetOffsets();
@@ -100,6 +103,42 @@ TEST(WorkbookWriter, StreamedCellRecordsEqualHeldOnes) {
     EXPECT_EQ(streamed.sheet_offsets, held.sheet_offsets);
     EXPECT_TRUE(streamed.bytes == held.bytes);
     (void)empty;
+}
+
+// Row blocks encoded on two threads come out byte for byte as on one, held
+// or streamed, over several batches of blocks: rows without cells, rows
+// whose cells all lie past the first 64 columns, runs of numbers and of
+// formatted blanks, numbers that are no RK value, a merged area. A short
+// write stops the two-thread walk as it stops the other.
+TEST(WorkbookWriter, CellRecordsEncodedOnTwoThreadsEqualOneThread) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    constexpr int kRows = 5000;  // 157 blocks of 32 rows
+    sheet->Range("E1", "E" + std::to_string(kRows)).SetNumberFormat(std::string_view("0.00"));
+    for (int row = 1; row <= kRows; ++row) {
+        const std::string r = std::to_string(row);
+        if (row % 97 == 0) continue;
+        if (row % 5 == 0) {
+            sheet->Range("BM" + r).SetValue(xls::TXLSVariant(row));
+            sheet->Range("BN" + r).SetValue(xls::TXLSVariant("far " + std::to_string(row % 11)));
+            continue;
+        }
+        sheet->Range("A" + r).SetValue(xls::TXLSVariant("text " + std::to_string(row % 7)));
+        sheet->Range("B" + r).SetValue(xls::TXLSVariant(row * 1.5));
+        sheet->Range("C" + r).SetValue(xls::TXLSVariant(row));
+        sheet->Range("D" + r).SetValue(xls::TXLSVariant(1e300 * row));
+    }
+    sheet->Range("F2100", "H2102").Merge();
+    constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+    for (const std::int64_t streamed : {kNever, std::int64_t{0}}) {
+        const Written one = WriteToMemory(*book, streamed, kNever);
+        const Written two = WriteToMemory(*book, streamed, 0);
+        ASSERT_TRUE(one.written);
+        ASSERT_TRUE(two.written);
+        EXPECT_TRUE(two.bytes == one.bytes) << "streamed from " << streamed << " cells";
+        const Written cut = WriteToMemory(*book, streamed, 0, static_cast<std::size_t>(one.natural_size / 2));
+        EXPECT_FALSE(cut.written);
+    }
 }
 
 TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
