@@ -67,14 +67,15 @@ void TXLSRowBlockEncoder::Encode(std::int32_t first, std::int32_t last, TXLSEnco
     std::array<std::uint64_t, kRowsPerBlock> first_cells{};
     std::uint32_t present = 0;  // bit i: row first + i has settings
     for (std::int32_t r = first; r <= last; ++r) {
-        if (sheet_.rows.Find(r) != nullptr) {
+        const TXLSRowInfo* info = sheet_.rows.Find(r);
+        if (info != nullptr) {
             const auto in_block = static_cast<unsigned>(r - first);
             present |= 1U << in_block;
             first_cells[in_block] = out_->Size();
             if (block.lowest < 0) block.lowest = r;
             block.highest = r;
         }
-        PutRowCells(r);
+        PutRowCells(r, info);
     }
     block.dbcell_at = out_->Size();
     PutDBCell(first_cells, present);
@@ -116,10 +117,30 @@ void TXLSRowBlockEncoder::PutRowRecords(std::int32_t from, std::int32_t to) {
     }
 }
 
-void TXLSRowBlockEncoder::PutRowCells(std::int32_t row) {
+inline std::uint16_t TXLSRowBlockEncoder::CellXF(const TXLSCell& cell) const {
+    return context_.formats.XFFileIndex(cell.FormatIndex());
+}
+
+inline void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
+                                             std::int32_t string_number) {
+    const std::int32_t position = static_cast<std::uint32_t>(string_number) < sst_positions_.size()
+                                      ? sst_positions_[static_cast<std::size_t>(string_number)]
+                                      : -1;
+    Store32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
+            static_cast<std::uint32_t>(position));
+    written_.Widen(row, column);
+}
+
+void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info) {
     // Block by block through the row's occupied slots; only the step to the
-    // next block asks the cell store.
+    // next block asks the cell store, and not after the row's last used
+    // column (at a row's end the store would search its whole tree). Texts
+    // and numbers, nearly all cells, are written right here.
     const TXLSCellHeap& cells = sheet_.cells;
+    const std::int32_t last_column = info != nullptr && info->last_used_column >= 0
+                                         ? std::min(info->last_used_column, kMaxFileColumn)
+                                         : kMaxFileColumn;
+    const bool plain_numbers = !context_.date_1904;  // written as stored
     TXLSCellRef cell = cells.FirstCellInRow(row);
     while (cell) {
         TXLSCellBlock* block = cell.Block();
@@ -130,11 +151,44 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row) {
         while (slots != 0) {
             slot = static_cast<unsigned>(std::countr_zero(slots));
             slots &= slots - 1;
-            PutCell(TXLSCellRef(block, slot), row, base + static_cast<std::int32_t>(slot));
+            const TXLSCell& c = block->cells[slot];
+            const std::int32_t column = base + static_cast<std::int32_t>(slot);
+            if (!c.IsMerged()) {
+                if (c.Kind() == XLSCellKind::Text) {
+                    FlushRuns();
+                    PutLabelSST(row, column, CellXF(c), c.StringNumber());
+                    continue;
+                }
+                if (c.Kind() == XLSCellKind::Number && plain_numbers) {
+                    PutNumberCell(c, row, column, c.Value());
+                    continue;
+                }
+            }
+            PutCell(TXLSCellRef(block, slot), row, column);
         }
+        if (base + 63 >= last_column) break;
         cell = cells.NextCellInRow(TXLSCellRef(block, slot));
     }
     FlushRuns();
+}
+
+inline void TXLSRowBlockEncoder::PutNumberCell(const TXLSCell& c, std::int32_t row, std::int32_t column,
+                                               double value) {
+    FlushBlanks();
+    // NaN and the infinities would pass as RK values; no spreadsheet has
+    // them, so they go out as an error cell (see PutNumber).
+    const std::optional<std::uint32_t> rk =
+        std::isfinite(value) ? EncodeRKFast(value) : std::optional<std::uint32_t>();
+    if (!rk) {
+        FlushNumbers();
+        PutNumber(row, column, CellXF(c), value);
+        return;
+    }
+    if (numbers_.count > 0 && numbers_.End() != column) FlushNumbers();
+    if (numbers_.count == 0) numbers_ = Run{row, column, 0};
+    const auto i = static_cast<std::size_t>(numbers_.count++);
+    run_rk_[i] = *rk;
+    run_xf_[i] = CellXF(c);
 }
 
 void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column) {
@@ -145,25 +199,9 @@ void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32
         return;
     }
     switch (c.Kind()) {
-        case XLSCellKind::Number: {
-            FlushBlanks();
-            const double value = WrittenValue(c, row, column);
-            // NaN and the infinities would pass as RK values; no spreadsheet
-            // has them, so they go out as an error cell (see PutNumber).
-            const std::optional<std::uint32_t> rk =
-                std::isfinite(value) ? EncodeRKFast(value) : std::optional<std::uint32_t>();
-            if (!rk) {
-                FlushNumbers();
-                PutNumber(row, column, CellXF(c), value);
-                return;
-            }
-            if (numbers_.count > 0 && numbers_.End() != column) FlushNumbers();
-            if (numbers_.count == 0) numbers_ = Run{row, column, 0};
-            const auto i = static_cast<std::size_t>(numbers_.count++);
-            run_rk_[i] = *rk;
-            run_xf_[i] = CellXF(c);
+        case XLSCellKind::Number:
+            PutNumberCell(c, row, column, WrittenValue(c, row, column));
             return;
-        }
         case XLSCellKind::Blank: {
             FlushNumbers();
             if (blanks_.count > 0 && blanks_.End() != column) FlushBlanks();
@@ -294,25 +332,11 @@ void TXLSRowBlockEncoder::PutNumber(std::int32_t row, std::int32_t column, std::
     written_.Widen(row, column);
 }
 
-void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
-                                      std::int32_t string_number) {
-    const std::int32_t position = static_cast<std::uint32_t>(string_number) < sst_positions_.size()
-                                      ? sst_positions_[static_cast<std::size_t>(string_number)]
-                                      : -1;
-    Store32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
-            static_cast<std::uint32_t>(position));
-    written_.Widen(row, column);
-}
-
 void TXLSRowBlockEncoder::PutBoolErr(std::int32_t row, std::int32_t column, std::uint16_t xf,
                                      std::uint8_t value, bool is_error) {
     std::uint8_t* p = PutCellHead(out_->Take(12), kRecordBoolErr, 8, row, column, xf);
     le::Put8(le::Put8(p, value), is_error ? 1 : 0);
     written_.Widen(row, column);
-}
-
-std::uint16_t TXLSRowBlockEncoder::CellXF(const TXLSCell& cell) const {
-    return context_.formats.XFFileIndex(cell.FormatIndex());
 }
 
 double TXLSRowBlockEncoder::WrittenValue(const TXLSCell& c, std::int32_t row, std::int32_t column) const {

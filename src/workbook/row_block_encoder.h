@@ -10,6 +10,7 @@
 
 namespace xls {
 
+struct TXLSRowInfo;
 struct TXLSSheetContext;
 struct TXLSSheetSource;
 
@@ -54,8 +55,9 @@ private:
     };
 
     void PutRowRecords(std::int32_t from, std::int32_t to);
-    void PutRowCells(std::int32_t row);
+    void PutRowCells(std::int32_t row, const TXLSRowInfo* info);
     void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
+    void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value);
     void FlushRuns() {
         FlushNumbers();
         FlushBlanks();
