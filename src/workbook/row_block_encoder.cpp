@@ -117,12 +117,12 @@ void TXLSRowBlockEncoder::PutRowRecords(std::int32_t from, std::int32_t to) {
     }
 }
 
-inline std::uint16_t TXLSRowBlockEncoder::CellXF(const TXLSCell& cell) const {
+std::uint16_t TXLSRowBlockEncoder::CellXF(const TXLSCell& cell) const {
     return context_.formats.XFFileIndex(cell.FormatIndex());
 }
 
-inline void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
-                                             std::int32_t string_number) {
+void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
+                                      std::int32_t string_number) {
     const std::int32_t position = static_cast<std::uint32_t>(string_number) < sst_positions_.size()
                                       ? sst_positions_[static_cast<std::size_t>(string_number)]
                                       : -1;
@@ -172,8 +172,8 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
     FlushRuns();
 }
 
-inline void TXLSRowBlockEncoder::PutNumberCell(const TXLSCell& c, std::int32_t row, std::int32_t column,
-                                               double value) {
+void TXLSRowBlockEncoder::PutNumberCell(const TXLSCell& c, std::int32_t row, std::int32_t column,
+                                        double value) {
     FlushBlanks();
     // NaN and the infinities would pass as RK values; no spreadsheet has
     // them, so they go out as an error cell (see PutNumber).

@@ -57,7 +57,9 @@ private:
     void PutRowRecords(std::int32_t from, std::int32_t to);
     void PutRowCells(std::int32_t row, const TXLSRowInfo* info);
     void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
-    void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value);
+    // Inline, as PutLabelSST and CellXF: the per-cell work of the row walk,
+    // defined in the source ahead of it.
+    inline void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value);
     void FlushRuns() {
         FlushNumbers();
         FlushBlanks();
@@ -77,11 +79,12 @@ private:
 
     void PutBlank(std::int32_t row, std::int32_t column, std::uint16_t xf);
     void PutNumber(std::int32_t row, std::int32_t column, std::uint16_t xf, double value);
-    void PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf, std::int32_t string_number);
+    inline void PutLabelSST(std::int32_t row, std::int32_t column, std::uint16_t xf,
+                            std::int32_t string_number);
     void PutBoolErr(std::int32_t row, std::int32_t column, std::uint16_t xf, std::uint8_t value,
                     bool is_error);
 
-    std::uint16_t CellXF(const TXLSCell& cell) const;
+    inline std::uint16_t CellXF(const TXLSCell& cell) const;
     // The value as written: date serials shift under the 1904 date system.
     double WrittenValue(const TXLSCell& cell, std::int32_t row, std::int32_t column) const;
     bool SummarizesCollapsedGroup(std::int32_t row, std::int32_t level) const;

@@ -82,7 +82,8 @@ public:
     void BuildSheet(std::uint32_t bof_offset, TXLSSheetLists& lists);
 
     // Writes the whole substream to `stream` in one pass over the cells,
-    // which are never held whole: the records in front of them that depend
+    // which are never held whole (a row block, or two batches of them on
+    // two threads, at a time): the records in front of them that depend
     // on them (INDEX, GUTS, DIMENSIONS) go out first with their final size
     // and are patched afterwards. The same bytes as BuildSheet at the
     // stream's position. False at the first failed write or patch.
