@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "support/biff_records.h"
@@ -139,6 +140,43 @@ TEST(WorkbookWriter, CellRecordsEncodedOnTwoThreadsEqualOneThread) {
         const Written cut = WriteToMemory(*book, streamed, 0, static_cast<std::size_t>(one.natural_size / 2));
         EXPECT_FALSE(cut.written);
     }
+}
+
+// A stream that throws once it has taken `limit` bytes.
+class ThrowingStream final : public xls::XLSOutputStream {
+public:
+    explicit ThrowingStream(std::uint64_t limit) : limit_(limit) {}
+    std::size_t Write(const void*, std::size_t size) override {
+        if (written_ + size > limit_) throw std::runtime_error("disk gone");
+        written_ += size;
+        return size;
+    }
+    std::uint64_t Position() const override { return written_; }
+    bool Patch(std::uint64_t, const void*, std::size_t) override { return true; }
+
+private:
+    std::uint64_t limit_;
+    std::uint64_t written_ = 0;
+};
+
+// A failure while the second thread encodes (here the stream throwing half
+// way through the streamed cells) reaches the caller once that thread has
+// stopped.
+TEST(WorkbookWriter, AnExceptionDuringTheTwoThreadWalkReachesTheCaller) {
+    const xls::IXLSWorkBook book = NewWorkbook();
+    const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    for (int row = 1; row <= 4000; ++row) {
+        const std::string r = std::to_string(row);
+        sheet->Range("A" + r).SetValue(xls::TXLSVariant(row));
+        sheet->Range("B" + r).SetValue(xls::TXLSVariant("text " + std::to_string(row % 3)));
+    }
+    const Written whole = WriteToMemory(*book);
+    xls::TXLSWorkbookStreamWriter writer(*book);
+    writer.SetStreamedSheetCells(0);
+    writer.SetParallelSheetCells(0);
+    ASSERT_TRUE(writer.Build());
+    ThrowingStream stream(whole.natural_size / 2);
+    EXPECT_THROW(writer.Write(stream), std::runtime_error);
 }
 
 TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
