@@ -28,7 +28,10 @@ void TXLSCellHeap::DestroyNode(TAVLNode* node) noexcept {
     blocks_.Destroy(static_cast<TXLSCellBlock*>(node));
 }
 
-void TXLSCellHeap::AfterInsert(TAVLNode* node) { index_.Insert(static_cast<TXLSCellBlock*>(node)); }
+void TXLSCellHeap::AfterInsert(TAVLNode* node) {
+    index_.Insert(static_cast<TXLSCellBlock*>(node));
+    highest_key_ = std::max(highest_key_, node->Key());
+}
 
 void TXLSCellHeap::BeforeDelete(TAVLNode* node) { index_.Erase(node->Key()); }
 

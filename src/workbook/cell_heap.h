@@ -128,9 +128,11 @@ private:
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
     // Cells are mostly visited along a row, so the block met last is
-    // checked before the index, whose table is too large to stay in cache.
+    // checked before the index, whose table is too large to stay in cache;
+    // a sheet filled row by row asks for keys above every block's.
     TXLSCellBlock* FindBlock(std::int32_t key) const {
         if (last_block_ != nullptr && last_block_->Key() == key) return last_block_;
+        if (key > highest_key_) return nullptr;
         TXLSCellBlock* block = index_.Find(key);
         if (block != nullptr) last_block_ = block;
         return block;
@@ -159,6 +161,7 @@ private:
     TXLSCellBlockArena blocks_;
     TXLSCellBlockIndex index_;                     // the tree's blocks by key, for look-ups out of order
     mutable TXLSCellBlock* last_block_ = nullptr;  // a live block, or null
+    std::int32_t highest_key_ = -1;                // no block has a higher key
     std::unordered_map<std::uint64_t, XLSFormulaPtr> formulas_;
     std::unordered_map<std::uint64_t, TXLSMergeLink> merges_;
 

@@ -16,12 +16,17 @@ void TXLSPendingFormats::Add(const TXLSCellArea& area, const TXLSFormatChange& c
     TXLSCellHeap& heap = *sheet_.cells_;
     TXLSStyleXFs& xfs = sheet_.Workbook().XFs();
     TXLSFormatCache& cache = sheet_.Workbook().FormatCache();
+    std::int64_t stored = 0;
     ForEachStoredCell(heap, sheet_.rows_, area, [&](TXLSCellRef cell) {
+        ++stored;
         if (skip_merged && cell->IsMerged() && !heap.IsMergeAnchor(cell)) return;
         ChangeCellFormat(xfs, cache, change, cell, sheet_.FormatWithoutCell(cell.Row(), cell.Column()));
     });
 
     Pending pending{area, change};
+    pending.owed =
+        std::int64_t{area.last_row - area.first_row + 1} * (area.last_column - area.first_column + 1) -
+        stored;
     // Derived now, so that new format entries are made in the order an
     // immediate application would make them.
     pending.last_source = sheet_.FormatWithoutCell(area.first_row, area.first_column);
@@ -36,8 +41,8 @@ void TXLSPendingFormats::Add(const TXLSCellArea& area, const TXLSFormatChange& c
     bounds_ = {std::min(bounds_.first_row, area.first_row), std::min(bounds_.first_column, area.first_column),
                std::max(bounds_.last_row, area.last_row), std::max(bounds_.last_column, area.last_column)};
     if (bounds_.first_column < old_bounds.first_column) {
-        by_column_.insert(by_column_.begin(), static_cast<std::size_t>(old_bounds.first_column - bounds_.first_column),
-                          {});
+        by_column_.insert(by_column_.begin(),
+                          static_cast<std::size_t>(old_bounds.first_column - bounds_.first_column), {});
     }
     by_column_.resize(static_cast<std::size_t>(bounds_.last_column - bounds_.first_column + 1));
     changes_.push_back(std::move(pending));
@@ -60,7 +65,10 @@ void TXLSPendingFormats::CellCreated(TXLSCellRef cell) {
     }
     for (const std::uint32_t index : by_column_[static_cast<std::size_t>(column - bounds_.first_column)]) {
         Pending& pending = changes_[index];
-        if (row >= pending.area.first_row && row <= pending.area.last_row) Apply(pending, cell);
+        if (row >= pending.area.first_row && row <= pending.area.last_row) {
+            --pending.owed;
+            Apply(pending, cell);
+        }
     }
 }
 
@@ -68,7 +76,8 @@ void TXLSPendingFormats::Apply(Pending& pending, TXLSCellRef cell) {
     TXLSStyleXFs& xfs = sheet_.Workbook().XFs();
     // As ChangeCellFormat: a cell holds one reference on its own format; 0 means none.
     const bool own = cell->FormatIndex() > 0;
-    const std::int32_t source = own ? cell->FormatIndex() : sheet_.FormatWithoutCell(cell.Row(), cell.Column());
+    const std::int32_t source =
+        own ? cell->FormatIndex() : sheet_.FormatWithoutCell(cell.Row(), cell.Column());
     if (source != pending.last_source) {
         pending.last_result = sheet_.Workbook().FormatCache().Derive(xfs, pending.change, source, own);
         pending.last_source = source;
@@ -86,6 +95,8 @@ void TXLSPendingFormats::Materialize() {
     // Every position of every area gets its cell; creating it applies all
     // the changes kept for the position, in order.
     for (std::size_t i = 0; i < changes_.size(); ++i) {
+        // An area filled meanwhile (the usual case) owes nothing.
+        if (changes_[i].owed == 0) continue;
         const TXLSCellArea area = changes_[i].area;
         for (std::int32_t row = area.first_row; row <= area.last_row; ++row) {
             for (std::int32_t column = area.first_column; column <= area.last_column; ++column) {

@@ -31,8 +31,9 @@ class Formatter {
 public:
     explicit Formatter(bool in_bands) : in_bands_(in_bands) {}
 
-    void Format(TXLSWorksheet& sheet, std::int32_t first_row, std::int32_t first_column, std::int32_t last_row,
-                std::int32_t last_column, const std::function<void(const TXLSRange&)>& change) const {
+    void Format(TXLSWorksheet& sheet, std::int32_t first_row, std::int32_t first_column,
+                std::int32_t last_row, std::int32_t last_column,
+                const std::function<void(const TXLSRange&)>& change) const {
         if (!in_bands_) {
             change(sheet.RCRange(first_row, first_column, last_row, last_column));
             return;
@@ -47,7 +48,9 @@ private:
     bool in_bands_;
 };
 
-void NumberFormat(const TXLSRange& range, const char* format) { range.SetNumberFormat(std::string_view(format)); }
+void NumberFormat(const TXLSRange& range, const char* format) {
+    range.SetNumberFormat(std::string_view(format));
+}
 
 // Values in rows first..last (1-based) of columns 1..columns, one row at a time.
 void FillRows(TXLSWorksheet& sheet, std::int32_t first, std::int32_t last, std::int32_t columns) {
@@ -66,7 +69,7 @@ void FillRows(TXLSWorksheet& sheet, std::int32_t first, std::int32_t last, std::
 
 struct Scenario {
     const char* name;
-    std::int32_t rows;     // the positions compared: rows x columns from A1
+    std::int32_t rows;  // the positions compared: rows x columns from A1
     std::int32_t columns;
     std::function<void(TXLSWorksheet&, const Formatter&)> build;
 };
@@ -103,7 +106,8 @@ const Scenario kScenarios[] = {
      }},
     {"read_and_cleared_between", 6000, 3,
      [](TXLSWorksheet& sheet, const Formatter& f) {
-         f.Format(sheet, 1, 1, 5000, 2, [](const TXLSRange& r) { r.SetHorizontalAlignment(kXlHAlignCenter); });
+         f.Format(sheet, 1, 1, 5000, 2,
+                  [](const TXLSRange& r) { r.SetHorizontalAlignment(kXlHAlignCenter); });
          EXPECT_EQ(sheet.RCRange(4000, 2, 4000, 2).HorizontalAlignment(), kXlHAlignCenter);
          f.Format(sheet, 1, 2, 5000, 3, [](const TXLSRange& r) { NumberFormat(r, "0.0"); });
          FillRows(sheet, 1, 2000, 3);
