@@ -24,10 +24,14 @@ TXLSCellHeap::~TXLSCellHeap() { ForgetNodes(); }
 TAVLNode* TXLSCellHeap::CreateNode(std::int32_t key) { return blocks_.Create(key); }
 
 void TXLSCellHeap::DestroyNode(TAVLNode* node) noexcept {
+    if (node == last_block_) last_block_ = nullptr;
     blocks_.Destroy(static_cast<TXLSCellBlock*>(node));
 }
 
-void TXLSCellHeap::AfterInsert(TAVLNode* node) { index_.Insert(static_cast<TXLSCellBlock*>(node)); }
+void TXLSCellHeap::AfterInsert(TAVLNode* node) {
+    index_.Insert(static_cast<TXLSCellBlock*>(node));
+    highest_key_ = std::max(highest_key_, node->Key());
+}
 
 void TXLSCellHeap::BeforeDelete(TAVLNode* node) { index_.Erase(node->Key()); }
 
@@ -50,9 +54,11 @@ TXLSCellRef TXLSCellHeap::GetOrCreateCell(std::int32_t row, std::int32_t column)
     TXLSRowInfo& info = *rows_.FindOrCreate(row);
     TXLSCell cell;
     cell.format_ = info.has_format ? info.format : columns_.Format(column);
-    if (block == nullptr) block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
+    if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
     if (cell.format_ > 0) xfs_.AddRef(cell.format_);
-    return Occupy(block, row, column, info, cell);
+    const TXLSCellRef created = Occupy(block, row, column, info, cell);
+    if (creation_listener_ != nullptr) creation_listener_->CellCreated(created);
+    return created;
 }
 
 TXLSCellRef TXLSCellHeap::Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column,

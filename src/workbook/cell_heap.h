@@ -37,6 +37,16 @@ struct TXLSDetachedCell {
     std::optional<TXLSMergeLink> merge;
 };
 
+// Told of every cell TXLSCellHeap::GetOrCreateCell creates, right after the
+// new cell took its position's format.
+class TXLSCellCreationListener {
+public:
+    virtual void CellCreated(TXLSCellRef cell) = 0;
+
+protected:
+    ~TXLSCellCreationListener() = default;
+};
+
 // The cells of one worksheet, in a balanced tree of 64-column blocks kept in
 // the store's own arena. Keeps the used rectangle exact as cells come and go,
 // and the first and last used column of each row in the row settings. Rows
@@ -63,6 +73,8 @@ public:
     // format, else the column's) with one reference on it. Empty only outside
     // the limits.
     TXLSCellRef GetOrCreateCell(std::int32_t row, std::int32_t column);
+    // The listener (null for none) must outlive the store or be unset first.
+    void SetCreationListener(TXLSCellCreationListener* listener) { creation_listener_ = listener; }
     // Frees the cell, releasing its text, formula and format reference.
     void DeleteCell(std::int32_t row, std::int32_t column);
     // Takes the cell out without releasing anything (for moving cells).
@@ -115,7 +127,16 @@ private:
         return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
-    TXLSCellBlock* FindBlock(std::int32_t key) const { return index_.Find(key); }
+    // Cells are mostly visited along a row, so the block met last is
+    // checked before the index, whose table is too large to stay in cache;
+    // a sheet filled row by row asks for keys above every block's.
+    TXLSCellBlock* FindBlock(std::int32_t key) const {
+        if (last_block_ != nullptr && last_block_->Key() == key) return last_block_;
+        if (key > highest_key_) return nullptr;
+        TXLSCellBlock* block = index_.Find(key);
+        if (block != nullptr) last_block_ = block;
+        return block;
+    }
 
     // Stores `cell` in the slot and widens the rectangle and the row's span.
     TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
@@ -135,9 +156,12 @@ private:
     TXLSColumnInfoList& columns_;
     TXLSStringTable& strings_;
     XFReferences& xfs_;
+    TXLSCellCreationListener* creation_listener_ = nullptr;
 
     TXLSCellBlockArena blocks_;
-    TXLSCellBlockIndex index_;  // the tree's blocks by key, for look-ups out of order
+    TXLSCellBlockIndex index_;                     // the tree's blocks by key, for look-ups out of order
+    mutable TXLSCellBlock* last_block_ = nullptr;  // a live block, or null
+    std::int32_t highest_key_ = -1;                // no block has a higher key
     std::unordered_map<std::uint64_t, XLSFormulaPtr> formulas_;
     std::unordered_map<std::uint64_t, TXLSMergeLink> merges_;
 

@@ -90,7 +90,7 @@ class CellWriter {
 public:
     explicit CellWriter(TXLSWorksheet& sheet)
         : sheet_(sheet),
-          heap_(sheet.CellHeap()),
+          heap_(sheet.CellHeapForValues()),
           xfs_(sheet.Workbook().XFs()),
           cache_(sheet.Workbook().FormatCache()) {
         wrap_.op = XLSFormatOp::WrapText;

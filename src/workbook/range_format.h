@@ -1,82 +1,27 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "workbook/format_change.h"
 #include "workbook/sheet_settings.h"
 #include "workbook/style_xf.h"
 #include "workbook/worksheet.h"
 
 namespace xls {
 
-// The kinds of format change a range makes.
-enum class XLSFormatOp : std::uint8_t {
-    FontName,
-    FontSize,
-    FontColorRGB,
-    FontColorAutomatic,
-    FontBold,
-    FontItalic,
-    FontStrikeout,
-    FontUnderline,
-    FontCharset,
-    InteriorColorRGB,
-    InteriorNone,
-    NumberFormat,
-    Horizontal,
-    Vertical,
-    WrapText,
-    BorderLineStyle,
-    BorderWeight,
-    BorderColorRGB,
-    BorderColorAutomatic,
-};
-
-// One format change: the operation, its edge set (borders only) and its value.
-struct TXLSFormatChange {
-    XLSFormatOp op = XLSFormatOp::FontBold;
-    std::uint32_t edges = 0;
-    std::int64_t number = 0;  // integers, Booleans, codes, colours
-    double real = 0.0;        // sizes
-    std::u16string text;      // names, number formats
-
-    // The derive of the XF table for this change: the index equal to `xf`
-    // but for the change; the caller then holds one reference on it, and its
-    // reference on `xf` is released when `own_ref` is set.
-    std::int32_t Apply(TXLSStyleXFs& xfs, std::int32_t xf, bool own_ref) const;
-    // The same change for another edge set.
-    TXLSFormatChange ForEdges(std::uint32_t other_edges) const;
-
-    friend bool operator==(const TXLSFormatChange&, const TXLSFormatChange&) = default;
-};
-
-// Remembers recent (change, source format) -> result pairs in a small
-// two-way set-associative table, so that a run of equally formatted cells costs one
-// table look-up. Entries of the format
-// table never change, so a remembered result stays right for the table's life.
-class TXLSFormatCache {
-public:
-    // Like TXLSFormatChange::Apply, reusing a remembered result.
-    std::int32_t Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf, bool own_ref);
-
-private:
-    struct Entry {
-        bool valid = false;
-        TXLSFormatChange change;
-        std::int32_t source = 0;
-        std::int32_t result = 0;
-    };
-    static constexpr std::size_t kSets = 128;
-    static constexpr std::size_t kWays = 2;
-    static std::size_t SetOf(const TXLSFormatChange& change, std::int32_t source);
-    std::array<Entry, kSets * kWays> entries_;
-    std::array<std::uint8_t, kSets> recent_{};  // the way hit or filled last, per set
-};
+// Gives a stored cell the format `change` makes of the one it shows:
+// its own, else `position_format` (its row's or column's). The cell keeps
+// exactly one reference.
+void ChangeCellFormat(TXLSStyleXFs& xfs, TXLSFormatCache& cache, const TXLSFormatChange& change,
+                      TXLSCellRef cell, std::int32_t position_format);
 
 // The three ways a format change reaches a sheet.
 // Every cell of the area (created as needed); merged cells other than their
-// area's anchor are skipped when `skip_merged` is set.
+// area's anchor are skipped when `skip_merged` is set. A large area hands
+// its empty positions to the sheet's pending formats (see TXLSPendingFormats)
+// instead of filling them with blank cells now.
 void ApplyToCells(TXLSWorksheet& sheet, const TXLSCellArea& area, const TXLSFormatChange& change,
                   bool skip_merged);
 // Whole columns: the column formats, then the cells of the used rows.
@@ -90,9 +35,7 @@ void ClearEdges(TXLSWorksheet& sheet, TXLSCellArea area, std::uint32_t edges);
 // Calls fn(cell) for every stored cell of the area, row by row in column
 // order. Small areas look each position up; wide ones walk their rows.
 template <class Fn>
-void ForEachStoredCell(TXLSWorksheet& sheet, const TXLSCellArea& area, Fn&& fn) {
-    TXLSCellHeap& heap = sheet.CellHeap();
-    TXLSRowInfoList& rows = sheet.RowInfo();
+void ForEachStoredCell(TXLSCellHeap& heap, TXLSRowInfoList& rows, const TXLSCellArea& area, Fn&& fn) {
     constexpr std::int32_t kLookUpLimit = 8;
     const bool look_up = area.last_column - area.first_column < kLookUpLimit;
     const bool few_rows = area.last_row - area.first_row < kLookUpLimit;
@@ -114,6 +57,11 @@ void ForEachStoredCell(TXLSWorksheet& sheet, const TXLSCellArea& area, Fn&& fn) 
             cell = next;
         }
     }
+}
+
+template <class Fn>
+void ForEachStoredCell(TXLSWorksheet& sheet, const TXLSCellArea& area, Fn&& fn) {
+    ForEachStoredCell(sheet.CellHeap(), sheet.RowInfo(), area, std::forward<Fn>(fn));
 }
 
 }  // namespace xls

@@ -72,6 +72,8 @@ bool TXLSWorkbookStreamWriter::Build() {
 
     selected_sheets_ = 0;
     for (std::int32_t position = 1; position <= sheets.Count(); ++position) {
+        // The cells of pending formats hold format references, counted below.
+        sheets.At(position).MaterializePendingFormats();
         if (sheets.At(position).Selected()) ++selected_sheets_;
     }
     formats_.PrepareForSave(kBiff8Version);

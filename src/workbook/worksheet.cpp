@@ -73,12 +73,14 @@ TXLSRange TXLSWorksheet::RCRange(std::int64_t first_row, std::int64_t first_colu
 }
 
 TXLSRange TXLSWorksheet::UsedRange() const {
+    MaterializePendingFormats();
     if (cells_->CellCount() == 0) return TXLSRange(Handle(), 0, 0, 0, 0);
     return TXLSRange(Handle(), cells_->FirstRow(), cells_->FirstColumn(), cells_->LastRow(),
                      cells_->LastColumn());
 }
 
 std::vector<TXLSCellArea> TXLSWorksheet::MergedAreas() const {
+    MaterializePendingFormats();
     std::vector<TXLSCellArea> areas;
     auto& rows = const_cast<TXLSRowInfoList&>(rows_);
     // Every row holding a cell has row settings, so the settings lead to the cells.
@@ -108,11 +110,22 @@ void TXLSWorksheet::Activate() {
 }
 
 std::int32_t TXLSWorksheet::PositionFormat(std::int32_t row, std::int32_t column) const {
+    MaterializePendingFormats();
     const TXLSCellRef cell = const_cast<TXLSCellHeap&>(*cells_).GetCell(row, column);
     if (cell && cell->FormatIndex() > 0) return cell->FormatIndex();
+    return FormatWithoutCell(row, column);
+}
+
+std::int32_t TXLSWorksheet::FormatWithoutCell(std::int32_t row, std::int32_t column) const {
     const std::int32_t row_format = rows_.Format(row);
     if (row_format > 0) return row_format;
     return TXLSStyleXFs::Resolve(columns_.Format(column));
+}
+
+void TXLSWorksheet::AddPendingFormat(const TXLSCellArea& area, const TXLSFormatChange& change,
+                                     bool skip_merged) {
+    if (pending_formats_ == nullptr) pending_formats_ = std::make_unique<TXLSPendingFormats>(*this);
+    pending_formats_->Add(area, change, skip_merged);
 }
 
 }  // namespace xls

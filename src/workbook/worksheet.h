@@ -8,6 +8,7 @@
 
 #include "workbook/cell_heap.h"
 #include "workbook/column_info.h"
+#include "workbook/pending_formats.h"
 #include "workbook/range.h"
 #include "workbook/row_info.h"
 #include "workbook/sheet_settings.h"
@@ -62,13 +63,43 @@ public:
     TXLSOutline& Outline() { return outline_; }
     const TXLSOutline& Outline() const { return outline_; }
 
-    // --- The sheet's storage, for ranges and the file writer.
-    TXLSCellHeap& CellHeap() { return *cells_; }
-    const TXLSCellHeap& CellHeap() const { return *cells_; }
-    TXLSRowInfoList& RowInfo() { return rows_; }
-    const TXLSRowInfoList& RowInfo() const { return rows_; }
-    TXLSColumnInfoList& ColumnInfo() { return columns_; }
-    const TXLSColumnInfoList& ColumnInfo() const { return columns_; }
+    // --- The sheet's storage, for ranges and the file writer. Each accessor
+    // first materialises the pending formats (see TXLSPendingFormats).
+    TXLSCellHeap& CellHeap() {
+        MaterializePendingFormats();
+        return *cells_;
+    }
+    const TXLSCellHeap& CellHeap() const {
+        MaterializePendingFormats();
+        return *cells_;
+    }
+    TXLSRowInfoList& RowInfo() {
+        MaterializePendingFormats();
+        return rows_;
+    }
+    const TXLSRowInfoList& RowInfo() const {
+        MaterializePendingFormats();
+        return rows_;
+    }
+    TXLSColumnInfoList& ColumnInfo() {
+        MaterializePendingFormats();
+        return columns_;
+    }
+    const TXLSColumnInfoList& ColumnInfo() const {
+        MaterializePendingFormats();
+        return columns_;
+    }
+    // The cell store for writing values only (creating cells, setting and
+    // releasing their values), which may go on while formats are pending: a
+    // cell created under a pending format takes it as it is created.
+    TXLSCellHeap& CellHeapForValues() { return *cells_; }
+    // A format change to the stored cells of a large area now and to its
+    // other positions as their cells are created (see ApplyToCells).
+    void AddPendingFormat(const TXLSCellArea& area, const TXLSFormatChange& change, bool skip_merged);
+    // Creates the blank cells that pending formats owe.
+    void MaterializePendingFormats() const {
+        if (pending_formats_ != nullptr && !pending_formats_->Empty()) pending_formats_->Materialize();
+    }
     // Merged areas in row order of their anchors (walks the stored cells).
     std::vector<TXLSCellArea> MergedAreas() const;
 
@@ -92,6 +123,10 @@ public:
 
 private:
     friend class TXLSWorksheets;
+    friend class TXLSPendingFormats;
+    // The format of a position as a cell created there would take it: the
+    // row's, else the column's; pending formats are not materialised.
+    std::int32_t FormatWithoutCell(std::int32_t row, std::int32_t column) const;
     void SetIndex(std::int32_t position) { position_ = position; }
 
     TXLSWorkbook& workbook_;
@@ -104,6 +139,8 @@ private:
     TXLSRowInfoList rows_;
     TXLSColumnInfoList columns_;
     std::unique_ptr<TXLSCellHeap> cells_;
+    // Made on first use; the cell store points at it while it holds changes.
+    std::unique_ptr<TXLSPendingFormats> pending_formats_;
 };
 
 }  // namespace xls

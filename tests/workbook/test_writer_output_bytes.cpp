@@ -68,7 +68,9 @@ TEST_P(WriterOutputBytesTest, FileIsByteForByteTheOneMadeBefore) {
 INSTANTIATE_TEST_SUITE_P(Workloads, WriterOutputBytesTest,
                          ::testing::Values(OutputCase{"empty", -1, 4096, 10935462164068059594ULL},
                                            OutputCase{"rows_40", 40, 67072, 3492786446736788993ULL},
-                                           OutputCase{"rows_3000", 3000, 3195392, 1798239453077024916ULL}),
+                                           OutputCase{"rows_3000", 3000, 3195392, 1798239453077024916ULL},
+                                           // Column formats large enough to wait for the data.
+                                           OutputCase{"rows_5000", 5000, 5155840, 5274899651884536578ULL}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "workbook/cell_heap.h"
+#include "workbook/format_change.h"
+#include "workbook/sheet_settings.h"
+
+namespace xls {
+
+class TXLSWorksheet;
+
+// Format changes to large areas whose positions mostly hold no cell yet (a
+// number format set down a column before the column is filled). Filling
+// every empty position with a blank cell at once would touch the whole area
+// twice, column by column and then row by row; instead a cell created later
+// inside an area takes the area's changes, in order, as it is created.
+//
+// Invariant: the sheet shows the same cells as if every change had been
+// applied at once. The sheet keeps that by materialising (creating the blank
+// cells still owed) before anything reads or changes its cells, rows or
+// columns other than the writing of values.
+class TXLSPendingFormats final : public TXLSCellCreationListener {
+public:
+    explicit TXLSPendingFormats(TXLSWorksheet& sheet);
+    ~TXLSPendingFormats();
+    TXLSPendingFormats(const TXLSPendingFormats&) = delete;
+    TXLSPendingFormats& operator=(const TXLSPendingFormats&) = delete;
+
+    bool Empty() const { return changes_.empty(); }
+    // Changes the cells stored in the area now (merged cells other than their
+    // area's anchor skipped when `skip_merged` is set) and keeps the change
+    // for the area's other positions.
+    void Add(const TXLSCellArea& area, const TXLSFormatChange& change, bool skip_merged);
+    // Creates the blank cells the kept changes owe and forgets the changes.
+    void Materialize();
+
+    void CellCreated(TXLSCellRef cell) override;
+
+private:
+    struct Pending {
+        TXLSCellArea area;
+        TXLSFormatChange change;
+        // The last derive made for this change, which most new cells repeat.
+        std::int32_t last_source = -1;
+        std::int32_t last_result = 0;
+        // Positions of the area still without a cell. Cells come and go only
+        // through the sheet, which materialises before it removes one, so
+        // while the change is kept its area's cells are only ever created.
+        std::int64_t owed = 0;
+    };
+    void Apply(Pending& pending, TXLSCellRef cell);
+    void IndexColumns(std::uint32_t index);
+
+    TXLSWorksheet& sheet_;
+    std::vector<Pending> changes_;
+    TXLSCellArea bounds_;  // covers every kept area
+    // Per column of bounds_, the kept changes whose area includes it, in order.
+    std::vector<std::vector<std::uint32_t>> by_column_;
+};
+
+}  // namespace xls
