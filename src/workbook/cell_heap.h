@@ -85,6 +85,14 @@ public:
     // Row walks in ascending column order.
     TXLSCellRef FirstCellInRow(std::int32_t row) const;
     TXLSCellRef NextCellInRow(TXLSCellRef cell) const;
+    // The block of 64 columns that holds (row, column), or null when none of
+    // them holds a cell; for a block-wise walk. Unlike the look-ups above it
+    // leaves the look-up cache alone, so several threads may call it at once
+    // while nothing changes the store.
+    TXLSCellBlock* BlockAt(std::int32_t row, std::int32_t column) const {
+        const std::int32_t key = BlockKey(row, column);
+        return key > highest_key_ ? nullptr : index_.Find(key);
+    }
 
     // Releases a text or formula and makes the cell blank; the format stays.
     void ReleaseValue(TXLSCellRef cell);
