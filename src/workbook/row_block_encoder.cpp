@@ -132,25 +132,20 @@ void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std
 }
 
 void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info) {
-    // Block by block through the row's occupied slots; only the step to the
-    // next block asks the cell store, and not after the row's last used
-    // column (at a row's end the store would search its whole tree). Texts
-    // and numbers, nearly all cells, are written right here.
+    // Block by block up to the row's last used column, through each block's
+    // occupied slots. BlockAt leaves the store's look-up cache alone, which
+    // another encoder may be reading at the same time. Texts and numbers,
+    // nearly all cells, are written right here.
     const TXLSCellHeap& cells = sheet_.cells;
+    const bool plain_numbers = !context_.date_1904;  // written as stored
     const std::int32_t last_column = info != nullptr && info->last_used_column >= 0
                                          ? std::min(info->last_used_column, kMaxFileColumn)
                                          : kMaxFileColumn;
-    const bool plain_numbers = !context_.date_1904;  // written as stored
-    TXLSCellRef cell = cells.FirstCellInRow(row);
-    while (cell) {
-        TXLSCellBlock* block = cell.Block();
-        const std::int32_t base = block->FirstColumn();
-        if (base > kMaxFileColumn) break;
-        std::uint64_t slots = block->occupied & (~std::uint64_t{0} << cell.Slot());
-        unsigned slot = cell.Slot();
-        while (slots != 0) {
-            slot = static_cast<unsigned>(std::countr_zero(slots));
-            slots &= slots - 1;
+    for (std::int32_t base = 0; base <= last_column; base += 64) {
+        TXLSCellBlock* block = cells.BlockAt(row, base);
+        if (block == nullptr) continue;
+        for (std::uint64_t slots = block->occupied; slots != 0; slots &= slots - 1) {
+            const auto slot = static_cast<unsigned>(std::countr_zero(slots));
             const TXLSCell& c = block->cells[slot];
             const std::int32_t column = base + static_cast<std::int32_t>(slot);
             if (!c.IsMerged()) {
@@ -166,8 +161,6 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
             }
             PutCell(TXLSCellRef(block, slot), row, column);
         }
-        if (base + 63 >= last_column) break;
-        cell = cells.NextCellInRow(TXLSCellRef(block, slot));
     }
     FlushRuns();
 }
@@ -265,8 +258,11 @@ void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {
     for (std::int32_t r = r1; r <= r2; ++r) {
         for (std::int32_t c = c1; c <= c2; ++c) {
             if (r == r1 && c == c1) continue;
-            const TXLSCellRef other = cells.GetCell(r, c);
-            PutBlank(r, c, other ? CellXF(other.Cell()) : anchor_xf);
+            // Not GetCell: it writes the store's look-up cache.
+            const TXLSCellBlock* block = cells.BlockAt(r, c);
+            const unsigned slot = static_cast<unsigned>(c) & 63;
+            PutBlank(r, c,
+                     block != nullptr && block->Occupied(slot) ? CellXF(block->cells[slot]) : anchor_xf);
         }
     }
     if (r1 == r2 && c1 == c2) return;
