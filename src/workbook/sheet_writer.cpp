@@ -18,9 +18,10 @@ namespace xls {
 namespace {
 
 constexpr std::int32_t kRowsPerBlock = TXLSRowBlockEncoder::kRowsPerBlock;
-// Row blocks shared out between the two threads at a time (2,048 rows,
-// about 1.6 MB of a dense 80-column sheet).
-constexpr std::int32_t kBlocksPerBatch = 64;
+// Row blocks shared out between the two threads at a time: 512 rows, about
+// 0.4 MB of a dense 80-column sheet. Two batches are held at once, which
+// must stay small beside the sheet (the product master's peak memory).
+constexpr std::int32_t kBlocksPerBatch = 16;
 
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
