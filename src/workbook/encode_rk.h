@@ -11,9 +11,10 @@ namespace xls {
 // out as a NUMBER record.
 std::optional<std::uint32_t> EncodeRK(double value);
 
-// The same, with the two forms that nearly every number takes (a 30-bit
-// integer, or one with two decimals) tried inline first.
-inline std::optional<std::uint32_t> EncodeRKFast(double value) {
+// The two forms that nearly every number takes, a 30-bit integer or one
+// with two decimals, inline; empty for every other number (NaN and the
+// infinities included), which may still have an RK form.
+inline std::optional<std::uint32_t> EncodeRKCommon(double value) {
     constexpr double kTwoPow29 = 536870912.0;
     if (value >= -kTwoPow29 && value < kTwoPow29) {
         const auto integral = static_cast<std::int32_t>(value);
@@ -27,6 +28,12 @@ inline std::optional<std::uint32_t> EncodeRKFast(double value) {
                 return (static_cast<std::uint32_t>(scaled) << 2) | 3U;
         }
     }
+    return std::nullopt;
+}
+
+// EncodeRK with the common forms tried inline first.
+inline std::optional<std::uint32_t> EncodeRKFast(double value) {
+    if (const std::optional<std::uint32_t> rk = EncodeRKCommon(value)) return rk;
     return EncodeRK(value);
 }
 

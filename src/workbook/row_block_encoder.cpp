@@ -155,6 +155,14 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
                     continue;
                 }
                 if (c.Kind() == XLSCellKind::Number && plain_numbers) {
+                    // A number that extends the pending run, the usual case,
+                    // joins it right here (no blank run is pending then).
+                    if (numbers_.count > 0 && numbers_.End() == column) {
+                        if (const std::optional<std::uint32_t> rk = EncodeRKCommon(c.Value())) {
+                            JoinNumberRun(*rk, CellXF(c));
+                            continue;
+                        }
+                    }
                     PutNumberCell(c, row, column, c.Value());
                     continue;
                 }
@@ -179,9 +187,7 @@ void TXLSRowBlockEncoder::PutNumberCell(const TXLSCell& c, std::int32_t row, std
     }
     if (numbers_.count > 0 && numbers_.End() != column) FlushNumbers();
     if (numbers_.count == 0) numbers_ = Run{row, column, 0};
-    const auto i = static_cast<std::size_t>(numbers_.count++);
-    run_rk_[i] = *rk;
-    run_xf_[i] = CellXF(c);
+    JoinNumberRun(*rk, CellXF(c));
 }
 
 void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column) {

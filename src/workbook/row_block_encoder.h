@@ -71,6 +71,11 @@ private:
     void FlushBlanks() {
         if (blanks_.count > 0) PutBlankRun();
     }
+    void JoinNumberRun(std::uint32_t rk, std::uint16_t xf) {
+        const auto i = static_cast<std::size_t>(numbers_.count++);
+        run_rk_[i] = rk;
+        run_xf_[i] = xf;
+    }
     void PutNumberRun();
     void PutBlankRun();
     void PutMergedArea(TXLSCellRef anchor);

@@ -44,6 +44,8 @@ TEST(EncodeRKFast, AgreesWithTheFullEncoding) {
     for (const double v : values) {
         EXPECT_EQ(xls::EncodeRKFast(v), xls::EncodeRK(v)) << std::hexfloat << v;
     }
+    // The cell writer takes the common forms without checking for these.
+    for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_FALSE(xls::EncodeRKCommon(v)) << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EncodeRKTable,
