@@ -68,11 +68,16 @@ TXLSCellRef TXLSCellHeap::Occupy(TXLSCellBlock* block, std::int32_t row, std::in
     block->occupied |= SlotBit(slot);
     ++cell_count_;
 
-    if (row_count_ == 0 || row < first_row_) first_row_ = row;
-    if (row_count_ == 0 || row > last_row_) last_row_ = row;
+    if (cell_count_ == 1) {
+        first_row_ = last_row_ = row;
+        first_column_ = last_column_ = column;
+    } else {
+        first_row_ = std::min(first_row_, row);
+        last_row_ = std::max(last_row_, row);
+        first_column_ = std::min(first_column_, column);
+        last_column_ = std::max(last_column_, column);
+    }
     row_count_ = last_row_ - first_row_ + 1;
-    if (column_count_ == 0 || column < first_column_) first_column_ = column;
-    if (column_count_ == 0 || column > last_column_) last_column_ = column;
     column_count_ = last_column_ - first_column_ + 1;
 
     if (info.first_used_column < 0 || info.first_used_column > column) {
@@ -258,8 +263,7 @@ TXLSCellRef TXLSCellHeap::NextCellInRow(TXLSCellRef cell) const {
     return {next, static_cast<unsigned>(std::countr_zero(next->occupied))};
 }
 
-void TXLSCellHeap::ReleaseValue(TXLSCellRef cell) {
-    if (!cell) return;
+void TXLSCellHeap::ReleaseHeldValue(TXLSCellRef cell) {
     TXLSCell& stored = cell.Cell();
     if (stored.kind_ == XLSCellKind::Text) strings_.ReleaseString(stored.data_.string);
     if (stored.HasFormula()) {

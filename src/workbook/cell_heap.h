@@ -87,7 +87,15 @@ public:
     TXLSCellRef NextCellInRow(TXLSCellRef cell) const;
 
     // Releases a text or formula and makes the cell blank; the format stays.
-    void ReleaseValue(TXLSCellRef cell);
+    void ReleaseValue(TXLSCellRef cell) {
+        if (!cell) return;
+        // Most cells written hold nothing to release (a new cell, a number).
+        if (cell->Kind() == XLSCellKind::Text || cell->HasFormula()) {
+            ReleaseHeldValue(cell);
+        } else {
+            cell->SetBlank();
+        }
+    }
     // Replaces the content by a text of the shared string table.
     void SetText(TXLSCellRef cell, std::u16string_view text);
     // The compiled formula of a formula cell, else null.
@@ -127,6 +135,8 @@ private:
         return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
+    // The text or formula of the cell goes; the cell becomes blank.
+    void ReleaseHeldValue(TXLSCellRef cell);
     // Cells are mostly visited along a row, so the block met last is
     // checked before the index, whose table is too large to stay in cache;
     // a sheet filled row by row asks for keys above every block's.

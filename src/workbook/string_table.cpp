@@ -1,6 +1,7 @@
 #include "workbook/string_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,16 @@ struct ExtSSTMark {
 
 }  // namespace
 
+namespace {
+
+// Compares the bytes at once; the character-wise comparison of 16-bit
+// strings goes one unit at a time.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 std::uint32_t TextHash(std::u16string_view text) {
     std::uint32_t h = 0;
     for (const char16_t c : text) h = static_cast<std::uint32_t>(c) + 33 * h;
@@ -123,7 +134,7 @@ std::int32_t TXLSStringTable::Lookup(std::u16string_view text, std::uint32_t has
     std::int32_t number = buckets_[BucketOf(hash)];
     while (number != 0) {
         const TSTHashEntry& link = LinkOf(number);
-        if (link.hash == hash && SlotOf(number)->text == text) return number;
+        if (link.hash == hash && SameText(SlotOf(number)->text, text)) return number;
         number = link.next;
     }
     return 0;
