@@ -73,6 +73,12 @@ public:
     // format, else the column's) with one reference on it. Empty only outside
     // the limits.
     TXLSCellRef GetOrCreateCell(std::int32_t row, std::int32_t column);
+    // The cells of `row` in columns first_column..last_column, created where
+    // missing just as GetOrCreateCell creates them, into cells[0 ..]: for
+    // writing a row at once, with the row entry found and the used rectangle
+    // and row span widened once. Outside the limits a cell is empty.
+    void GetOrCreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                             TXLSCellRef* cells);
     // The listener (null for none) must outlive the store or be unset first.
     void SetCreationListener(TXLSCellCreationListener* listener) { creation_listener_ = listener; }
     // Frees the cell, releasing its text, formula and format reference.
@@ -151,6 +157,8 @@ private:
     // Stores `cell` in the slot and widens the rectangle and the row's span.
     TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
                        const TXLSCell& cell);
+    // Widens the used rectangle and the row's span over columns first..last of `row`.
+    void Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TXLSRowInfo& info);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.
     void Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column);
     void NarrowRow(std::int32_t row, std::int32_t column, bool row_emptied);
