@@ -67,19 +67,78 @@ TXLSCellRef TXLSCellHeap::Occupy(TXLSCellBlock* block, std::int32_t row, std::in
     block->cells[slot] = cell;
     block->occupied |= SlotBit(slot);
     ++cell_count_;
+    Widen(row, column, column, info);
+    return {block, slot};
+}
 
-    if (row_count_ == 0 || row < first_row_) first_row_ = row;
-    if (row_count_ == 0 || row > last_row_) last_row_ = row;
+void TXLSCellHeap::Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                         TXLSRowInfo& info) {
+    if (row_count_ == 0) {
+        first_row_ = last_row_ = row;
+        first_column_ = first_column;
+        last_column_ = last_column;
+    } else {
+        first_row_ = std::min(first_row_, row);
+        last_row_ = std::max(last_row_, row);
+        first_column_ = std::min(first_column_, first_column);
+        last_column_ = std::max(last_column_, last_column);
+    }
     row_count_ = last_row_ - first_row_ + 1;
-    if (column_count_ == 0 || column < first_column_) first_column_ = column;
-    if (column_count_ == 0 || column > last_column_) last_column_ = column;
     column_count_ = last_column_ - first_column_ + 1;
 
-    if (info.first_used_column < 0 || info.first_used_column > column) {
-        info.first_used_column = column;
+    if (info.first_used_column < 0 || info.first_used_column > first_column) {
+        info.first_used_column = first_column;
     }
-    if (info.last_used_column < column) info.last_used_column = column;
-    return {block, slot};
+    if (info.last_used_column < last_column) info.last_used_column = last_column;
+}
+
+void TXLSCellHeap::GetOrCreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                                       TXLSCellRef* cells) {
+    if (!InLimits(row, first_column) || !InLimits(row, last_column)) {
+        for (std::int32_t column = first_column; column <= last_column; ++column) {
+            cells[column - first_column] = GetOrCreateCell(row, column);
+        }
+        return;
+    }
+    // The cells created so far count in the rectangle and span even when a
+    // later step throws.
+    struct Widening {
+        TXLSCellHeap& heap;
+        std::int32_t row;
+        TXLSRowInfo* info = nullptr;  // found at the first cell created
+        std::int32_t first = -1;
+        std::int32_t last = -1;
+        ~Widening() {
+            if (info != nullptr && first >= 0) heap.Widen(row, first, last, *info);
+        }
+    } widening{*this, row};
+    TXLSRowInfo*& info = widening.info;
+    for (std::int32_t column = first_column; column <= last_column;) {
+        const std::int32_t key = BlockKey(row, column);
+        TXLSCellBlock* block = FindBlock(key);
+        const std::int32_t block_last = std::min(last_column, (column | 63));
+        for (; column <= block_last; ++column) {
+            const unsigned slot = static_cast<unsigned>(column) & 63;
+            TXLSCellRef& out = cells[column - first_column];
+            if (block != nullptr && block->Occupied(slot)) {
+                out = {block, slot};
+                continue;
+            }
+            // As GetOrCreateCell: the row entry first, which has no format of its own when new.
+            if (info == nullptr) info = rows_.FindOrCreate(row);
+            TXLSCell cell;
+            cell.format_ = info->has_format ? info->format : columns_.Format(column);
+            if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
+            if (cell.format_ > 0) xfs_.AddRef(cell.format_);
+            block->cells[slot] = cell;
+            block->occupied |= SlotBit(slot);
+            ++cell_count_;
+            if (widening.first < 0) widening.first = column;
+            widening.last = column;
+            out = {block, slot};
+            if (creation_listener_ != nullptr) creation_listener_->CellCreated(out);
+        }
+    }
 }
 
 void TXLSCellHeap::DeleteCell(std::int32_t row, std::int32_t column) {
@@ -258,8 +317,7 @@ TXLSCellRef TXLSCellHeap::NextCellInRow(TXLSCellRef cell) const {
     return {next, static_cast<unsigned>(std::countr_zero(next->occupied))};
 }
 
-void TXLSCellHeap::ReleaseValue(TXLSCellRef cell) {
-    if (!cell) return;
+void TXLSCellHeap::ReleaseHeldValue(TXLSCellRef cell) {
     TXLSCell& stored = cell.Cell();
     if (stored.kind_ == XLSCellKind::Text) strings_.ReleaseString(stored.data_.string);
     if (stored.HasFormula()) {

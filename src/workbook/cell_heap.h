@@ -73,6 +73,12 @@ public:
     // format, else the column's) with one reference on it. Empty only outside
     // the limits.
     TXLSCellRef GetOrCreateCell(std::int32_t row, std::int32_t column);
+    // The cells of `row` in columns first_column..last_column, created where
+    // missing just as GetOrCreateCell creates them, into cells[0 ..]: for
+    // writing a row at once, with the row entry found and the used rectangle
+    // and row span widened once. Outside the limits a cell is empty.
+    void GetOrCreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                             TXLSCellRef* cells);
     // The listener (null for none) must outlive the store or be unset first.
     void SetCreationListener(TXLSCellCreationListener* listener) { creation_listener_ = listener; }
     // Frees the cell, releasing its text, formula and format reference.
@@ -95,7 +101,15 @@ public:
     }
 
     // Releases a text or formula and makes the cell blank; the format stays.
-    void ReleaseValue(TXLSCellRef cell);
+    void ReleaseValue(TXLSCellRef cell) {
+        if (!cell) return;
+        // Most cells written hold nothing to release (a new cell, a number).
+        if (cell->Kind() == XLSCellKind::Text || cell->HasFormula()) {
+            ReleaseHeldValue(cell);
+        } else {
+            cell->SetBlank();
+        }
+    }
     // Replaces the content by a text of the shared string table.
     void SetText(TXLSCellRef cell, std::u16string_view text);
     // The compiled formula of a formula cell, else null.
@@ -135,6 +149,8 @@ private:
         return (static_cast<std::uint64_t>(row) << 14) | static_cast<std::uint32_t>(column);
     }
     static std::uint64_t PositionKey(TXLSCellRef cell) { return PositionKey(cell.Row(), cell.Column()); }
+    // The text or formula of the cell goes; the cell becomes blank.
+    void ReleaseHeldValue(TXLSCellRef cell);
     // Cells are mostly visited along a row, so the block met last is
     // checked before the index, whose table is too large to stay in cache;
     // a sheet filled row by row asks for keys above every block's.
@@ -149,6 +165,8 @@ private:
     // Stores `cell` in the slot and widens the rectangle and the row's span.
     TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
                        const TXLSCell& cell);
+    // Widens the used rectangle and the row's span over columns first..last of `row`.
+    void Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TXLSRowInfo& info);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.
     void Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column);
     void NarrowRow(std::int32_t row, std::int32_t column, bool row_emptied);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <utility>
+#include <vector>
 
 #include "workbook/range_format.h"
 #include "workbook/wide_text.h"
@@ -100,7 +101,19 @@ public:
     // Writes a scalar to one cell; other values leave the cell as it is.
     void Write(std::int32_t row, std::int32_t column, const TXLSVariant& value) {
         if (!IsScalar(value)) return;
-        const TXLSCellRef cell = heap_.GetOrCreateCell(row, column);
+        WriteTo(heap_.GetOrCreateCell(row, column), value);
+    }
+
+    // Writes scalars to the cells of one row, all created at once.
+    void WriteRow(std::int32_t row, std::int32_t first_column, const TXLSVariant* const* values,
+                  std::int32_t count) {
+        cells_.resize(static_cast<std::size_t>(count));
+        heap_.GetOrCreateRowCells(row, first_column, first_column + count - 1, cells_.data());
+        for (std::int32_t j = 0; j < count; ++j) WriteTo(cells_[static_cast<std::size_t>(j)], *values[j]);
+    }
+
+    // Writes a scalar to a stored cell (none: nothing happens).
+    void WriteTo(TXLSCellRef cell, const TXLSVariant& value) {
         if (!cell) return;
         // Only the anchor of a merged area holds its value.
         if (cell->IsMerged() && !heap_.IsMergeAnchor(cell)) return;
@@ -153,6 +166,7 @@ private:
     TXLSStyleXFs& xfs_;
     TXLSFormatCache& cache_;
     TXLSFormatChange wrap_;
+    std::vector<TXLSCellRef> cells_;  // one row's, reused
 };
 
 // The array index for position `offset` along a dimension of `length`
@@ -214,7 +228,9 @@ void TXLSRange::SetValue(const TXLSVariant& value) const {
     }
     const TXLSVariant no_value(std::u16string{kNoValueText});
     const bool two_dimensions = array->Dimensions() == 2;
+    std::vector<const TXLSVariant*> row_values(static_cast<std::size_t>(ColumnCount()));
     for (std::int32_t i = 0; i < RowCount(); ++i) {
+        bool all_scalar = true;
         for (std::int32_t j = 0; j < ColumnCount(); ++j) {
             std::int32_t index1 = 0, index2 = 0;
             const TXLSVariant* element = &no_value;
@@ -226,7 +242,17 @@ void TXLSRange::SetValue(const TXLSVariant& value) const {
             } else if (ArrayIndex(array->Lower(1), array->Length(1), j, index1)) {
                 element = &array->At(index1);
             }
-            writer.Write(first_row_ + i, first_column_ + j, *element);
+            row_values[static_cast<std::size_t>(j)] = element;
+            all_scalar = all_scalar && IsScalar(*element);
+        }
+        // A nested array leaves its cell untouched (not even created), so
+        // such a row goes cell by cell.
+        if (all_scalar) {
+            writer.WriteRow(first_row_ + i, first_column_, row_values.data(), ColumnCount());
+        } else {
+            for (std::int32_t j = 0; j < ColumnCount(); ++j) {
+                writer.Write(first_row_ + i, first_column_ + j, *row_values[static_cast<std::size_t>(j)]);
+            }
         }
     }
 }

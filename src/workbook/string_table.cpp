@@ -1,6 +1,7 @@
 #include "workbook/string_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace xls {
 
 namespace {
 
-constexpr std::size_t kInitialBuckets = 8;
+constexpr unsigned kFirstIndexBits = 4;
 constexpr std::size_t kArrayStep = 100;
 constexpr std::size_t kArraySlack = 150;
 constexpr std::uint8_t kUncompressedFlags = 0x01;  // UTF-16, no rich text, no extension
@@ -88,6 +89,16 @@ struct ExtSSTMark {
 
 }  // namespace
 
+namespace {
+
+// Compares the bytes at once; the character-wise comparison of 16-bit
+// strings goes one unit at a time.
+bool SameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+}  // namespace
+
 std::uint32_t TextHash(std::u16string_view text) {
     std::uint32_t h = 0;
     for (const char16_t c : text) h = static_cast<std::uint32_t>(c) + 33 * h;
@@ -115,50 +126,57 @@ void TXLSStringTable::SteppedArray<T>::PopBack() {
 }
 
 TXLSStringTable::TXLSStringTable()
-    : buckets_(std::make_unique<std::int32_t[]>(kInitialBuckets)), bucket_count_(kInitialBuckets) {}
+    : index_(std::make_unique<IndexEntry[]>(std::size_t{1} << kFirstIndexBits)),
+      index_mask_((std::size_t{1} << kFirstIndexBits) - 1),
+      index_bits_(kFirstIndexBits) {}
 
 TXLSStringTable::~TXLSStringTable() = default;
 
 std::int32_t TXLSStringTable::Lookup(std::u16string_view text, std::uint32_t hash) const {
-    std::int32_t number = buckets_[BucketOf(hash)];
-    while (number != 0) {
-        const TSTHashEntry& link = LinkOf(number);
-        if (link.hash == hash && SlotOf(number)->text == text) return number;
-        number = link.next;
+    for (std::size_t i = HomeOf(hash);; i = (i + 1) & index_mask_) {
+        const IndexEntry& entry = index_[i];
+        if (entry.number == 0) return 0;
+        if (entry.hash == hash && SameText(SlotOf(entry.number)->text, text)) return entry.number;
     }
-    return 0;
 }
 
-void TXLSStringTable::LinkHash(std::int32_t number, std::uint32_t hash) {
-    TSTHashEntry& link = LinkOf(number);
-    std::int32_t& head = buckets_[BucketOf(hash)];
-    link.hash = hash;
-    link.next = head;
-    head = number;
+void TXLSStringTable::IndexString(std::int32_t number, std::uint32_t hash) {
+    std::size_t i = HomeOf(hash);
+    while (index_[i].number != 0) i = (i + 1) & index_mask_;
+    index_[i] = IndexEntry{hash, number};
 }
 
-void TXLSStringTable::UnlinkHash(std::int32_t number) {
-    TSTHashEntry& entry = LinkOf(number);
-    std::int32_t* link = &buckets_[BucketOf(entry.hash)];
-    while (*link != 0 && *link != number) link = &LinkOf(*link).next;
-    if (*link == number) *link = entry.next;
-    entry = TSTHashEntry{};
+void TXLSStringTable::UnindexString(std::int32_t number) {
+    std::size_t hole = HomeOf(TextHash(SlotOf(number)->text));
+    while (index_[hole].number != number) hole = (hole + 1) & index_mask_;
+    index_[hole] = IndexEntry{};
+    // Moves back every later entry of the run whose home lies at or before
+    // the hole, so that no probe stops short of its string.
+    for (std::size_t i = (hole + 1) & index_mask_; index_[i].number != 0; i = (i + 1) & index_mask_) {
+        const std::size_t home = HomeOf(index_[i].hash);
+        if (((i - home) & index_mask_) >= ((i - hole) & index_mask_)) {
+            index_[hole] = index_[i];
+            index_[i] = IndexEntry{};
+            hole = i;
+        }
+    }
 }
 
-std::size_t TXLSStringTable::BucketOf(std::uint32_t hash) const {
+std::size_t TXLSStringTable::HomeOf(std::uint32_t hash) const {
     // With the multiplier 33 the low bits of the hash are close to a sum of
-    // the characters, so the bucket is taken from the top bits of a
+    // the characters, so the place is taken from the top bits of a
     // multiplicative mix instead.
-    return static_cast<std::uint32_t>(hash * 2654435769U) >> (32 - bucket_bits_);
+    return static_cast<std::uint32_t>(hash * 2654435769U) >> (32 - index_bits_);
 }
 
-void TXLSStringTable::GrowBuckets() {
-    const std::size_t count = bucket_count_ * 2;
-    buckets_ = std::make_unique<std::int32_t[]>(count);
-    bucket_count_ = count;
-    ++bucket_bits_;
-    for (std::int32_t number = 1; number <= count_; ++number) {
-        if (SlotOf(number)->references > 0) LinkHash(number, LinkOf(number).hash);
+void TXLSStringTable::GrowIndex() {
+    const std::size_t old_size = index_mask_ + 1;
+    std::unique_ptr<IndexEntry[]> old = std::move(index_);
+    ++index_bits_;
+    index_ = std::make_unique<IndexEntry[]>(old_size * 2);
+    index_mask_ = old_size * 2 - 1;
+    for (std::size_t i = 0; i < old_size; ++i) {
+        if (old[i].number != 0) IndexString(old[i].number, old[i].hash);
     }
 }
 
@@ -183,13 +201,13 @@ std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
         return found;
     }
     std::u16string copy(text);
-    if (static_cast<std::size_t>(unique_) > bucket_count_ - 1) GrowBuckets();
+    if (4 * (static_cast<std::size_t>(unique_) + 1) > 3 * (index_mask_ + 1)) GrowIndex();
     const std::int32_t number = TakeNumber();
     Slot* slot = SlotOf(number);
     slot->text = std::move(copy);
     slot->references = 1;
     slot->sst_position = -1;
-    LinkHash(number, hash);
+    IndexString(number, hash);
     ++total_refs_;
     ++unique_;
     return number;
@@ -204,7 +222,7 @@ void TXLSStringTable::ReleaseString(std::int32_t number) {
     if (slot->references > 0) return;
 
     --unique_;
-    UnlinkHash(number);
+    UnindexString(number);
     std::u16string().swap(slot->text);
     slot->sst_position = -1;
     if (number == count_) {

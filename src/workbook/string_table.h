@@ -15,14 +15,6 @@ namespace xls {
 // then h + h / 32.
 std::uint32_t TextHash(std::u16string_view text);
 
-// The link of a string in its hash chain. Every live string has exactly one,
-// so it is kept beside the string's slot and a chain is a list of string numbers:
-// adding or finding a text allocates nothing for the hash.
-struct TSTHashEntry {
-    std::int32_t next = 0;  // next string number in the bucket, 0 at the end
-    std::uint32_t hash = 0;
-};
-
 // The workbook's shared string table: every text once, with a reference count
 // per text, addressed by 1-based string numbers. Numbers of released texts are
 // reused (most recently freed first), so a number is stable only while its
@@ -56,7 +48,8 @@ public:
     std::int32_t Count() const { return count_; }
     std::int32_t TotalReferences() const { return total_refs_; }  // cstTotal: text cells
     std::int32_t UniqueCount() const { return unique_; }          // cstUnique
-    std::size_t BucketCount() const { return bucket_count_; }
+    // Entries of the hash index (live strings fill at most three quarters).
+    std::size_t IndexSize() const { return index_mask_ + 1; }
 
     // 8224 for BIFF8; set by the workbook writer before saving.
     void SetMaxRecordBody(std::size_t size) { max_record_body_ = size; }
@@ -78,11 +71,14 @@ private:
         std::int32_t references = 0;
         std::int32_t sst_position = -1;
     };
-    // The links sit apart from the slots so that walking a chain reads a few
-    // dense 8-byte links, and only a matching hash reads the slot.
     struct Page {
-        TSTHashEntry links[kPageSize];
         Slot slots[kPageSize];
+    };
+    // One entry of the hash index: a live string's number and its text's
+    // hash, so that a probe reads only the index until a hash matches.
+    struct IndexEntry {
+        std::uint32_t hash = 0;
+        std::int32_t number = 0;  // 0: empty
     };
     // A growable array of plain values whose capacity moves in steps of 100
     // and shrinks only with 150 spare, so that add-release cycles at a step
@@ -112,24 +108,21 @@ private:
     const Slot* SlotOf(std::int32_t number) const {
         return const_cast<TXLSStringTable*>(this)->SlotOf(number);
     }
-    TSTHashEntry& LinkOf(std::int32_t number) const {
-        return pages_[static_cast<std::size_t>(number - 1) / kPageSize]
-            ->links[static_cast<std::size_t>(number - 1) % kPageSize];
-    }
     bool Valid(std::int32_t number) const { return number >= 1 && number <= count_; }
-    std::size_t BucketOf(std::uint32_t hash) const;
+    // Open addressing with linear probing, at most three quarters full.
+    std::size_t HomeOf(std::uint32_t hash) const;
     std::int32_t Lookup(std::u16string_view text, std::uint32_t hash) const;
-    void LinkHash(std::int32_t number, std::uint32_t hash);
-    void UnlinkHash(std::int32_t number);
-    void GrowBuckets();
+    void IndexString(std::int32_t number, std::uint32_t hash);
+    void UnindexString(std::int32_t number);
+    void GrowIndex();
     std::int32_t TakeNumber();
     void ReleaseTrailingPages();
 
     SteppedArray<std::unique_ptr<Page>> pages_;
     SteppedArray<std::int32_t> free_;
-    std::unique_ptr<std::int32_t[]> buckets_;  // first string number of each chain, 0 = empty
-    std::size_t bucket_count_ = 0;
-    unsigned bucket_bits_ = 3;  // bucket_count_ == 1 << bucket_bits_
+    std::unique_ptr<IndexEntry[]> index_;
+    std::size_t index_mask_ = 0;  // the index's size minus one (a power of two)
+    unsigned index_bits_ = 0;
     std::int32_t count_ = 0;
     std::int32_t total_refs_ = 0;
     std::int32_t unique_ = 0;

@@ -138,6 +138,70 @@ TEST_F(CellHeapTest, NewCellTakesTheFormatOfItsPosition) {
     EXPECT_EQ(xfs.refs[20], 1);
 }
 
+// A row created at once must leave the store exactly as creating its cells
+// one by one does: the same cells and formats, references, used rectangle
+// and row span, whatever was stored before.
+TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
+    struct Store {
+        CountingXFs xfs;
+        xls::TXLSRowInfoList rows{xfs};
+        xls::TXLSColumnInfoList columns{xfs};
+        xls::TXLSStringTable strings;
+        TXLSCellHeap heap{rows, columns, strings, xfs};
+        Store() {
+            rows.SetFormat(7, 20);
+            columns.SetFormat(65, 30);
+        }
+    };
+    struct Case {
+        const char* name;
+        std::int32_t row, first_column, last_column;
+        std::vector<std::pair<std::int32_t, std::int32_t>> stored_before;
+    };
+    const Case cases[] = {
+        {"first_cells_of_an_empty_store", 3, 0, 9, {}},
+        {"across_a_block_boundary_with_a_column_format", 3, 60, 70, {}},
+        {"row_with_its_own_format", 7, 62, 66, {}},
+        {"some_cells_stored_already", 3, 0, 79, {{3, 5}, {3, 64}, {3, 79}, {9, 200}}},
+        {"row_below_and_left_of_the_rectangle", 2, 0, 1, {{5, 100}, {6, 120}}},
+        {"reaching_past_the_last_column", 4, 16380, 16390, {}},
+        {"row_outside_the_limits", 1048576, 0, 3, {{1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store at_once, one_by_one;
+        for (const auto& [row, column] : c.stored_before) {
+            at_once.heap.GetOrCreateCell(row, column);
+            one_by_one.heap.GetOrCreateCell(row, column);
+        }
+        std::vector<TXLSCellRef> cells(static_cast<std::size_t>(c.last_column - c.first_column + 1));
+        at_once.heap.GetOrCreateRowCells(c.row, c.first_column, c.last_column, cells.data());
+        for (std::int32_t column = c.first_column; column <= c.last_column; ++column) {
+            const TXLSCellRef got = cells[static_cast<std::size_t>(column - c.first_column)];
+            const TXLSCellRef want = one_by_one.heap.GetOrCreateCell(c.row, column);
+            ASSERT_EQ(bool(got), bool(want)) << column;
+            if (!got) continue;
+            EXPECT_EQ(got, at_once.heap.GetCell(c.row, column)) << column;
+            EXPECT_EQ(got->FormatIndex(), want->FormatIndex()) << column;
+        }
+        EXPECT_EQ(at_once.heap.CellCount(), one_by_one.heap.CellCount());
+        EXPECT_EQ(at_once.xfs.refs, one_by_one.xfs.refs);
+        EXPECT_EQ(at_once.heap.FirstRow(), one_by_one.heap.FirstRow());
+        EXPECT_EQ(at_once.heap.LastRow(), one_by_one.heap.LastRow());
+        EXPECT_EQ(at_once.heap.RowCount(), one_by_one.heap.RowCount());
+        EXPECT_EQ(at_once.heap.FirstColumn(), one_by_one.heap.FirstColumn());
+        EXPECT_EQ(at_once.heap.LastColumn(), one_by_one.heap.LastColumn());
+        EXPECT_EQ(at_once.heap.ColumnCount(), one_by_one.heap.ColumnCount());
+        const xls::TXLSRowInfo* got_row = at_once.rows.Find(c.row);
+        const xls::TXLSRowInfo* want_row = one_by_one.rows.Find(c.row);
+        ASSERT_EQ(got_row != nullptr, want_row != nullptr);
+        if (got_row != nullptr) {
+            EXPECT_EQ(got_row->first_used_column, want_row->first_used_column);
+            EXPECT_EQ(got_row->last_used_column, want_row->last_used_column);
+        }
+    }
+}
+
 TEST_F(CellHeapTest, ValueKinds) {
     TXLSCellRef cell = heap.GetOrCreateCell(0, 0);
     cell->SetDate(42736);

@@ -149,15 +149,15 @@ TEST(StringTable, ReplaceString) {
     EXPECT_EQ(table.TotalReferences(), 2);
 }
 
-TEST(StringTable, BucketsDoubleBeforeAnInsertionThatWouldFillThem) {
+TEST(StringTable, IndexDoublesBeforeAnInsertionThatWouldFillMoreThanThreeQuarters) {
     TXLSStringTable table;
-    EXPECT_EQ(table.BucketCount(), 8U);
-    for (int i = 0; i < 8; ++i) table.AddString(Text("s" + std::to_string(i)));
-    EXPECT_EQ(table.BucketCount(), 8U);
-    table.AddString(u"ninth");
-    EXPECT_EQ(table.BucketCount(), 16U);
+    EXPECT_EQ(table.IndexSize(), 16U);
+    for (int i = 0; i < 12; ++i) table.AddString(Text("s" + std::to_string(i)));
+    EXPECT_EQ(table.IndexSize(), 16U);
+    table.AddString(u"thirteenth");
+    EXPECT_EQ(table.IndexSize(), 32U);
     table.AddString(u"s0");  // a hit inserts nothing
-    EXPECT_EQ(table.BucketCount(), 16U);
+    EXPECT_EQ(table.IndexSize(), 32U);
 }
 
 TEST(StringTable, ManyTextsSurviveGrowthAndReuse) {
@@ -171,7 +171,7 @@ TEST(StringTable, ManyTextsSurviveGrowthAndReuse) {
     }
     EXPECT_EQ(table.UniqueCount(), n / 2);
     EXPECT_EQ(table.TotalReferences(), n);
-    EXPECT_EQ(table.BucketCount(), 32768U);
+    EXPECT_EQ(table.IndexSize(), 32768U);
 }
 
 TEST(StringTable, SSTPositionsFollowStringNumbersSkippingFreeSlots) {
