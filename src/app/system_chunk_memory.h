@@ -23,7 +23,7 @@ namespace velora {
 // Thread-safe.
 class SystemChunkMemory final : public xls::TXLSChunkMemory {
 public:
-    static constexpr std::size_t kSpareChunks = 2;
+    static constexpr std::size_t kSpareChunks = 1;
 
     SystemChunkMemory() = default;
     // Stops the worker and gives the spares back.
