@@ -206,7 +206,10 @@ std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
     Slot* slot = SlotOf(number);
     slot->text = std::move(copy);
     slot->references = 1;
-    slot->sst_position = -1;
+    // A reused number's position belonged to the text it had before.
+    if (static_cast<std::size_t>(number) < sst_positions_.size()) {
+        sst_positions_[static_cast<std::size_t>(number)] = -1;
+    }
     IndexString(number, hash);
     ++total_refs_;
     ++unique_;
@@ -224,7 +227,6 @@ void TXLSStringTable::ReleaseString(std::int32_t number) {
     --unique_;
     UnindexString(number);
     std::u16string().swap(slot->text);
-    slot->sst_position = -1;
     if (number == count_) {
         --count_;
         ReleaseTrailingPages();
@@ -259,17 +261,16 @@ std::int32_t TXLSStringTable::ReferenceCount(std::int32_t number) const {
 
 std::int32_t TXLSStringTable::SSTPosition(std::int32_t number) const {
     if (!Valid(number)) return -1;
-    const Slot* slot = SlotOf(number);
-    return slot->references > 0 ? slot->sst_position : -1;
+    if (SlotOf(number)->references <= 0 || static_cast<std::size_t>(number) >= sst_positions_.size())
+        return -1;
+    return sst_positions_[static_cast<std::size_t>(number)];
 }
 
 void TXLSStringTable::PrepareForSave() {
     sst_positions_.assign(static_cast<std::size_t>(count_) + 1, -1);
     std::int32_t position = 0;
     for (std::int32_t number = 1; number <= count_; ++number) {
-        Slot* slot = SlotOf(number);
-        slot->sst_position = slot->references > 0 ? position++ : -1;
-        sst_positions_[static_cast<std::size_t>(number)] = slot->sst_position;
+        if (SlotOf(number)->references > 0) sst_positions_[static_cast<std::size_t>(number)] = position++;
     }
 }
 

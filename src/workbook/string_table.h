@@ -69,7 +69,6 @@ private:
     struct Slot {
         std::u16string text;
         std::int32_t references = 0;
-        std::int32_t sst_position = -1;
     };
     struct Page {
         Slot slots[kPageSize];

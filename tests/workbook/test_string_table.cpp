@@ -186,6 +186,16 @@ TEST(StringTable, SSTPositionsFollowStringNumbersSkippingFreeSlots) {
     }
     EXPECT_EQ(table.StringAt(0), u"");
     EXPECT_EQ(table.StringAt(6), u"");
+
+    // A number freed and taken by a new text has no position until the next
+    // preparation, in both views of the positions.
+    table.ReleaseString(4);
+    ASSERT_EQ(table.AddString(u"new"), 4);
+    EXPECT_EQ(table.SSTPosition(4), -1);
+    EXPECT_EQ(table.SSTPositions()[4], -1);
+    table.PrepareForSave();
+    EXPECT_EQ(table.SSTPosition(4), 2);
+    EXPECT_EQ(table.SSTPositions()[4], 2);
 }
 
 TEST(StringTableSST, NoTextsWriteNothing) {
