@@ -52,22 +52,25 @@ TXLSCellRef TXLSCellHeap::GetOrCreateCell(std::int32_t row, std::int32_t column)
     // The row entry is needed for the format and for the row's span; creating
     // it first does not change the format, as a new entry has none of its own.
     TXLSRowInfo& info = *rows_.FindOrCreate(row);
-    TXLSCell cell;
-    cell.format_ = info.has_format ? info.format : columns_.Format(column);
     if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
-    if (cell.format_ > 0) xfs_.AddRef(cell.format_);
-    const TXLSCellRef created = Occupy(block, row, column, info, cell);
+    const TXLSCellRef created = PlaceNewCell(block, column, info);
+    Widen(row, column, column, info);
     if (creation_listener_ != nullptr) creation_listener_->CellCreated(created);
     return created;
 }
 
-TXLSCellRef TXLSCellHeap::Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column,
-                                 TXLSRowInfo& info, const TXLSCell& cell) {
+TXLSCellRef TXLSCellHeap::PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info) {
+    TXLSCell cell;
+    cell.format_ = info.has_format ? info.format : columns_.Format(column);
+    if (cell.format_ > 0) xfs_.AddRef(cell.format_);
+    return Store(block, column, cell);
+}
+
+TXLSCellRef TXLSCellHeap::Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell) {
     const unsigned slot = static_cast<unsigned>(column) & 63;
     block->cells[slot] = cell;
     block->occupied |= SlotBit(slot);
     ++cell_count_;
-    Widen(row, column, column, info);
     return {block, slot};
 }
 
@@ -124,18 +127,12 @@ void TXLSCellHeap::GetOrCreateRowCells(std::int32_t row, std::int32_t first_colu
                 out = {block, slot};
                 continue;
             }
-            // As GetOrCreateCell: the row entry first, which has no format of its own when new.
+            // As GetOrCreateCell: the row entry first, then the block.
             if (info == nullptr) info = rows_.FindOrCreate(row);
-            TXLSCell cell;
-            cell.format_ = info->has_format ? info->format : columns_.Format(column);
             if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
-            if (cell.format_ > 0) xfs_.AddRef(cell.format_);
-            block->cells[slot] = cell;
-            block->occupied |= SlotBit(slot);
-            ++cell_count_;
+            out = PlaceNewCell(block, column, *info);
             if (widening.first < 0) widening.first = column;
             widening.last = column;
-            out = {block, slot};
             if (creation_listener_ != nullptr) creation_listener_->CellCreated(out);
         }
     }
@@ -189,7 +186,9 @@ TXLSCellRef TXLSCellHeap::PutCell(std::int32_t row, std::int32_t column, TXLSDet
         merges_[position] = *moved.merge;
         cell.flags_ |= TXLSCell::kMerged;
     }
-    return Occupy(block, row, column, info, cell);
+    const TXLSCellRef put = Store(block, column, cell);
+    Widen(row, column, column, info);
+    return put;
 }
 
 void TXLSCellHeap::Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column) {

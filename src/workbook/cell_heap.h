@@ -37,8 +37,8 @@ struct TXLSDetachedCell {
     std::optional<TXLSMergeLink> merge;
 };
 
-// Told of every cell TXLSCellHeap::GetOrCreateCell creates, right after the
-// new cell took its position's format.
+// Told of every cell the store creates (GetOrCreateCell, GetOrCreateRowCells),
+// right after the new cell took its position's format.
 class TXLSCellCreationListener {
 public:
     virtual void CellCreated(TXLSCellRef cell) = 0;
@@ -96,8 +96,7 @@ public:
     // leaves the look-up cache alone, so several threads may call it at once
     // while nothing changes the store.
     TXLSCellBlock* BlockAt(std::int32_t row, std::int32_t column) const {
-        const std::int32_t key = BlockKey(row, column);
-        return key > highest_key_ ? nullptr : index_.Find(key);
+        return IndexedBlock(BlockKey(row, column));
     }
 
     // Releases a text or formula and makes the cell blank; the format stays.
@@ -156,15 +155,19 @@ private:
     // a sheet filled row by row asks for keys above every block's.
     TXLSCellBlock* FindBlock(std::int32_t key) const {
         if (last_block_ != nullptr && last_block_->Key() == key) return last_block_;
-        if (key > highest_key_) return nullptr;
-        TXLSCellBlock* block = index_.Find(key);
+        TXLSCellBlock* block = IndexedBlock(key);
         if (block != nullptr) last_block_ = block;
         return block;
     }
+    TXLSCellBlock* IndexedBlock(std::int32_t key) const {
+        return key > highest_key_ ? nullptr : index_.Find(key);
+    }
 
-    // Stores `cell` in the slot and widens the rectangle and the row's span.
-    TXLSCellRef Occupy(TXLSCellBlock* block, std::int32_t row, std::int32_t column, TXLSRowInfo& info,
-                       const TXLSCell& cell);
+    // Stores a new blank cell with its position's format (one reference) in
+    // the block's slot for `column`; the caller widens and tells the listener.
+    TXLSCellRef PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info);
+    // Puts `cell` in the block's slot for `column` and counts it.
+    TXLSCellRef Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell);
     // Widens the used rectangle and the row's span over columns first..last of `row`.
     void Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TXLSRowInfo& info);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.

@@ -20,18 +20,15 @@ void TXLSPendingFormats::Add(const TXLSCellArea& area, const TXLSFormatChange& c
     ForEachStoredCell(heap, sheet_.rows_, area, [&](TXLSCellRef cell) {
         ++stored;
         if (skip_merged && cell->IsMerged() && !heap.IsMergeAnchor(cell)) return;
-        ChangeCellFormat(xfs, cache, change, cell, sheet_.FormatWithoutCell(cell.Row(), cell.Column()));
+        ChangeCellFormat(sheet_, change, cell);
     });
 
     Pending pending{area, change};
-    pending.owed =
-        std::int64_t{area.last_row - area.first_row + 1} * (area.last_column - area.first_column + 1) -
-        stored;
+    pending.owed = area.Positions() - stored;
     // Derived now, so that new format entries are made in the order an
     // immediate application would make them.
-    pending.last_source = sheet_.FormatWithoutCell(area.first_row, area.first_column);
-    pending.last_result = cache.Derive(xfs, change, pending.last_source, false);
-    xfs.Release(pending.last_result);
+    xfs.Release(
+        cache.Derive(xfs, change, sheet_.FormatWithoutCell(area.first_row, area.first_column), false));
 
     if (changes_.empty()) {
         bounds_ = area;
@@ -67,41 +64,23 @@ void TXLSPendingFormats::CellCreated(TXLSCellRef cell) {
         Pending& pending = changes_[index];
         if (row >= pending.area.first_row && row <= pending.area.last_row) {
             --pending.owed;
-            Apply(pending, cell);
+            ChangeCellFormat(sheet_, pending.change, cell);
         }
     }
-}
-
-void TXLSPendingFormats::Apply(Pending& pending, TXLSCellRef cell) {
-    TXLSStyleXFs& xfs = sheet_.Workbook().XFs();
-    // As ChangeCellFormat: a cell holds one reference on its own format; 0 means none.
-    const bool own = cell->FormatIndex() > 0;
-    const std::int32_t source =
-        own ? cell->FormatIndex() : sheet_.FormatWithoutCell(cell.Row(), cell.Column());
-    if (source != pending.last_source) {
-        pending.last_result = sheet_.Workbook().FormatCache().Derive(xfs, pending.change, source, own);
-        pending.last_source = source;
-    } else {
-        // Format entries never change, so the remembered result still holds;
-        // the references move as the derive would move them.
-        xfs.AddRef(pending.last_result);
-        if (own) xfs.Release(source);
-    }
-    cell->SetFormatIndex(pending.last_result);
 }
 
 void TXLSPendingFormats::Materialize() {
     TXLSCellHeap& heap = *sheet_.cells_;
     // Every position of every area gets its cell; creating it applies all
     // the changes kept for the position, in order.
+    std::vector<TXLSCellRef> cells;
     for (std::size_t i = 0; i < changes_.size(); ++i) {
         // An area filled meanwhile (the usual case) owes nothing.
         if (changes_[i].owed == 0) continue;
         const TXLSCellArea area = changes_[i].area;
+        cells.resize(static_cast<std::size_t>(area.last_column - area.first_column + 1));
         for (std::int32_t row = area.first_row; row <= area.last_row; ++row) {
-            for (std::int32_t column = area.first_column; column <= area.last_column; ++column) {
-                heap.GetOrCreateCell(row, column);
-            }
+            heap.GetOrCreateRowCells(row, area.first_column, area.last_column, cells.data());
         }
     }
     heap.SetCreationListener(nullptr);

@@ -42,15 +42,11 @@ private:
     struct Pending {
         TXLSCellArea area;
         TXLSFormatChange change;
-        // The last derive made for this change, which most new cells repeat.
-        std::int32_t last_source = -1;
-        std::int32_t last_result = 0;
         // Positions of the area still without a cell. Cells come and go only
         // through the sheet, which materialises before it removes one, so
         // while the change is kept its area's cells are only ever created.
         std::int64_t owed = 0;
     };
-    void Apply(Pending& pending, TXLSCellRef cell);
     void IndexColumns(std::uint32_t index);
 
     TXLSWorksheet& sheet_;

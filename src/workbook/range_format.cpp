@@ -58,22 +58,21 @@ bool UsedSpan(bool has_cells, std::int32_t cells_first, std::int32_t cells_last,
 
 }  // namespace
 
-void ChangeCellFormat(TXLSStyleXFs& xfs, TXLSFormatCache& cache, const TXLSFormatChange& change,
-                      TXLSCellRef cell, std::int32_t position_format) {
+void ChangeCellFormat(TXLSWorksheet& sheet, const TXLSFormatChange& change, TXLSCellRef cell) {
     // A stored cell always holds a reference on its own format (a new cell
     // takes its position's); an index of 0 means none.
     const bool own = cell->FormatIndex() > 0;
-    const std::int32_t source = own ? cell->FormatIndex() : position_format;
-    cell->SetFormatIndex(cache.Derive(xfs, change, source, own));
+    const std::int32_t source =
+        own ? cell->FormatIndex() : sheet.FormatWithoutCell(cell.Row(), cell.Column());
+    TXLSWorkbook& book = sheet.Workbook();
+    cell->SetFormatIndex(book.FormatCache().Derive(book.XFs(), change, source, own));
 }
 
 void ApplyToCells(TXLSWorksheet& sheet, const TXLSCellArea& area, const TXLSFormatChange& change,
                   bool skip_merged) {
     // From this size on, the positions without a cell wait for their cells.
     constexpr std::int64_t kPendingFromPositions = 4096;
-    const std::int64_t positions =
-        std::int64_t{area.last_row - area.first_row + 1} * (area.last_column - area.first_column + 1);
-    if (positions >= kPendingFromPositions) {
+    if (area.Positions() >= kPendingFromPositions) {
         sheet.AddPendingFormat(area, change, skip_merged);
         return;
     }
@@ -83,8 +82,7 @@ void ApplyToCells(TXLSWorksheet& sheet, const TXLSCellArea& area, const TXLSForm
             const TXLSCellRef cell = ctx.heap.GetOrCreateCell(row, column);
             if (!cell) continue;
             if (skip_merged && cell->IsMerged() && !ctx.heap.IsMergeAnchor(cell)) continue;
-            const bool own = cell->FormatIndex() > 0;
-            ChangeCellFormat(ctx.xfs, ctx.cache, change, cell, own ? 0 : sheet.PositionFormat(row, column));
+            ChangeCellFormat(sheet, change, cell);
         }
     }
 }

@@ -11,11 +11,10 @@
 
 namespace xls {
 
-// Gives a stored cell the format `change` makes of the one it shows:
-// its own, else `position_format` (its row's or column's). The cell keeps
-// exactly one reference.
-void ChangeCellFormat(TXLSStyleXFs& xfs, TXLSFormatCache& cache, const TXLSFormatChange& change,
-                      TXLSCellRef cell, std::int32_t position_format);
+// Gives a stored cell of the sheet the format `change` makes of the one it
+// shows: its own, else its row's or column's. The cell keeps exactly one
+// reference. Pending formats are not materialised.
+void ChangeCellFormat(TXLSWorksheet& sheet, const TXLSFormatChange& change, TXLSCellRef cell);
 
 // The three ways a format change reaches a sheet.
 // Every cell of the area (created as needed); merged cells other than their

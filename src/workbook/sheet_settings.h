@@ -18,6 +18,9 @@ struct TXLSCellArea {
     std::int32_t last_row = 0;
     std::int32_t last_column = 0;
 
+    std::int64_t Positions() const {
+        return std::int64_t{last_row - first_row + 1} * (last_column - first_column + 1);
+    }
     friend bool operator==(const TXLSCellArea&, const TXLSCellArea&) = default;
 };
 

@@ -65,30 +65,12 @@ public:
 
     // --- The sheet's storage, for ranges and the file writer. Each accessor
     // first materialises the pending formats (see TXLSPendingFormats).
-    TXLSCellHeap& CellHeap() {
-        MaterializePendingFormats();
-        return *cells_;
-    }
-    const TXLSCellHeap& CellHeap() const {
-        MaterializePendingFormats();
-        return *cells_;
-    }
-    TXLSRowInfoList& RowInfo() {
-        MaterializePendingFormats();
-        return rows_;
-    }
-    const TXLSRowInfoList& RowInfo() const {
-        MaterializePendingFormats();
-        return rows_;
-    }
-    TXLSColumnInfoList& ColumnInfo() {
-        MaterializePendingFormats();
-        return columns_;
-    }
-    const TXLSColumnInfoList& ColumnInfo() const {
-        MaterializePendingFormats();
-        return columns_;
-    }
+    TXLSCellHeap& CellHeap() { return Materialized(*cells_); }
+    const TXLSCellHeap& CellHeap() const { return Materialized(*cells_); }
+    TXLSRowInfoList& RowInfo() { return Materialized(rows_); }
+    const TXLSRowInfoList& RowInfo() const { return Materialized(rows_); }
+    TXLSColumnInfoList& ColumnInfo() { return Materialized(columns_); }
+    const TXLSColumnInfoList& ColumnInfo() const { return Materialized(columns_); }
     // The cell store for writing values only (creating cells, setting and
     // releasing their values), which may go on while formats are pending: a
     // cell created under a pending format takes it as it is created.
@@ -120,13 +102,18 @@ public:
     // The cell format that applies at a 0-based position: the cell's own,
     // else the row's, else the column's (0 never comes back: 15 is the default).
     std::int32_t PositionFormat(std::int32_t row, std::int32_t column) const;
+    // The format of a position as a cell created there would take it: the
+    // row's, else the column's; pending formats are not materialised.
+    std::int32_t FormatWithoutCell(std::int32_t row, std::int32_t column) const;
 
 private:
     friend class TXLSWorksheets;
     friend class TXLSPendingFormats;
-    // The format of a position as a cell created there would take it: the
-    // row's, else the column's; pending formats are not materialised.
-    std::int32_t FormatWithoutCell(std::int32_t row, std::int32_t column) const;
+    template <class Part>
+    Part& Materialized(Part& part) const {
+        MaterializePendingFormats();
+        return part;
+    }
     void SetIndex(std::int32_t position) { position_ = position; }
 
     TXLSWorkbook& workbook_;
