@@ -25,7 +25,6 @@ constexpr std::uint8_t kErrorNum = 0x24;
 constexpr std::uint16_t kDefaultRowXF = 15;
 // The number of bytes a ROW record takes; DBCELL offsets start after the first.
 constexpr std::uint64_t kRowRecordSize = 20;
-constexpr std::int32_t kMaxFileRow = 65535;
 
 std::uint16_t U16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
 
@@ -41,21 +40,10 @@ std::uint8_t* PutCellHead(std::uint8_t* p, std::uint16_t type, std::size_t body,
     return p + 10;
 }
 
-std::uint8_t* Store16(std::uint8_t* p, std::uint16_t v) {
-    std::memcpy(p, &v, sizeof v);
-    return p + sizeof v;
-}
-
-std::uint8_t* Store32(std::uint8_t* p, std::uint32_t v) {
-    std::memcpy(p, &v, sizeof v);
-    return p + sizeof v;
-}
-
 }  // namespace
 
-TXLSRowBlockEncoder::TXLSRowBlockEncoder(const TXLSSheetSource& sheet, const TXLSSheetContext& context,
-                                         const std::vector<std::int32_t>& sst_positions)
-    : sheet_(sheet), context_(context), sst_positions_(sst_positions) {}
+TXLSRowBlockEncoder::TXLSRowBlockEncoder(const TXLSSheetSource& sheet, const TXLSSheetContext& context)
+    : sheet_(sheet), context_(context), sst_positions_(context.strings.SSTPositions()) {}
 
 void TXLSRowBlockEncoder::Encode(std::int32_t first, std::int32_t last, TXLSEncodedRowBlock& block) {
     block.bytes.Clear();
@@ -104,11 +92,11 @@ void TXLSRowBlockEncoder::PutRowRecords(std::int32_t from, std::int32_t to) {
         const std::uint16_t xf =
             info->has_format ? context_.formats.XFFileIndex(info->format) : kDefaultRowXF;
 
-        std::uint8_t* p = le::PutRecordHeader(out_->Take(20), kRecordRow, 16);
+        std::uint8_t* p = le::PutRecordHeader(out_->Take(kRowRecordSize), kRecordRow, 16);
         p = le::Put16(p, U16(r));
         p = le::Put16(p, U16(info->first_used_column >= 0 ? info->first_used_column : 0));
         p = le::Put16(
-            p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kMaxFileColumn) + 1 : 0));
+            p, U16(info->last_used_column >= 0 ? std::min(info->last_used_column, kLastFileColumn) + 1 : 0));
         p = le::Put16(p, info->custom_height ? info->height : 0x00FF);
         p = le::Put32(p, 0);
         p = le::Put16(p, flags);
@@ -126,8 +114,8 @@ void TXLSRowBlockEncoder::PutLabelSST(std::int32_t row, std::int32_t column, std
     const std::int32_t position = static_cast<std::uint32_t>(string_number) < sst_positions_.size()
                                       ? sst_positions_[static_cast<std::size_t>(string_number)]
                                       : -1;
-    Store32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
-            static_cast<std::uint32_t>(position));
+    le::Put32(PutCellHead(out_->Take(14), kRecordLabelSST, 10, row, column, xf),
+              static_cast<std::uint32_t>(position));
     written_.Widen(row, column);
 }
 
@@ -139,8 +127,8 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
     const TXLSCellHeap& cells = sheet_.cells;
     const bool plain_numbers = !context_.date_1904;  // written as stored
     const std::int32_t last_column = info != nullptr && info->last_used_column >= 0
-                                         ? std::min(info->last_used_column, kMaxFileColumn)
-                                         : kMaxFileColumn;
+                                         ? std::min(info->last_used_column, kLastFileColumn)
+                                         : kLastFileColumn;
     for (std::int32_t base = 0; base <= last_column; base += 64) {
         TXLSCellBlock* block = cells.BlockAt(row, base);
         if (block == nullptr) continue;
@@ -220,7 +208,7 @@ void TXLSRowBlockEncoder::PutNumberRun() {
     numbers_ = Run{};
     if (run.count == 1) {
         std::uint8_t* p = PutCellHead(out_->Take(14), kRecordRK, 10, run.row, run.column, run_xf_[0]);
-        Store32(p, run_rk_[0]);
+        le::Put32(p, run_rk_[0]);
         written_.Widen(run.row, run.column);
         return;
     }
@@ -228,7 +216,7 @@ void TXLSRowBlockEncoder::PutNumberRun() {
     const std::size_t body = 6 + 6 * count;
     std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulRK, body);
     p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = Store32(Store16(p, run_xf_[i]), run_rk_[i]);
+    for (std::size_t i = 0; i < count; ++i) p = le::Put32(le::Put16(p, run_xf_[i]), run_rk_[i]);
     le::Put16(p, U16(run.End() - 1));
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.End() - 1);
@@ -245,7 +233,7 @@ void TXLSRowBlockEncoder::PutBlankRun() {
     const std::size_t body = 6 + 2 * count;
     std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulBlank, body);
     p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = Store16(p, run_xf_[i]);
+    for (std::size_t i = 0; i < count; ++i) p = le::Put16(p, run_xf_[i]);
     le::Put16(p, U16(run.End() - 1));
     written_.Widen(run.row, run.column);
     written_.Widen(run.row, run.End() - 1);
@@ -256,8 +244,8 @@ void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {
     const TXLSMergeLink link = cells.MergeLink(anchor);
     const std::int32_t r1 = anchor.Row();
     const std::int32_t c1 = anchor.Column();
-    const std::int32_t r2 = std::min(r1 + std::max(link.rows, 1) - 1, kMaxFileRow);
-    const std::int32_t c2 = std::min(c1 + std::max(link.columns, 1) - 1, kMaxFileColumn);
+    const std::int32_t r2 = std::min(r1 + std::max(link.rows, 1) - 1, kLastFileRow);
+    const std::int32_t c2 = std::min(c1 + std::max(link.columns, 1) - 1, kLastFileColumn);
 
     PutValueRecord(anchor, r1, c1);
     const std::uint16_t anchor_xf = CellXF(anchor.Cell());

@@ -7,6 +7,7 @@
 #include "workbook/byte_buffer.h"
 #include "workbook/cell.h"
 #include "workbook/sheet_records.h"
+#include "workbook/sheet_settings.h"
 
 namespace xls {
 
@@ -31,12 +32,10 @@ struct alignas(64) TXLSEncodedRowBlock {
 class alignas(64) TXLSRowBlockEncoder {
 public:
     static constexpr std::int32_t kRowsPerBlock = 32;
-    static constexpr std::int32_t kMaxFileColumn = 255;
 
-    // `sst_positions` maps a string number to its place in the SST (-1 for
-    // none), as TXLSStringTable::SSTPositions gives it.
-    TXLSRowBlockEncoder(const TXLSSheetSource& sheet, const TXLSSheetContext& context,
-                        const std::vector<std::int32_t>& sst_positions);
+    // Text cells take their SST places from the context's string table
+    // (TXLSStringTable::SSTPositions, after PrepareForSave).
+    TXLSRowBlockEncoder(const TXLSSheetSource& sheet, const TXLSSheetContext& context);
 
     // Encodes rows first .. last (at most 32 of them) into `block`, replacing
     // what it held.
@@ -105,8 +104,8 @@ private:
     Run blanks_;
     // The RK values and XFs of the pending runs; a run never spans more than
     // the 256 file columns.
-    std::array<std::uint32_t, kMaxFileColumn + 1> run_rk_{};
-    std::array<std::uint16_t, kMaxFileColumn + 1> run_xf_{};
+    std::array<std::uint32_t, kLastFileColumn + 1> run_rk_{};
+    std::array<std::uint16_t, kLastFileColumn + 1> run_xf_{};
 };
 
 }  // namespace xls

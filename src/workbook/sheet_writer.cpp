@@ -116,8 +116,8 @@ TXLSSheetWriter::TXLSIndexPlan TXLSSheetWriter::PlanIndex() const {
     // settings to the last one the file holds.
     const TXLSRowInfoList& rows = sheet_.rows;
     TXLSIndexPlan plan;
-    if (rows.Count() == 0 || rows.FirstRow() > kMaxFileRow) return plan;
-    const std::int32_t last = std::min(rows.LastRow(), kMaxFileRow);
+    if (rows.Count() == 0 || rows.FirstRow() > kLastFileRow) return plan;
+    const std::int32_t last = std::min(rows.LastRow(), kLastFileRow);
     plan.any = true;
     plan.first_row = rows.FirstRow();
     plan.last_row = last;
@@ -134,13 +134,13 @@ template <typename Emit>
 bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
     const TXLSRowInfoList& rows = sheet_.rows;
     const std::int32_t first = rows.Count() > 0 ? rows.FirstRow() : 0;
-    const std::int32_t last = std::min(rows.Count() > 0 ? rows.LastRow() : 0, kMaxFileRow);
-    if (first > kMaxFileRow) return true;
+    const std::int32_t last = std::min(rows.Count() > 0 ? rows.LastRow() : 0, kLastFileRow);
+    if (first > kLastFileRow) return true;
     const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
     if (sheet_.cells.CellCount() >= parallel_cells_ && blocks > kBlocksPerBatch)
         return WriteCellBlocksInParallel(first, last, emit);
 
-    TXLSRowBlockEncoder encoder(sheet_, context_, context_.strings.SSTPositions());
+    TXLSRowBlockEncoder encoder(sheet_, context_);
     TXLSEncodedRowBlock block;
     std::uint64_t written = 0;
     bool ok = true;
@@ -161,9 +161,8 @@ bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
 // Every block is handed on in order, as the serial walk does.
 template <typename Emit>
 bool TXLSSheetWriter::WriteCellBlocksInParallel(std::int32_t first, std::int32_t last, Emit& emit) {
-    const std::vector<std::int32_t>& positions = context_.strings.SSTPositions();
-    TXLSRowBlockEncoder mine(sheet_, context_, positions);
-    TXLSRowBlockEncoder theirs(sheet_, context_, positions);
+    TXLSRowBlockEncoder mine(sheet_, context_);
+    TXLSRowBlockEncoder theirs(sheet_, context_);
     std::array<std::vector<TXLSEncodedRowBlock>, 2> batches;
     for (std::vector<TXLSEncodedRowBlock>& batch : batches) batch.resize(kBlocksPerBatch);
     const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
@@ -246,9 +245,9 @@ void TXLSSheetWriter::WriteSettings(TXLSBlobList& list) {
     AddSheetRecord(list, GutsRecord(row_level_, column_level_));
     AddSheetRecord(list,
                    WsBoolRecord(sheet_.summary_rows_below, sheet_.summary_columns_right, page.fit_to_page));
-    AddSheetRecord(list, PageBreaksRecord(kRecordHorizontalPageBreaks, page.row_breaks, kMaxFileRow, 255));
+    AddSheetRecord(list, PageBreaksRecord(kRecordHorizontalPageBreaks, page.row_breaks, kLastFileRow, 255));
     AddSheetRecord(list,
-                   PageBreaksRecord(kRecordVerticalPageBreaks, page.column_breaks, kMaxFileColumn, 65535));
+                   PageBreaksRecord(kRecordVerticalPageBreaks, page.column_breaks, kLastFileColumn, 65535));
     AddSheetRecord(list, SetupRecord(page));
     WriteProtection(list);
     dimensions_at_ = list.TotalSize();
@@ -268,14 +267,14 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
     TXLSColumnInfoList& columns = sheet_.columns;
     column_level_ = 0;
     std::int32_t c = 0;
-    while (c <= kMaxFileColumn) {
+    while (c <= kLastFileColumn) {
         const TXLSColumnInfo* info = columns.Find(c);
         if (info == nullptr) {
             ++c;
             continue;
         }
         std::int32_t last = c;
-        while (last < kMaxFileColumn) {
+        while (last < kLastFileColumn) {
             const TXLSColumnInfo* next = columns.Find(last + 1);
             if (next == nullptr || !next->SameSettings(*info)) break;
             ++last;
@@ -283,7 +282,7 @@ void TXLSSheetWriter::WriteColumnInfos(TXLSBlobList& list) {
         const std::int32_t level = info->outline_level & 7;
         TXLSFixedRecord<12> record(kRecordColInfo);
         record.Word(U16(c))
-            .Word(U16(last == kMaxFileColumn && last > c ? kMaxFileColumn + 1 : last))
+            .Word(U16(last == kLastFileColumn && last > c ? kLastFileColumn + 1 : last))
             .Word(info->width)
             .Word(context_.formats.XFFileIndex(info->format))
             .Word(static_cast<std::uint16_t>(0x0002 | (info->hidden ? 0x0001 : 0) | (level << 8)))
@@ -337,13 +336,13 @@ TXLSWindowOrigin TXLSSheetWriter::WindowOrigin() const {
     if (view.scroll_row > 0) {
         std::int32_t first_shown = 0;
         while (first_shown < kMaxRowIndex && sheet_.rows.Hidden(first_shown)) ++first_shown;
-        origin.top_row = std::min(std::max(view.scroll_row, first_shown), kMaxFileRow);
+        origin.top_row = std::min(std::max(view.scroll_row, first_shown), kLastFileRow);
     }
     if (view.scroll_column > 0) {
         std::int32_t first_shown = 0;
         while (first_shown < kMaxColumnIndex && sheet_.columns.Hidden(first_shown)) ++first_shown;
         origin.left_column = std::max(view.scroll_column, first_shown);
-        if (origin.left_column > kMaxFileColumn) origin.left_column = 0;
+        if (origin.left_column > kLastFileColumn) origin.left_column = 0;
     }
     return origin;
 }

@@ -65,9 +65,7 @@ bool WriteSheet(const TXLSSheetLists& lists, XLSOutputStream& stream);
 // known before it is built.
 class TXLSSheetWriter {
 public:
-    // Rows and columns beyond these never reach the file.
-    static constexpr std::int32_t kMaxFileRow = 65535;
-    static constexpr std::int32_t kMaxFileColumn = 255;
+    // Rows and columns beyond kLastFileRow and kLastFileColumn never reach the file.
 
     // Sheets of this many cells or more have their row blocks encoded on
     // two threads.

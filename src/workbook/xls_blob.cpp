@@ -111,36 +111,11 @@ std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record) {
     return pieces;
 }
 
-TXLSBlobList TXLSBlobList::Draining(XLSOutputStream& stream) {
-    TXLSBlobList list;
-    list.mode_ = Mode::Drain;
-    list.drain_ = &stream;
-    return list;
-}
-
-bool TXLSBlobList::Flush() {
-    if (mode_ != Mode::Drain) return true;
-    if (!chunks_.empty()) {
-        if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
-        chunks_.clear();
-    }
-    return !drain_failed_;
-}
-
 void TXLSBlobList::AppendBytes(const void* data, std::size_t size) {
     const auto* src = static_cast<const std::uint8_t*>(data);
     total_ += size;
     while (size > 0) {
-        if (chunks_.empty() || chunks_.back().Length() == kChunkSize) {
-            if (mode_ == Mode::Drain && !chunks_.empty()) {
-                // The full chunk goes out and its room takes the next bytes;
-                // after a failed write the bytes are dropped, Flush reports it.
-                if (!drain_failed_ && !chunks_.back().WriteTo(*drain_)) drain_failed_ = true;
-                chunks_.back().Reset();
-            } else {
-                chunks_.emplace_back(kChunkSize);
-            }
-        }
+        if (chunks_.empty() || chunks_.back().Length() == kChunkSize) chunks_.emplace_back(kChunkSize);
         TXLSBlob& last = chunks_.back();
         const std::size_t take = std::min(size, kChunkSize - last.Length());
         last.AddBytes(src, take);

@@ -75,10 +75,6 @@ std::vector<TXLSBlob> SplitRecord(TXLSBlob&& record);
 
 // The bytes of many records in order, held in fixed chunks of 4048 bytes so
 // that appending never moves bytes already held.
-//
-// A draining list serves a large sheet's cell records, which are as large as
-// the file: it passes each full chunk on to a stream, holding one chunk at
-// most.
 class TXLSBlobList {
 public:
     static constexpr std::size_t kChunkSize = 4048;
@@ -86,13 +82,6 @@ public:
     TXLSBlobList() = default;
     TXLSBlobList(TXLSBlobList&&) noexcept = default;
     TXLSBlobList& operator=(TXLSBlobList&&) noexcept = default;
-
-    // A list that writes its bytes to `stream` as they come; Flush() writes
-    // the rest. The stream must outlive the list.
-    static TXLSBlobList Draining(XLSOutputStream& stream);
-    // Writes the held bytes of a draining list: true when every byte
-    // appended so far reached the stream. Nothing to do for the other modes.
-    bool Flush();
 
     // Takes the record and frees it after copying its bytes.
     void Append(TXLSBlob&& record);
@@ -117,13 +106,8 @@ public:
     bool WriteTo(XLSOutputStream& stream) const;
 
 private:
-    enum class Mode : std::uint8_t { Keep, Drain };
-
     std::vector<TXLSBlob> chunks_;
     std::uint64_t total_ = 0;
-    Mode mode_ = Mode::Keep;
-    XLSOutputStream* drain_ = nullptr;
-    bool drain_failed_ = false;
 };
 
 }  // namespace xls

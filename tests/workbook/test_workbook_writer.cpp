@@ -52,6 +52,7 @@ struct Written {
     std::uint64_t natural_size = 0;  // before padding
     std::vector<std::uint32_t> sheet_offsets;
     bool written = false;
+    std::size_t write_calls = 0;  // offered to the stream, the refused one included
 };
 
 Written WriteToMemory(
@@ -66,6 +67,7 @@ Written WriteToMemory(
     EXPECT_TRUE(writer.Build());
     xls::MemoryOutputStream stream(capacity);
     w.written = writer.Write(stream);
+    w.write_calls = stream.WriteCount();
     w.natural_size = writer.StreamSize();
     w.sheet_offsets = writer.SheetOffsets();
     w.bytes = stream.Bytes();
@@ -137,8 +139,12 @@ TEST(WorkbookWriter, CellRecordsEncodedOnTwoThreadsEqualOneThread) {
         ASSERT_TRUE(one.written);
         ASSERT_TRUE(two.written);
         EXPECT_TRUE(two.bytes == one.bytes) << "streamed from " << streamed << " cells";
-        const Written cut = WriteToMemory(*book, streamed, 0, static_cast<std::size_t>(one.natural_size / 2));
-        EXPECT_FALSE(cut.written);
+        const auto half = static_cast<std::size_t>(one.natural_size / 2);
+        const Written cut_one = WriteToMemory(*book, streamed, kNever, half);
+        const Written cut_two = WriteToMemory(*book, streamed, 0, half);
+        EXPECT_FALSE(cut_two.written);
+        // Both walks stop at the refused write: the worker's blocks are not offered after it.
+        EXPECT_EQ(cut_two.write_calls, cut_one.write_calls) << "streamed from " << streamed << " cells";
     }
 }
 

@@ -161,45 +161,6 @@ TEST(TXLSBlobList, WriteStopsAtFirstShortChunk) {
     EXPECT_EQ(roomy.written, BytesOf(list));
 }
 
-// The same records through a keeping and a draining list: the drained bytes
-// must equal what the keeping list holds, across chunk boundaries and records
-// split into CONTINUE records.
-TEST(TXLSBlobList, DrainingListAgreesWithTheKeepingList) {
-    const std::vector<std::vector<std::size_t>> bodies_cases = {
-        {},
-        {10},
-        {TXLSBlobList::kChunkSize - 4},
-        {TXLSBlobList::kChunkSize - 4, 1},
-        {100, 5000, 20000, 3, TXLSBlobList::kChunkSize * 3},
-    };
-    for (const std::vector<std::size_t>& bodies : bodies_cases) {
-        SCOPED_TRACE(::testing::PrintToString(bodies));
-        TXLSBlobList kept;
-        LimitedStream stream(1 << 24);
-        TXLSBlobList drained = TXLSBlobList::Draining(stream);
-        for (std::size_t body : bodies) {
-            kept.AppendSplit(CountingRecord(0x7, body));
-            drained.AppendSplit(CountingRecord(0x7, body));
-            EXPECT_LE(drained.ChunkCount(), 1u);  // never more than one chunk held
-        }
-        EXPECT_TRUE(drained.Flush());
-        EXPECT_EQ(drained.TotalSize(), kept.TotalSize());
-        EXPECT_EQ(stream.written, BytesOf(kept));
-    }
-}
-
-TEST(TXLSBlobList, DrainingListReportsAShortWriteAtFlush) {
-    for (std::size_t budget : {std::size_t{0}, std::size_t{100}, TXLSBlobList::kChunkSize + 1}) {
-        SCOPED_TRACE(budget);
-        LimitedStream stream(budget);
-        TXLSBlobList drained = TXLSBlobList::Draining(stream);
-        for (int i = 0; i < 3; ++i) drained.Append(CountingRecord(0x1, TXLSBlobList::kChunkSize - 4));
-        EXPECT_FALSE(drained.Flush());
-        // Nothing more is offered after the first short write.
-        EXPECT_EQ(stream.calls.size(), budget < TXLSBlobList::kChunkSize ? 1u : 2u);
-    }
-}
-
 // How a body is cut into the record and its CONTINUE records.
 struct SplitCase {
     std::size_t body;
