@@ -1,5 +1,7 @@
 #include "encoding/windows_1252.h"
 
+#include "encoding/utf8.h"
+
 namespace velora::encoding {
 namespace {
 
@@ -26,6 +28,11 @@ std::optional<std::uint8_t> Windows1252Byte(char32_t c) {
         if (kHighControls[i] != 0 && kHighControls[i] == c) return static_cast<std::uint8_t>(0x80 + i);
     }
     return std::nullopt;
+}
+
+char NextWindows1252Byte(std::string_view text, std::size_t& at) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) return text[at++];
+    return static_cast<char>(Windows1252Byte(NextCodePoint(text, at)).value_or('?'));
 }
 
 }  // namespace velora::encoding

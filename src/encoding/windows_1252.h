@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace velora::encoding {
 
@@ -16,5 +18,10 @@ char32_t Windows1252Character(std::uint8_t byte);
 // The byte of a character; none for a character the code page lacks
 // (the C1 controls included).
 std::optional<std::uint8_t> Windows1252Byte(char32_t c);
+
+// The byte of the character of UTF-8 `text` at `at`, moving `at` past it;
+// '?' for a character the code page lacks (and for a byte that starts no
+// well-formed sequence).
+char NextWindows1252Byte(std::string_view text, std::size_t& at);
 
 }  // namespace velora::encoding

@@ -1,6 +1,5 @@
 #include "update/batch_script.h"
 
-#include "encoding/utf8.h"
 #include "encoding/windows_1252.h"
 #include "update/whole_file.h"
 
@@ -70,8 +69,7 @@ std::string BatchFileBytes(std::string_view text) {
             at += text[at] == '\r' ? 2 : 1;
             continue;
         }
-        bytes +=
-            static_cast<char>(encoding::Windows1252Byte(encoding::NextCodePoint(text, at)).value_or('?'));
+        bytes += encoding::NextWindows1252Byte(text, at);
     }
     if (!text.empty() && text.back() != '\n') bytes += "\r\n";
     return bytes;

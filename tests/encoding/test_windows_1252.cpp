@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace velora::encoding {
 namespace {
 
@@ -29,6 +32,29 @@ TEST(Windows1252, NamedCharactersAndOnesTheCodePageLacks) {
     EXPECT_EQ(Windows1252Byte(0x2122), 0x99);          // trade mark sign
     EXPECT_EQ(Windows1252Byte(0x0101), std::nullopt);  // a with macron
     EXPECT_EQ(Windows1252Byte(0x1F600), std::nullopt);
+}
+
+TEST(Windows1252, UTF8TextGoesCharacterByCharacter) {
+    struct Case {
+        std::string_view utf8;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9 \xE2\x82\xAC"
+         "5",
+         "caf\xE9 \x80"
+         "5"},                        // e acute, euro sign
+        {"\xF0\x9F\x98\x80!", "?!"},  // not in the code page
+        {"a\xFF"
+         "b",
+         "a?b"},  // starts no sequence
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        for (std::size_t at = 0; at < c.utf8.size();) out += NextWindows1252Byte(c.utf8, at);
+        EXPECT_EQ(out, c.bytes) << c.utf8;
+    }
 }
 
 }  // namespace
