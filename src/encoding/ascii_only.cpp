@@ -1,9 +1,11 @@
 #include "encoding/ascii_only.h"
 
+#include "encoding/utf8.h"
+
 namespace velora::encoding {
 
 std::u16string DecodeAsciiOnly(std::string_view bytes) {
-    constexpr char16_t kReplacement = 0xFFFD;
+    constexpr auto kReplacement = static_cast<char16_t>(kReplacementCharacter);
     std::u16string out;
     out.reserve(bytes.size());
     for (const char c : bytes) {

@@ -22,7 +22,7 @@ DatasetRows::Shape DatasetRows::CurrentShape() const {
     return shape;
 }
 
-void DatasetRows::ReadColumns() {
+void DatasetRows::Reload() {
     shape_ = CurrentShape();
     columns_.clear();
     rows_.clear();
@@ -36,7 +36,7 @@ void DatasetRows::ReadColumns() {
 
 bool DatasetRows::Sync() {
     if (!ShapeChanged()) return false;
-    ReadColumns();
+    Reload();
     return true;
 }
 

@@ -28,7 +28,7 @@ public:
         vdb::Alignment alignment = vdb::Alignment::kLeft;
     };
 
-    explicit DatasetRows(vdb::Dataset* dataset) : dataset_(dataset) { ReadColumns(); }
+    explicit DatasetRows(vdb::Dataset* dataset) : dataset_(dataset) { Reload(); }
 
     // After the dataset opened or closed: true (and the shape reread, every
     // row forgotten) when its state (open, records, fields) differs from the
@@ -38,7 +38,7 @@ public:
     // would reread), for an owner that must announce the change first.
     bool ShapeChanged() const { return CurrentShape() != shape_; }
     // Rereads the shape and forgets every row read.
-    void Reload() { ReadColumns(); }
+    void Reload();
 
     std::int64_t RowCount() const { return shape_.active ? shape_.records : 0; }
     const std::vector<Column>& Columns() const { return columns_; }
@@ -60,7 +60,6 @@ private:
     };
 
     Shape CurrentShape() const;
-    void ReadColumns();
     std::vector<std::string> ReadRow(std::int64_t row) const;
     void Keep(std::int64_t row, std::vector<std::string> texts);
 

@@ -1,5 +1,6 @@
 #include "signed_build.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/crypto.h"
@@ -11,6 +12,13 @@ std::vector<std::uint8_t> FromHex(std::string_view hex) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
+}
+
+std::array<unsigned char, 32> ReleasePublicKeyBytes() {
+    std::array<unsigned char, 32> raw{};
+    const std::vector<std::uint8_t> bytes = FromHex(kReleasePublicKeyHex);
+    std::copy(bytes.begin(), bytes.end(), raw.begin());
+    return raw;
 }
 
 std::string WithSignatureBlock(const std::string& content, std::string_view signature) {

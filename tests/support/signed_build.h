@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ inline constexpr char kStrangerPrivateKeyHex[] =
 
 // The bytes of a text of hex digit pairs.
 std::vector<std::uint8_t> FromHex(std::string_view hex);
+
+// The release public key's 32 bytes.
+std::array<unsigned char, 32> ReleasePublicKeyBytes();
 
 // `content` followed by the signature block built by hand: the 64-byte
 // signature, the content's length as 8 bytes little-endian, the 16-byte

@@ -34,9 +34,7 @@ using testing::Click;
 using testing::FindControl;
 using testing::TextOf;
 using testing::WaitForWindow;
-using testsupport::FromHex;
 using testsupport::kReleasePrivateKeyHex;
-using testsupport::kReleasePublicKeyHex;
 using testsupport::ReadFile;
 using testsupport::SignedWithKey;
 using update::testing::FixedClock;
@@ -84,9 +82,7 @@ protected:
     }
 
     TReleaseWindowOptions Options(const std::string& url) {
-        std::array<unsigned char, 32> raw{};
-        const auto bytes = FromHex(kReleasePublicKeyHex);
-        std::copy(bytes.begin(), bytes.end(), raw.begin());
+        const std::array<unsigned char, 32> raw = testsupport::ReleasePublicKeyBytes();
         TReleaseWindowOptions options;
         options.setup = update::ReleaseCheckSetup{.program_path = folder_ / "Velora.exe",
                                                   .old_instance_pid = 0,

@@ -29,13 +29,13 @@ target_compile_definitions(win32_password_window PRIVATE
   ACTIVE_PASSW_CALLER="$<TARGET_FILE_NAME:win32_active_passw_caller>")
 add_dependencies(win32_password_window win32_active_passw_caller)
 if(VELORA_RUN_TESTS)
-  # The entry is in the program's export table by its plain name.
-  add_test(NAME win32_password_window_exports_active_passw
-           COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:win32_password_window>)
-  if(TARGET velora-exporter)
-    add_test(NAME win32_velora_exporter_exports_active_passw
-             COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:velora-exporter>)
-  endif()
+  # The entry is in each program's export table by its plain name.
+  foreach(program win32_password_window velora-exporter)
+    if(TARGET ${program})
+      add_test(NAME ${program}_exports_active_passw
+               COMMAND sh -c "${CMAKE_OBJDUMP} -p \"$0\" | grep -qE ' ActivePassw$'" $<TARGET_FILE:${program}>)
+    endif()
+  endforeach()
 endif()
 
 # The replacement script run by Wine's cmd (no display needed), and the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,9 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixedClock;
 using testing::LoopbackServer;
-using testsupport::FromHex;
 using testsupport::kReleasePrivateKeyHex;
-using testsupport::kReleasePublicKeyHex;
 using testsupport::kStrangerPrivateKeyHex;
 using testsupport::SignedWithKey;
 
@@ -73,9 +72,7 @@ protected:
     }
 
     ReleaseCheckSetup Setup() const {
-        std::array<unsigned char, 32> raw{};
-        const auto bytes = FromHex(kReleasePublicKeyHex);
-        std::copy(bytes.begin(), bytes.end(), raw.begin());
+        const std::array<unsigned char, 32> raw = testsupport::ReleasePublicKeyBytes();
         return ReleaseCheckSetup{.program_path = folder_ / "velora-export.exe",
                                  .old_instance_pid = 1234,
                                  .publisher_key = PublisherPublicKey::FromRaw(raw),

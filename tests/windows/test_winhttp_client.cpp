@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -26,9 +27,7 @@ namespace {
 
 using testing::LoopbackServer;
 using testing::Reply;
-using testsupport::FromHex;
 using testsupport::kReleasePrivateKeyHex;
-using testsupport::kReleasePublicKeyHex;
 using testsupport::kStrangerPrivateKeyHex;
 using testsupport::SignedWithKey;
 
@@ -127,9 +126,7 @@ TEST(WinHttpClient, DownloadedBuildsAreCheckedAgainstTheReleaseKey) {
         if (request.rfind("GET /tampered ", 0) == 0) return Reply("200 OK", tampered);
         return Reply("200 OK", foreign);
     });
-    std::array<unsigned char, 32> raw{};
-    const auto key_bytes = FromHex(kReleasePublicKeyHex);
-    std::copy(key_bytes.begin(), key_bytes.end(), raw.begin());
+    const std::array<unsigned char, 32> raw = testsupport::ReleasePublicKeyBytes();
     const PublisherPublicKey key = PublisherPublicKey::FromRaw(raw);
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "velora-winhttp-download.exe";
 
