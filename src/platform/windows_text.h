@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers shared by the Windows sources of this folder only: UTF-8 <-> UTF-16
-// and the system's own words for an error code.
+// Helpers for the Windows sources of this folder and the Win32 views
+// (src/win32/wide_text.cpp): UTF-8 <-> UTF-16 and the system's own words for
+// an error code.
 
 #include <string>
 #include <string_view>

@@ -12,12 +12,6 @@ namespace {
 using velora::encoding::AppendUtf8;
 using velora::encoding::kReplacementCharacter;
 
-// The length of the well-formed UTF-8 sequence at in[i], 0 when it is not one.
-std::size_t ValidSequenceLength(std::span<const std::uint8_t> in, std::size_t i) {
-    return velora::encoding::Utf8SequenceLength(
-        std::string_view(reinterpret_cast<const char*>(in.data()), in.size()), i);
-}
-
 // The older UTF8 character set writes characters above U+FFFF as two
 // three-byte surrogates (CESU-8). Returns the code point of such a pair at
 // in[i], or 0 when there is none.
@@ -32,6 +26,7 @@ char32_t CesuPair(std::span<const std::uint8_t> in, std::size_t i) {
 
 void Utf8ToUtf8(std::span<const std::uint8_t> in, bool cesu, std::string& out) {
     out.reserve(in.size());
+    const std::string_view text(reinterpret_cast<const char*>(in.data()), in.size());
     std::size_t i = 0;
     while (i < in.size()) {
         if (in[i] < 0x80) {
@@ -49,7 +44,7 @@ void Utf8ToUtf8(std::span<const std::uint8_t> in, bool cesu, std::string& out) {
                 continue;
             }
         }
-        std::size_t length = ValidSequenceLength(in, i);
+        const std::size_t length = velora::encoding::Utf8SequenceLength(text, i);
         if (length == 0) {
             AppendUtf8(kReplacementCharacter, out);
             ++i;

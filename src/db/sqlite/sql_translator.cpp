@@ -577,7 +577,8 @@ private:
     }
 
     static bool IsAggregate(std::string_view name) {
-        return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
+        const auto found = FunctionEmitters().find(name);
+        return found != FunctionEmitters().end() && found->second == &Translator::EmitAggregate;
     }
 
     Typed EmitFunction(const Expr& e, const Scope& scope) {
