@@ -203,6 +203,19 @@ void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32
     }
 }
 
+template <typename PutCellPart>
+void TXLSRowBlockEncoder::PutMultiRecord(const Run& run, std::uint16_t type, std::size_t cell_bytes,
+                                         PutCellPart put) {
+    const auto count = static_cast<std::size_t>(run.count);
+    const std::size_t body = 6 + cell_bytes * count;
+    std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), type, body);
+    p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
+    for (std::size_t i = 0; i < count; ++i) p = put(p, i);
+    le::Put16(p, U16(run.End() - 1));
+    written_.Widen(run.row, run.column);
+    written_.Widen(run.row, run.End() - 1);
+}
+
 void TXLSRowBlockEncoder::PutNumberRun() {
     const Run run = numbers_;
     numbers_ = Run{};
@@ -212,14 +225,9 @@ void TXLSRowBlockEncoder::PutNumberRun() {
         written_.Widen(run.row, run.column);
         return;
     }
-    const auto count = static_cast<std::size_t>(run.count);
-    const std::size_t body = 6 + 6 * count;
-    std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulRK, body);
-    p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = le::Put32(le::Put16(p, run_xf_[i]), run_rk_[i]);
-    le::Put16(p, U16(run.End() - 1));
-    written_.Widen(run.row, run.column);
-    written_.Widen(run.row, run.End() - 1);
+    PutMultiRecord(run, kRecordMulRK, 6, [this](std::uint8_t* p, std::size_t i) {
+        return le::Put32(le::Put16(p, run_xf_[i]), run_rk_[i]);
+    });
 }
 
 void TXLSRowBlockEncoder::PutBlankRun() {
@@ -229,14 +237,8 @@ void TXLSRowBlockEncoder::PutBlankRun() {
         PutBlank(run.row, run.column, run_xf_[0]);
         return;
     }
-    const auto count = static_cast<std::size_t>(run.count);
-    const std::size_t body = 6 + 2 * count;
-    std::uint8_t* p = le::PutRecordHeader(out_->Take(4 + body), kRecordMulBlank, body);
-    p = le::Put16(le::Put16(p, U16(run.row)), U16(run.column));
-    for (std::size_t i = 0; i < count; ++i) p = le::Put16(p, run_xf_[i]);
-    le::Put16(p, U16(run.End() - 1));
-    written_.Widen(run.row, run.column);
-    written_.Widen(run.row, run.End() - 1);
+    PutMultiRecord(run, kRecordMulBlank, 2,
+                   [this](std::uint8_t* p, std::size_t i) { return le::Put16(p, run_xf_[i]); });
 }
 
 void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {

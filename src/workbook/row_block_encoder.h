@@ -77,6 +77,10 @@ private:
     }
     void PutNumberRun();
     void PutBlankRun();
+    // A MULRK or MULBLANK record over a run of two or more cells: row, first
+    // column, each cell's `cell_bytes` as put(p, i) writes them, last column.
+    template <typename PutCellPart>
+    void PutMultiRecord(const Run& run, std::uint16_t type, std::size_t cell_bytes, PutCellPart put);
     void PutMergedArea(TXLSCellRef anchor);
     void PutValueRecord(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     void PutDBCell(const std::array<std::uint64_t, kRowsPerBlock>& first_cells, std::uint32_t present);
