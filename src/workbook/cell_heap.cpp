@@ -59,21 +59,6 @@ TXLSCellRef TXLSCellHeap::GetOrCreateCell(std::int32_t row, std::int32_t column)
     return created;
 }
 
-TXLSCellRef TXLSCellHeap::PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info) {
-    TXLSCell cell;
-    cell.format_ = info.has_format ? info.format : columns_.Format(column);
-    if (cell.format_ > 0) xfs_.AddRef(cell.format_);
-    return Store(block, column, cell);
-}
-
-TXLSCellRef TXLSCellHeap::Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell) {
-    const unsigned slot = static_cast<unsigned>(column) & 63;
-    block->cells[slot] = cell;
-    block->occupied |= SlotBit(slot);
-    ++cell_count_;
-    return {block, slot};
-}
-
 void TXLSCellHeap::Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
                          TXLSRowInfo& info) {
     if (row_count_ == 0) {

@@ -165,9 +165,20 @@ private:
 
     // Stores a new blank cell with its position's format (one reference) in
     // the block's slot for `column`; the caller widens and tells the listener.
-    TXLSCellRef PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info);
+    TXLSCellRef PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info) {
+        TXLSCell cell;
+        cell.format_ = info.has_format ? info.format : columns_.Format(column);
+        if (cell.format_ > 0) xfs_.AddRef(cell.format_);
+        return Store(block, column, cell);
+    }
     // Puts `cell` in the block's slot for `column` and counts it.
-    TXLSCellRef Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell);
+    TXLSCellRef Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell) {
+        const unsigned slot = static_cast<unsigned>(column) & 63;
+        block->cells[slot] = cell;
+        block->occupied |= std::uint64_t{1} << slot;
+        ++cell_count_;
+        return {block, slot};
+    }
     // Widens the used rectangle and the row's span over columns first..last of `row`.
     void Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TXLSRowInfo& info);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.

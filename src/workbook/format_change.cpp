@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "workbook/wide_text.h"
+
 namespace xls {
 
 std::int32_t TXLSFormatChange::Apply(TXLSStyleXFs& xfs, std::int32_t xf, bool own_ref) const {
@@ -52,6 +54,11 @@ std::int32_t TXLSFormatChange::Apply(TXLSStyleXFs& xfs, std::int32_t xf, bool ow
     return xf;
 }
 
+bool operator==(const TXLSFormatChange& a, const TXLSFormatChange& b) {
+    return a.op == b.op && a.edges == b.edges && a.number == b.number && a.real == b.real &&
+           SameText(a.text, b.text);
+}
+
 TXLSFormatChange TXLSFormatChange::ForEdges(std::uint32_t other_edges) const {
     TXLSFormatChange copy = *this;
     copy.edges = other_edges;
@@ -73,23 +80,33 @@ std::size_t TXLSFormatCache::SetOf(const TXLSFormatChange& change, std::int32_t 
     return static_cast<std::size_t>(h % kSets);
 }
 
-std::int32_t TXLSFormatCache::Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf,
-                                     bool own_ref) {
-    const std::int32_t source = TXLSStyleXFs::Resolve(xf);
+TXLSFormatCache::Entry* TXLSFormatCache::Lookup(const TXLSFormatChange& change, std::int32_t source) {
     const std::size_t set = SetOf(change, source);
     for (std::size_t way = 0; way < kWays; ++way) {
         Entry& entry = entries_[set * kWays + way];
         if (entry.valid && entry.source == source && entry.change == change) {
-            // The result takes its reference before the source loses one, so
-            // a change that alters nothing never lets the count touch 0.
-            xfs.AddRef(entry.result);
-            if (own_ref) xfs.Release(source);
             recent_[set] = static_cast<std::uint8_t>(way);
-            return entry.result;
+            return &entry;
         }
+    }
+    return nullptr;
+}
+
+std::int32_t TXLSFormatCache::Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& change, std::int32_t xf,
+                                     bool own_ref) {
+    const std::int32_t source = TXLSStyleXFs::Resolve(xf);
+    const bool same_as_last = last_ != nullptr && last_->source == source && last_->change == change;
+    if (!same_as_last) last_ = Lookup(change, source);
+    if (last_ != nullptr) {
+        // The result takes its reference before the source loses one, so
+        // a change that alters nothing never lets the count touch 0.
+        xfs.AddRef(last_->result);
+        if (own_ref) xfs.Release(source);
+        return last_->result;
     }
     const std::int32_t result = change.Apply(xfs, source, own_ref);
     // Replaces the way not used last.
+    const std::size_t set = SetOf(change, source);
     const std::size_t way = recent_[set] == 0 ? 1 : 0;
     Entry& entry = entries_[set * kWays + way];
     entry.valid = true;
@@ -97,6 +114,7 @@ std::int32_t TXLSFormatCache::Derive(TXLSStyleXFs& xfs, const TXLSFormatChange& 
     entry.source = source;
     entry.result = result;
     recent_[set] = static_cast<std::uint8_t>(way);
+    last_ = &entry;
     return result;
 }
 

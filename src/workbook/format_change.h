@@ -47,7 +47,9 @@ struct TXLSFormatChange {
     // The same change for another edge set.
     TXLSFormatChange ForEdges(std::uint32_t other_edges) const;
 
-    friend bool operator==(const TXLSFormatChange&, const TXLSFormatChange&) = default;
+    // The format cache compares a change on every look-up: the numbers
+    // first, the text bytewise.
+    friend bool operator==(const TXLSFormatChange& a, const TXLSFormatChange& b);
 };
 
 // Remembers recent (change, source format) -> result pairs in a small
@@ -69,8 +71,13 @@ private:
     static constexpr std::size_t kSets = 128;
     static constexpr std::size_t kWays = 2;
     static std::size_t SetOf(const TXLSFormatChange& change, std::int32_t source);
+    // The entry for the pair, or null; marks its way as the set's recent one.
+    Entry* Lookup(const TXLSFormatChange& change, std::int32_t source);
     std::array<Entry, kSets * kWays> entries_;
     std::array<std::uint8_t, kSets> recent_{};  // the way hit or filled last, per set
+    // The entry hit or filled last: a run of cells meets the same pair again
+    // and again, which then costs no hashing.
+    Entry* last_ = nullptr;
 };
 
 }  // namespace xls

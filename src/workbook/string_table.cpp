@@ -1,11 +1,11 @@
 #include "workbook/string_table.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "workbook/biff_records.h"
+#include "workbook/wide_text.h"
 
 namespace xls {
 
@@ -86,16 +86,6 @@ struct ExtSSTMark {
     std::uint32_t stream_offset;
     std::uint16_t record_offset;
 };
-
-}  // namespace
-
-namespace {
-
-// Compares the bytes at once; the character-wise comparison of 16-bit
-// strings goes one unit at a time.
-bool SameText(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
 
 }  // namespace
 
