@@ -4,8 +4,6 @@
 
 namespace xls {
 
-TAVLTree::~TAVLTree() { Clear(); }
-
 void TAVLTree::Clear() {
     // Rotating left children up turns the tree into a right-leaning list that
     // is freed front to back, without recursion or a stack.

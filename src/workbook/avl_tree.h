@@ -6,15 +6,19 @@
 namespace xls {
 
 // A node of TAVLTree. Subclasses carry the payload; the tree owns its nodes
-// from CreateNode to DestroyNode.
+// from CreateNode to DestroyNode. The destructor is not virtual, so that a
+// node carries no vtable pointer (a cell block fits one cache line): only
+// the subclass that made a node destroys it.
 class TAVLNode {
 public:
     explicit TAVLNode(std::int32_t key) : key_(key) {}
-    virtual ~TAVLNode() = default;
     TAVLNode(const TAVLNode&) = delete;
     TAVLNode& operator=(const TAVLNode&) = delete;
 
     std::int32_t Key() const { return key_; }
+
+protected:
+    ~TAVLNode() = default;
 
 private:
     friend class TAVLTree;
@@ -30,7 +34,9 @@ private:
 class TAVLTree {
 public:
     TAVLTree() = default;
-    virtual ~TAVLTree();
+    // Leaves the nodes alone: the subclass, which made them, empties the
+    // tree in its own destructor (Clear or ForgetNodes).
+    virtual ~TAVLTree() = default;
     TAVLTree(const TAVLTree&) = delete;
     TAVLTree& operator=(const TAVLTree&) = delete;
 
@@ -63,10 +69,8 @@ public:
 protected:
     // Makes the node for a new key; the tree owns it until DestroyNode.
     virtual TAVLNode* CreateNode(std::int32_t key) = 0;
-    // Frees a node made by CreateNode. A subclass that allocates its nodes
-    // elsewhere overrides both and empties the tree in its own destructor
-    // (Clear or ForgetNodes): this class's destructor can only use delete.
-    virtual void DestroyNode(TAVLNode* node) noexcept { delete node; }
+    // Frees a node made by CreateNode.
+    virtual void DestroyNode(TAVLNode* node) noexcept = 0;
     virtual void AfterInsert(TAVLNode* /*node*/) {}
     virtual void BeforeDelete(TAVLNode* /*node*/) {}
     // Empties the tree without destroying a node, for a subclass that frees

@@ -6,8 +6,8 @@
 #include <new>
 
 // Under AddressSanitizer the arena marks every byte that is not a live block
-// as poisoned, so that a use of a destroyed block is still reported although
-// its memory never goes back to the sanitizer's allocator.
+// header or quarter as poisoned, so that a use of a destroyed one is still
+// reported although its memory never goes back to the sanitizer's allocator.
 #if defined(__SANITIZE_ADDRESS__)
 #define XLS_ARENA_ASAN 1
 #elif defined(__has_feature)
@@ -23,9 +23,13 @@ namespace xls {
 
 namespace {
 
-static_assert(TXLSCellBlockArena::kSlotBytes % alignof(TXLSCellBlock) == 0,
-              "slots carved one after the other stay aligned");
-static_assert(TXLSCellBlockArena::kFirstChunkBytes >= TXLSCellBlockArena::kSlotBytes);
+static_assert(TXLSCellBlockArena::kQuarterBytes % TXLSCellBlockArena::kBlockBytes == 0 &&
+                  TXLSCellBlockArena::kBlockBytes % alignof(TXLSCellBlock) == 0 &&
+                  alignof(TXLSCellQuarter) <= alignof(TXLSCellBlock),
+              "headers and quarters carved one after the other stay aligned");
+// Where a small chunk's carving starts: the C heap aligns less than a block needs.
+constexpr std::size_t kCarveAlignment = alignof(TXLSCellBlock);
+static_assert(TXLSCellBlockArena::kFirstChunkBytes >= TXLSCellBlockArena::kQuarterBytes + kCarveAlignment);
 
 void MarkUnusable([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) {
 #ifdef XLS_ARENA_ASAN
@@ -62,31 +66,46 @@ TXLSCellBlockArena::~TXLSCellBlockArena() {
 }
 
 TXLSCellBlock* TXLSCellBlockArena::Create(std::int32_t key) {
-    void* slot = TakeSlot();
+    void* room = TakeRoom(free_blocks_, kBlockBytes);
     ++live_blocks_;
-    return new (slot) TXLSCellBlock(key);
+    return new (room) TXLSCellBlock(key);
+}
+
+void TXLSCellBlockArena::AddQuarter(TXLSCellBlock& block, unsigned slot) {
+    void* room = TakeRoom(free_quarters_, kQuarterBytes);
+    ++live_quarters_;
+    block.quarters[slot / TXLSCellQuarter::kSlots] = new (room) TXLSCellQuarter;
 }
 
 void TXLSCellBlockArena::Destroy(TXLSCellBlock* block) noexcept {
     if (block == nullptr) return;
+    for (TXLSCellQuarter* quarter : block->quarters) {
+        if (quarter == nullptr) continue;
+        GiveBack(free_quarters_, quarter, kQuarterBytes);
+        --live_quarters_;
+    }
     block->~TXLSCellBlock();
-    free_ = new (static_cast<void*>(block)) FreeSlot{free_};
-    MarkUnusable(block, kSlotBytes);
+    GiveBack(free_blocks_, block, kBlockBytes);
     --live_blocks_;
 }
 
-void* TXLSCellBlockArena::TakeSlot() {
-    if (free_ != nullptr) {
-        FreeSlot* slot = free_;
-        MarkUsable(slot, kSlotBytes);
-        free_ = slot->next;
-        return slot;
+void TXLSCellBlockArena::GiveBack(FreeRoom*& free, void* room, std::size_t bytes) noexcept {
+    free = new (room) FreeRoom{free};
+    MarkUnusable(room, bytes);
+}
+
+void* TXLSCellBlockArena::TakeRoom(FreeRoom*& free, std::size_t bytes) {
+    if (free != nullptr) {
+        FreeRoom* room = free;
+        MarkUsable(room, bytes);
+        free = room->next;
+        return room;
     }
-    if (static_cast<std::size_t>(carve_end_ - carve_) < kSlotBytes) AddChunk();
-    void* slot = carve_;
-    carve_ += kSlotBytes;
-    MarkUsable(slot, kSlotBytes);
-    return slot;
+    if (static_cast<std::size_t>(carve_end_ - carve_) < bytes) AddChunk();
+    void* room = carve_;
+    carve_ += bytes;
+    MarkUsable(room, bytes);
+    return room;
 }
 
 void TXLSCellBlockArena::AddChunk() {
@@ -102,8 +121,9 @@ void TXLSCellBlockArena::AddChunk() {
     std::byte* const base = chunk.base;
     reserved_bytes_ += bytes;
     MarkUnusable(base, bytes);
-    // The tail of the previous chunk, too small for a block, stays unused.
-    carve_ = base;
+    // The tail of the previous chunk, too small for what was asked, stays unused.
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(base) % kCarveAlignment;
+    carve_ = base + (misalignment == 0 ? 0 : kCarveAlignment - misalignment);
     carve_end_ = base + bytes;
 }
 

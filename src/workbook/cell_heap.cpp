@@ -176,9 +176,19 @@ TXLSCellRef TXLSCellHeap::PutCell(std::int32_t row, std::int32_t column, TXLSDet
     return put;
 }
 
+void TXLSCellHeap::AddQuarter(TXLSCellBlock& block, unsigned slot) {
+    try {
+        blocks_.AddQuarter(block, slot);
+    } catch (...) {
+        // An empty block in the tree would pass for one holding a cell.
+        if (block.occupied == 0) Delete(block.Key());
+        throw;
+    }
+}
+
 void TXLSCellHeap::Vacate(TXLSCellBlock* block, std::int32_t row, std::int32_t column) {
     const unsigned slot = static_cast<unsigned>(column) & 63;
-    block->cells[slot] = TXLSCell{};
+    block->Cell(slot) = TXLSCell{};
     block->occupied &= ~SlotBit(slot);
     --cell_count_;
     if (block->occupied == 0) Delete(block->Key());

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -168,17 +169,22 @@ private:
     TXLSCellRef PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info) {
         TXLSCell cell;
         cell.format_ = info.has_format ? info.format : columns_.Format(column);
-        if (cell.format_ > 0) xfs_.AddRef(cell.format_);
-        return Store(block, column, cell);
+        const TXLSCellRef placed = Store(block, column, cell);
+        if (cell.format_ > 0) xfs_.AddRef(cell.format_);  // once the cell is stored, which may throw
+        return placed;
     }
     // Puts `cell` in the block's slot for `column` and counts it.
     TXLSCellRef Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell) {
         const unsigned slot = static_cast<unsigned>(column) & 63;
-        block->cells[slot] = cell;
+        if (!block->HasQuarterOf(slot)) AddQuarter(*block, slot);
+        TXLSCell* const stored = new (&block->Cell(slot)) TXLSCell(cell);
         block->occupied |= std::uint64_t{1} << slot;
         ++cell_count_;
-        return {block, slot};
+        return {block, slot, stored};
     }
+    // Gives the block the quarter of `slot`; a block just made for this cell
+    // goes again when that fails.
+    void AddQuarter(TXLSCellBlock& block, unsigned slot);
     // Widens the used rectangle and the row's span over columns first..last of `row`.
     void Widen(std::int32_t row, std::int32_t first_column, std::int32_t last_column, TXLSRowInfo& info);
     // Clears the slot (freeing an empty block) and narrows the bookkeeping.

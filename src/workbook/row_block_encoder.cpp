@@ -132,30 +132,38 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
     for (std::int32_t base = 0; base <= last_column; base += 64) {
         TXLSCellBlock* block = cells.BlockAt(row, base);
         if (block == nullptr) continue;
-        for (std::uint64_t slots = block->occupied; slots != 0; slots &= slots - 1) {
-            const auto slot = static_cast<unsigned>(std::countr_zero(slots));
-            const TXLSCell& c = block->cells[slot];
-            const std::int32_t column = base + static_cast<std::int32_t>(slot);
-            if (!c.IsMerged()) {
-                if (c.Kind() == XLSCellKind::Text) {
-                    FlushRuns();
-                    PutLabelSST(row, column, CellXF(c), c.StringNumber());
-                    continue;
-                }
-                if (c.Kind() == XLSCellKind::Number && plain_numbers) {
-                    // A number that extends the pending run, the usual case,
-                    // joins it right here (no blank run is pending then).
-                    if (numbers_.count > 0 && numbers_.End() == column) {
-                        if (const std::optional<std::uint32_t> rk = EncodeRKCommon(c.Value())) {
-                            JoinNumberRun(*rk, CellXF(c));
-                            continue;
-                        }
+        // Quarter by quarter: each quarter's address is read once.
+        for (unsigned quarter = 0; quarter < TXLSCellBlock::kQuarters; ++quarter) {
+            const unsigned first_slot = quarter * TXLSCellQuarter::kSlots;
+            std::uint64_t slots = (block->occupied >> first_slot) & 0xFFFF;
+            if (slots == 0) continue;
+            TXLSCell* const quarter_cells = block->quarters[quarter]->cells;
+            for (; slots != 0; slots &= slots - 1) {
+                const auto index = static_cast<unsigned>(std::countr_zero(slots));
+                const TXLSCell& c = quarter_cells[index];
+                const unsigned slot = first_slot + index;
+                const std::int32_t column = base + static_cast<std::int32_t>(slot);
+                if (!c.IsMerged()) {
+                    if (c.Kind() == XLSCellKind::Text) {
+                        FlushRuns();
+                        PutLabelSST(row, column, CellXF(c), c.StringNumber());
+                        continue;
                     }
-                    PutNumberCell(c, row, column, c.Value());
-                    continue;
+                    if (c.Kind() == XLSCellKind::Number && plain_numbers) {
+                        // A number that extends the pending run, the usual
+                        // case, joins it right here (no blank run is pending).
+                        if (numbers_.count > 0 && numbers_.End() == column) {
+                            if (const std::optional<std::uint32_t> rk = EncodeRKCommon(c.Value())) {
+                                JoinNumberRun(*rk, CellXF(c));
+                                continue;
+                            }
+                        }
+                        PutNumberCell(c, row, column, c.Value());
+                        continue;
+                    }
                 }
+                PutCell(TXLSCellRef(block, slot, &quarter_cells[index]), row, column);
             }
-            PutCell(TXLSCellRef(block, slot), row, column);
         }
     }
     FlushRuns();
@@ -257,8 +265,7 @@ void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {
             // Not GetCell: it writes the store's look-up cache.
             const TXLSCellBlock* block = cells.BlockAt(r, c);
             const unsigned slot = static_cast<unsigned>(c) & 63;
-            PutBlank(r, c,
-                     block != nullptr && block->Occupied(slot) ? CellXF(block->cells[slot]) : anchor_xf);
+            PutBlank(r, c, block != nullptr && block->Occupied(slot) ? CellXF(block->Cell(slot)) : anchor_xf);
         }
     }
     if (r1 == r2 && c1 == c2) return;

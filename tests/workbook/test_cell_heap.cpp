@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <random>
 #include <set>
 #include <utility>
@@ -453,7 +455,25 @@ TEST_F(CellHeapStressTest, RandomInsertsAndDeletesMatchAnOrderedMap) {
         if (r == 0) return std::int32_t{16383};
         return static_cast<std::int32_t>(random() % 300);
     };
+    // Now and then a stored cell moves (RemoveCell, PutCell), often to
+    // another quarter or block; picked by a generator of its own.
+    std::mt19937 mover(777);
+    auto move_a_cell = [&] {
+        auto from = model.lower_bound({static_cast<std::int32_t>(mover() % 60), 0});
+        if (from == model.end()) from = model.begin();
+        const Position to{static_cast<std::int32_t>(mover() % 60), static_cast<std::int32_t>(mover() % 300)};
+        std::optional<xls::TXLSDetachedCell> taken = heap.RemoveCell(from->first.first, from->first.second);
+        ASSERT_TRUE(taken.has_value());
+        const double value = from->second;
+        model.erase(from);
+        ASSERT_EQ(heap.PutCell(to.first, to.second, std::move(*taken))->Value(), value);
+        model[to] = value;
+    };
     for (int step = 0; step < 30000; ++step) {
+        if (step % 10 == 5 && !model.empty()) {
+            move_a_cell();
+            if (HasFatalFailure()) return;
+        }
         const Position position{pick_row(), pick_column()};
         // Phases that grow and shrink the sheet, down to empty.
         const bool growing = (step / 5000) % 2 == 0;
@@ -498,25 +518,118 @@ TEST_F(CellHeapTest, RoomOfEmptiedBlocksIsReusedByNewBlocks) {
     EXPECT_EQ(heap.ReservedBlockBytes(), reserved);
 }
 
+// A block gets a quarter of 16 columns when a cell first lands in it; cells
+// already stored keep their place (and their TXLSCellRef) as the block gains
+// quarters and as cells come and go around them.
+TEST_F(CellHeapTest, CellsKeepTheirPlaceWhileTheirBlockGainsQuarters) {
+    struct Held {
+        std::int32_t column;
+        TXLSCellRef ref;
+        const xls::TXLSCell* address;
+    };
+    std::vector<Held> held;
+    for (std::int32_t column : {40, 3, 63}) {  // quarters 2, 0, 3
+        const TXLSCellRef cell = heap.GetOrCreateCell(0, column);
+        cell->SetNumber(column);
+        held.push_back({column, cell, &cell.Cell()});
+    }
+    EXPECT_FALSE(held[0].ref.Block()->HasQuarterOf(20));
+    for (std::int32_t column : {20, 41, 2, 62}) heap.GetOrCreateCell(0, column)->SetNumber(column);
+    heap.DeleteCell(0, 41);
+    std::optional<xls::TXLSDetachedCell> moved = heap.RemoveCell(0, 20);  // quarter 1 is left empty
+    ASSERT_TRUE(moved.has_value());
+    heap.PutCell(0, 17, std::move(*moved));
+    heap.PutCell(0, 100, *heap.RemoveCell(0, 2));  // to the second block's quarter 2 only
+
+    for (const Held& h : held) {
+        EXPECT_EQ(heap.GetCell(0, h.column), h.ref) << h.column;
+        EXPECT_EQ(&heap.GetCell(0, h.column).Cell(), h.address) << h.column;
+        EXPECT_EQ(h.ref->Value(), h.column) << h.column;
+    }
+    EXPECT_EQ(heap.GetCell(0, 17)->Value(), 20.0);
+    EXPECT_EQ(RowColumns(0), (std::vector<std::int32_t>{3, 17, 40, 62, 63, 100}));
+    const xls::TXLSCellBlock* second = heap.GetCell(0, 100).Block();
+    EXPECT_EQ(std::vector<bool>({second->HasQuarterOf(0), second->HasQuarterOf(16), second->HasQuarterOf(32),
+                                 second->HasQuarterOf(48)}),
+              (std::vector<bool>{false, false, true, false}));
+    ExpectRectangle(0, 0, 3, 100);
+}
+
+// Chunk memory that hands out one chunk and then has no more.
+class OneChunkOnly final : public xls::TXLSChunkMemory {
+public:
+    void* Allocate(std::size_t bytes, std::size_t alignment) override {
+        if (given_) throw std::bad_alloc();
+        given_ = true;
+        return xls::HeapChunkMemory().Allocate(bytes, alignment);
+    }
+    void Free(void* chunk, std::size_t bytes, std::size_t alignment) noexcept override {
+        xls::HeapChunkMemory().Free(chunk, bytes, alignment);
+    }
+
+private:
+    bool given_ = false;
+};
+
+// A 2 MiB chunk holds 6,553 blocks of one quarter each and 192 bytes more:
+// the header of the next block still fits, its quarter does not. The store
+// must then be as before the failed cell, with no empty block left behind.
+TEST_F(CellHeapTest, ACellWhoseQuarterCannotBeHadLeavesTheStoreAsItWas) {
+    OneChunkOnly chunks;
+    TXLSCellHeap store(rows, columns, strings, xfs, chunks);
+    std::int32_t row = 0;
+    try {
+        for (; row < 20000; ++row) store.GetOrCreateCell(row, 5)->SetNumber(row);
+        FAIL() << "every cell found room";
+    } catch (const std::bad_alloc&) {
+    }
+    ASSERT_GT(row, 6553);
+    EXPECT_EQ(store.CellCount(), row);
+    EXPECT_EQ(store.NodeCount(), row);
+    EXPECT_FALSE(store.GetCell(row, 5));
+    EXPECT_FALSE(store.FirstCellInRow(row));
+    EXPECT_EQ(store.LastRow(), row - 1);
+    EXPECT_EQ(xfs.refs[15], row);
+    // What was stored stays usable, including the block that is not there.
+    store.DeleteCell(row - 1, 5);
+    EXPECT_EQ(store.GetOrCreateCell(row, 5)->Kind(), XLSCellKind::Blank);
+    EXPECT_EQ(store.CellCount(), row);
+}
+
 using xls::TXLSCellBlock;
 using xls::TXLSCellBlockArena;
+using xls::TXLSCellQuarter;
+
+// What the cell store does when it stores a cell in a slot of an existing quarter.
+void PutNumber(TXLSCellBlock& block, unsigned slot, double value) {
+    (new (&block.Cell(slot)) xls::TXLSCell())->SetNumber(value);
+}
 
 TEST(CellBlockArenaTest, DestroyedBlockRoomIsHandedOutAgainFirst) {
     TXLSCellBlockArena arena;
     TXLSCellBlock* a = arena.Create(1);
     TXLSCellBlock* b = arena.Create(2);
     TXLSCellBlock* c = arena.Create(3);
-    b->occupied = 0x5;
-    b->cells[2].SetNumber(7.0);
+    arena.AddQuarter(*b, 2);
+    arena.AddQuarter(*b, 63);
+    b->occupied = 0x5 | std::uint64_t{1} << 63;
+    PutNumber(*b, 2, 7.0);
+    PutNumber(*b, 63, 8.0);
+    const std::set<TXLSCellQuarter*> b_quarters = {b->quarters[0], b->quarters[3]};
+    EXPECT_EQ(arena.LiveQuarters(), 2);
     arena.Destroy(b);
     EXPECT_EQ(arena.LiveBlocks(), 2);
+    EXPECT_EQ(arena.LiveQuarters(), 0);
 
     TXLSCellBlock* d = arena.Create(4);
     EXPECT_EQ(d, b);
     EXPECT_EQ(d->Key(), 4);
     EXPECT_EQ(d->occupied, 0U);
-    EXPECT_EQ(d->cells[2].Kind(), xls::XLSCellKind::Blank);
-    EXPECT_EQ(d->cells[2].Value(), 0.0);
+    for (unsigned slot : {0U, 16U, 32U, 48U}) EXPECT_FALSE(d->HasQuarterOf(slot)) << slot;
+    // The destroyed block's quarters come back before anything new is carved.
+    arena.AddQuarter(*d, 40);
+    arena.AddQuarter(*d, 2);
+    EXPECT_EQ((std::set<TXLSCellQuarter*>{d->quarters[2], d->quarters[0]}), b_quarters);
 
     arena.Destroy(a);
     arena.Destroy(c);
@@ -525,21 +638,35 @@ TEST(CellBlockArenaTest, DestroyedBlockRoomIsHandedOutAgainFirst) {
     EXPECT_EQ(arena.ChunkCount(), 1U);
     EXPECT_EQ(arena.ReservedBytes(), 16U * 1024);
     EXPECT_EQ(arena.LiveBlocks(), 3);
+    EXPECT_EQ(arena.LiveQuarters(), 2);
 }
 
-// Chunks start at 16 KiB and double up to 2 MiB; every block gets room of its
-// own, however many chunks they spread over.
-TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
+// Chunks start at 16 KiB and double up to 2 MiB; every block header and
+// quarter gets room of its own, aligned to a cache line, however many chunks
+// they spread over.
+TEST(CellBlockArenaTest, BlocksAndQuartersSpreadOverGrowingChunks) {
     TXLSCellBlockArena arena;
     std::vector<TXLSCellBlock*> blocks;
     std::vector<std::size_t> reserved_per_chunk_count;
-    std::vector<TXLSCellBlock*> first_of_chunk;
+    std::vector<const void*> first_of_chunk;
+    std::map<const void*, std::size_t> rooms;  // address -> bytes
+    auto note_new_chunk = [&](std::size_t chunks, const void* room) {
+        if (arena.ChunkCount() == chunks) return;
+        reserved_per_chunk_count.push_back(arena.ReservedBytes());
+        first_of_chunk.push_back(room);
+    };
     while (arena.ChunkCount() < 11) {
-        const std::size_t chunks = arena.ChunkCount();
-        blocks.push_back(arena.Create(static_cast<std::int32_t>(blocks.size())));
-        if (arena.ChunkCount() != chunks) {
-            reserved_per_chunk_count.push_back(arena.ReservedBytes());
-            first_of_chunk.push_back(blocks.back());
+        std::size_t chunks = arena.ChunkCount();
+        TXLSCellBlock* block = arena.Create(static_cast<std::int32_t>(blocks.size()));
+        blocks.push_back(block);
+        note_new_chunk(chunks, block);
+        rooms[block] = sizeof(TXLSCellBlock);
+        // Block i gets quarters 0 .. i mod 4, the last first.
+        for (auto quarter = static_cast<int>(blocks.size() % 4); quarter >= 0; --quarter) {
+            chunks = arena.ChunkCount();
+            arena.AddQuarter(*block, static_cast<unsigned>(quarter) * 16);
+            note_new_chunk(chunks, block->quarters[quarter]);
+            rooms[block->quarters[quarter]] = sizeof(TXLSCellQuarter);
         }
     }
     const std::size_t KiB = 1024;
@@ -550,24 +677,30 @@ TEST(CellBlockArenaTest, BlocksSpreadOverGrowingChunks) {
     for (std::size_t chunk = 7; chunk < first_of_chunk.size(); ++chunk) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first_of_chunk[chunk]) % (2048 * KiB), 0U) << chunk;
     }
+    std::uintptr_t end_of_previous = 0;
+    for (const auto& [room, bytes] : rooms) {
+        const auto address = reinterpret_cast<std::uintptr_t>(room);
+        ASSERT_EQ(address % 64, 0U);
+        ASSERT_GE(address, end_of_previous);
+        end_of_previous = address + bytes;
+    }
 
     for (TXLSCellBlock* block : blocks) {
-        block->occupied = ~std::uint64_t{0};
-        for (auto& cell : block->cells) cell.SetNumber(block->Key());
+        for (unsigned slot = 0; slot < 64; ++slot) {
+            if (block->HasQuarterOf(slot)) PutNumber(*block, slot, block->Key());
+        }
     }
-    std::vector<TXLSCellBlock*> by_address = blocks;
-    std::sort(by_address.begin(), by_address.end());
-    for (std::size_t i = 1; i < by_address.size(); ++i) {
-        ASSERT_GE(reinterpret_cast<std::uintptr_t>(by_address[i]) -
-                      reinterpret_cast<std::uintptr_t>(by_address[i - 1]),
-                  sizeof(TXLSCellBlock));
-    }
+    std::int64_t quarters = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         ASSERT_EQ(blocks[i]->Key(), static_cast<std::int32_t>(i));
-        ASSERT_EQ(blocks[i]->cells[0].Value(), static_cast<double>(i));
-        ASSERT_EQ(blocks[i]->cells[63].Value(), static_cast<double>(i));
+        const unsigned last_slot = static_cast<unsigned>((i + 1) % 4) * 16 + 15;
+        ASSERT_FALSE(blocks[i]->HasQuarterOf(last_slot + 1) && last_slot < 63);
+        ASSERT_EQ(blocks[i]->Cell(0).Value(), static_cast<double>(i));
+        ASSERT_EQ(blocks[i]->Cell(last_slot).Value(), static_cast<double>(i));
+        quarters += static_cast<std::int64_t>((i + 1) % 4) + 1;
     }
     EXPECT_EQ(arena.LiveBlocks(), static_cast<std::int64_t>(blocks.size()));
+    EXPECT_EQ(arena.LiveQuarters(), quarters);
 }
 
 // Chunk memory from the heap that records what it handed out and got back.
@@ -607,19 +740,24 @@ constexpr std::size_t kSmallChunksBytes = 2032 * 1024;  // 16 KiB + ... + 1 MiB
 
 TEST(CellBlockArenaTest, LargeChunksComeFromTheChunkMemoryAndGoBackToIt) {
     RecordingChunks chunks;
-    std::vector<const void*> in_large_chunks;
-    in_large_chunks.reserve(8192);
+    std::vector<TXLSCellBlock*> in_large_chunks;  // with their quarters
+    in_large_chunks.reserve(20000);
     {
         TXLSCellBlockArena arena(chunks);
         while (arena.ChunkCount() < 10) {
-            const void* block = arena.Create(0);
+            TXLSCellBlock* block = arena.Create(0);
+            arena.AddQuarter(*block, 63);
             if (arena.ReservedBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
         }
-        arena.Destroy(static_cast<TXLSCellBlock*>(const_cast<void*>(in_large_chunks[10])));
+        arena.Destroy(in_large_chunks[10]);
+        in_large_chunks.erase(in_large_chunks.begin() + 10);
         ASSERT_GT(in_large_chunks.size(), 3000U);
         EXPECT_EQ(chunks.allocations, 3);
         EXPECT_EQ(chunks.alignments, (std::set<std::size_t>{2048 * 1024}));
-        for (const void* block : in_large_chunks) ASSERT_TRUE(chunks.Holds(block));
+        for (const TXLSCellBlock* block : in_large_chunks) {
+            ASSERT_TRUE(chunks.Holds(block));
+            ASSERT_TRUE(chunks.Holds(block->quarters[3]));
+        }
     }
     EXPECT_TRUE(chunks.held.empty());
 }
@@ -627,15 +765,18 @@ TEST(CellBlockArenaTest, LargeChunksComeFromTheChunkMemoryAndGoBackToIt) {
 TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheChunkMemory) {
     RecordingChunks chunks;
     auto store = std::make_unique<TXLSCellHeap>(rows, columns, strings, xfs, chunks);
-    std::vector<const void*> in_large_chunks;
-    in_large_chunks.reserve(3000);
-    for (std::int32_t row = 0; row < 3000; ++row) {
-        const void* block = store->GetOrCreateCell(row, 5).Block();
-        if (store->ReservedBlockBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
+    std::vector<TXLSCellRef> in_large_chunks;
+    in_large_chunks.reserve(10000);
+    for (std::int32_t row = 0; row < 10000; ++row) {
+        const TXLSCellRef cell = store->GetOrCreateCell(row, 5);
+        if (store->ReservedBlockBytes() > kSmallChunksBytes) in_large_chunks.push_back(cell);
     }
     ASSERT_GT(in_large_chunks.size(), 500U);
-    for (const void* block : in_large_chunks) ASSERT_TRUE(chunks.Holds(block));
-    store->DeleteCell(2999, 5);
+    for (const TXLSCellRef cell : in_large_chunks) {
+        ASSERT_TRUE(chunks.Holds(cell.Block()));
+        ASSERT_TRUE(chunks.Holds(&cell.Cell()));
+    }
+    store->DeleteCell(9999, 5);
     store.reset();
     EXPECT_TRUE(chunks.held.empty());
     EXPECT_EQ(chunks.allocations, 1);
@@ -647,7 +788,7 @@ TEST(CellBlockArenaTest, AWorkbooksSheetsTakeTheChunkMemoryItIsGiven) {
         const xls::IXLSWorkBook book = xls::CreateWorkbook();
         book->SetLargeChunks(chunks);
         xls::TXLSCellHeap& cells = book->Worksheets()->Add()->CellHeap();
-        for (std::int32_t row = 0; row < 3000; ++row) cells.GetOrCreateCell(row, 5);
+        for (std::int32_t row = 0; row < 10000; ++row) cells.GetOrCreateCell(row, 5);
         EXPECT_EQ(chunks.allocations, 1);
         EXPECT_EQ(chunks.held.size(), 1U);
     }
@@ -655,13 +796,17 @@ TEST(CellBlockArenaTest, AWorkbooksSheetsTakeTheChunkMemoryItIsGiven) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST(CellBlockArenaDeathTest, UseOfADestroyedBlockIsReported) {
+TEST(CellBlockArenaDeathTest, UseOfADestroyedBlockOrItsQuartersIsReported) {
     TXLSCellBlockArena arena;
     TXLSCellBlock* block = arena.Create(1);
-    arena.Create(2);
+    arena.AddQuarter(*block, 20);
+    block->occupied = std::uint64_t{1} << 20;
+    const auto* const cell = reinterpret_cast<const volatile std::byte*>(&block->Cell(20));
+    arena.AddQuarter(*arena.Create(2), 0);
     arena.Destroy(block);
     EXPECT_DEATH(static_cast<void>(*static_cast<volatile std::uint64_t*>(&block->occupied)),
                  "use-after-poison");
+    EXPECT_DEATH(static_cast<void>(*cell), "use-after-poison");
 }
 #endif
 

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "support/biff_records.h"
 #include "workbook/cell_heap.h"
@@ -213,6 +215,32 @@ TEST_F(SheetWriterTest, BlankRunsBecomeMulBlank) {
     const std::vector<Record> records = biff_test::OfType(CellBlockRecords(), kMulBlank);
     ASSERT_EQ(records.size(), 1U);
     EXPECT_THAT(records[0].body, ElementsAre(0, 0, 3, 0, 15, 0, 15, 0, 15, 0, 15, 0, 6, 0));
+}
+
+// The store keeps a block's cells in quarters of 16 columns; runs and single
+// cells come out the same wherever those boundaries fall.
+TEST_F(SheetWriterTest, RunsReachAcrossQuarterAndBlockBoundaries) {
+    for (std::int32_t c = 14; c <= 17; ++c) Number(0, c, c);              // quarters 0 and 1
+    for (std::int32_t c = 30; c <= 33; ++c) cells.GetOrCreateCell(0, c);  // quarters 1 and 2
+    Text(0, 47, u"x");                                                    // last slot of quarter 2
+    for (std::int32_t c = 63; c <= 65; ++c) Number(0, c, c);              // blocks 0 and 1
+    for (std::int32_t c = 60; c <= 63; ++c) Number(1, c, c);              // a row in one last quarter
+    Number(1, 191, 1);                                                    // and the last of block 2
+    Build();
+    using Written = std::array<std::uint16_t, 4>;  // type, row, first and last column
+    std::vector<Written> got;
+    for (const Record& r : CellBlockRecords()) {
+        if (r.type == kRow || r.type == kDBCell) continue;
+        const bool multiple = r.type == kMulRK || r.type == kMulBlank;
+        got.push_back({r.type, U16(r.body, 0), U16(r.body, 2),
+                       multiple ? U16(r.body, r.body.size() - 2) : U16(r.body, 2)});
+    }
+    EXPECT_EQ(got, (std::vector<Written>{{kMulRK, 0, 14, 17},
+                                         {kMulBlank, 0, 30, 33},
+                                         {kLabelSST, 0, 47, 47},
+                                         {kMulRK, 0, 63, 65},
+                                         {kMulRK, 1, 60, 63},
+                                         {kRK, 1, 191, 191}}));
 }
 
 TEST_F(SheetWriterTest, ValuesThatAreNotRKGoOutAsNumber) {
