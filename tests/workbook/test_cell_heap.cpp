@@ -746,8 +746,8 @@ TEST(CellBlockArenaTest, LargeChunksComeFromTheChunkMemoryAndGoBackToIt) {
         TXLSCellBlockArena arena(chunks);
         while (arena.ChunkCount() < 10) {
             TXLSCellBlock* block = arena.Create(0);
-            arena.AddQuarter(*block, 63);
             if (arena.ReservedBytes() > kSmallChunksBytes) in_large_chunks.push_back(block);
+            arena.AddQuarter(*block, 63);
         }
         arena.Destroy(in_large_chunks[10]);
         in_large_chunks.erase(in_large_chunks.begin() + 10);
@@ -768,8 +768,10 @@ TEST_F(CellHeapTest, DestroyingAStoreReturnsItsBlocksToTheChunkMemory) {
     std::vector<TXLSCellRef> in_large_chunks;
     in_large_chunks.reserve(10000);
     for (std::int32_t row = 0; row < 10000; ++row) {
+        // Header and quarter both in a large chunk once one was taken before.
+        const bool large_taken = store->ReservedBlockBytes() > kSmallChunksBytes;
         const TXLSCellRef cell = store->GetOrCreateCell(row, 5);
-        if (store->ReservedBlockBytes() > kSmallChunksBytes) in_large_chunks.push_back(cell);
+        if (large_taken) in_large_chunks.push_back(cell);
     }
     ASSERT_GT(in_large_chunks.size(), 500U);
     for (const TXLSCellRef cell : in_large_chunks) {
