@@ -15,7 +15,6 @@ namespace xls {
 
 namespace {
 
-constexpr char16_t kLineFeed = 10;
 // What a cell shows where an array written to a range has no element.
 constexpr std::u16string_view kNoValueText = u"#N/D";
 // A range read as an array holds one value per cell; far beyond any sheet
@@ -92,6 +91,7 @@ public:
     explicit CellWriter(TXLSWorksheet& sheet)
         : sheet_(sheet),
           heap_(sheet.CellHeapForValues()),
+          strings_(sheet.Workbook().Strings()),
           xfs_(sheet.Workbook().XFs()),
           cache_(sheet.Workbook().FormatCache()) {
         wrap_.op = XLSFormatOp::WrapText;
@@ -150,7 +150,7 @@ public:
         // it is kept whole, as a text that did not compile.
         if (text.front() == u'\'') text.remove_prefix(1);
         heap_.SetText(cell, text);
-        if (text.find(kLineFeed) != std::u16string_view::npos) SetWrap(cell);
+        if (strings_.HasLineFeed(cell->StringNumber())) SetWrap(cell);
     }
 
 private:
@@ -163,6 +163,7 @@ private:
 
     TXLSWorksheet& sheet_;
     TXLSCellHeap& heap_;
+    const TXLSStringTable& strings_;
     TXLSStyleXFs& xfs_;
     TXLSFormatCache& cache_;
     TXLSFormatChange wrap_;
