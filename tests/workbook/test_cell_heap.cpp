@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -138,9 +139,25 @@ TEST_F(CellHeapTest, NewCellTakesTheFormatOfItsPosition) {
     EXPECT_EQ(xfs.refs[20], 1);
 }
 
+// Records the positions of the cells it is told of, one list per call.
+class RecordingListener : public xls::TXLSCellCreationListener {
+public:
+    void CellsCreated(std::span<const TXLSCellRef> cells) override {
+        std::vector<std::pair<std::int32_t, std::int32_t>>& call = calls.emplace_back();
+        for (const TXLSCellRef cell : cells) call.emplace_back(cell.Row(), cell.Column());
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> Flattened() const {
+        std::vector<std::pair<std::int32_t, std::int32_t>> all;
+        for (const auto& call : calls) all.insert(all.end(), call.begin(), call.end());
+        return all;
+    }
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> calls;
+};
+
 // A row created at once must leave the store exactly as creating its cells
 // one by one does: the same cells and formats, references, used rectangle
-// and row span, whatever was stored before.
+// and row span, whatever was stored before; and the listener hears of the
+// same new cells, in one call.
 TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
     struct Store {
         CountingXFs xfs;
@@ -148,9 +165,12 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
         xls::TXLSColumnInfoList columns{xfs};
         xls::TXLSStringTable strings;
         TXLSCellHeap heap{rows, columns, strings, xfs};
+        RecordingListener listener;
         Store() {
             rows.SetFormat(7, 20);
             columns.SetFormat(65, 30);
+            columns.SetFormat(66, 30);
+            columns.SetFormat(67, 31);
         }
     };
     struct Case {
@@ -160,7 +180,7 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
     };
     const Case cases[] = {
         {"first_cells_of_an_empty_store", 3, 0, 9, {}},
-        {"across_a_block_boundary_with_a_column_format", 3, 60, 70, {}},
+        {"across_a_block_boundary_with_column_formats", 3, 60, 70, {}},
         {"row_with_its_own_format", 7, 62, 66, {}},
         {"some_cells_stored_already", 3, 0, 79, {{3, 5}, {3, 64}, {3, 79}, {9, 200}}},
         {"row_below_and_left_of_the_rectangle", 2, 0, 1, {{5, 100}, {6, 120}}},
@@ -174,6 +194,8 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
             at_once.heap.GetOrCreateCell(row, column);
             one_by_one.heap.GetOrCreateCell(row, column);
         }
+        at_once.heap.SetCreationListener(&at_once.listener);
+        one_by_one.heap.SetCreationListener(&one_by_one.listener);
         std::vector<TXLSCellRef> cells(static_cast<std::size_t>(c.last_column - c.first_column + 1));
         at_once.heap.GetOrCreateRowCells(c.row, c.first_column, c.last_column, cells.data());
         for (std::int32_t column = c.first_column; column <= c.last_column; ++column) {
@@ -186,6 +208,11 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
         }
         EXPECT_EQ(at_once.heap.CellCount(), one_by_one.heap.CellCount());
         EXPECT_EQ(at_once.xfs.refs, one_by_one.xfs.refs);
+        EXPECT_EQ(at_once.listener.Flattened(), one_by_one.listener.Flattened());
+        // Within the limits the row's new cells come in one call.
+        if (xls::TXLSCellHeap::InLimits(c.row, c.last_column)) {
+            EXPECT_LE(at_once.listener.calls.size(), 1U);
+        }
         EXPECT_EQ(at_once.heap.FirstRow(), one_by_one.heap.FirstRow());
         EXPECT_EQ(at_once.heap.LastRow(), one_by_one.heap.LastRow());
         EXPECT_EQ(at_once.heap.RowCount(), one_by_one.heap.RowCount());
