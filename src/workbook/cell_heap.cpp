@@ -55,7 +55,7 @@ TXLSCellRef TXLSCellHeap::GetOrCreateCell(std::int32_t row, std::int32_t column)
     if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
     const TXLSCellRef created = PlaceNewCell(block, column, info);
     Widen(row, column, column, info);
-    if (creation_listener_ != nullptr) creation_listener_->CellCreated(created);
+    if (creation_listener_ != nullptr) creation_listener_->CellsCreated({&created, 1});
     return created;
 }
 
@@ -88,19 +88,21 @@ void TXLSCellHeap::GetOrCreateRowCells(std::int32_t row, std::int32_t first_colu
         }
         return;
     }
-    // The cells created so far count in the rectangle and span even when a
-    // later step throws.
-    struct Widening {
-        TXLSCellHeap& heap;
-        std::int32_t row;
-        TXLSRowInfo* info = nullptr;  // found at the first cell created
-        std::int32_t first = -1;
-        std::int32_t last = -1;
-        ~Widening() {
-            if (info != nullptr && first >= 0) heap.Widen(row, first, last, *info);
-        }
-    } widening{*this, row};
-    TXLSRowInfo*& info = widening.info;
+    const auto span = static_cast<std::size_t>(last_column - first_column + 1);
+    if (created_.size() < span) created_.resize(span);
+    NewRowCells news;
+    try {
+        CreateRowCells(row, first_column, last_column, cells, news);
+    } catch (...) {
+        // The cells created before the failure stay, complete.
+        Settle(row, news);
+        throw;
+    }
+    Settle(row, news);
+}
+
+void TXLSCellHeap::CreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                                  TXLSCellRef* cells, NewRowCells& news) {
     for (std::int32_t column = first_column; column <= last_column;) {
         const std::int32_t key = BlockKey(row, column);
         TXLSCellBlock* block = FindBlock(key);
@@ -113,14 +115,32 @@ void TXLSCellHeap::GetOrCreateRowCells(std::int32_t row, std::int32_t first_colu
                 continue;
             }
             // As GetOrCreateCell: the row entry first, then the block.
-            if (info == nullptr) info = rows_.FindOrCreate(row);
+            if (news.info == nullptr) news.info = rows_.FindOrCreate(row);
             if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
-            out = PlaceNewCell(block, column, *info);
-            if (widening.first < 0) widening.first = column;
-            widening.last = column;
-            if (creation_listener_ != nullptr) creation_listener_->CellCreated(out);
+            TXLSCell cell;
+            cell.format_ = NewCellFormat(column, *news.info);
+            if (cell.format_ != news.run_format) {
+                TakeRunReferences(news);
+                news.run_format = cell.format_;
+            }
+            out = Store(block, column, cell);
+            ++news.run_length;  // once stored: Store may throw
+            created_[news.count++] = out;
         }
     }
+}
+
+void TXLSCellHeap::TakeRunReferences(NewRowCells& news) noexcept {
+    if (news.run_format > 0 && news.run_length > 0) xfs_.AddRefs(news.run_format, news.run_length);
+    news.run_length = 0;
+}
+
+void TXLSCellHeap::Settle(std::int32_t row, NewRowCells& news) {
+    if (news.count == 0) return;
+    // References first: the listener may move a new cell to another format.
+    TakeRunReferences(news);
+    Widen(row, created_[0].Column(), created_[news.count - 1].Column(), *news.info);
+    if (creation_listener_ != nullptr) creation_listener_->CellsCreated({created_.data(), news.count});
 }
 
 void TXLSCellHeap::DeleteCell(std::int32_t row, std::int32_t column) {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "workbook/avl_tree.h"
 #include "workbook/cell.h"
@@ -39,10 +41,11 @@ struct TXLSDetachedCell {
 };
 
 // Told of every cell the store creates (GetOrCreateCell, GetOrCreateRowCells),
-// right after the new cell took its position's format.
+// right after the new cells took their positions' formats: the new cells of
+// one row, in ascending column order. A listener must not create cells.
 class TXLSCellCreationListener {
 public:
-    virtual void CellCreated(TXLSCellRef cell) = 0;
+    virtual void CellsCreated(std::span<const TXLSCellRef> cells) = 0;
 
 protected:
     ~TXLSCellCreationListener() = default;
@@ -76,8 +79,9 @@ public:
     TXLSCellRef GetOrCreateCell(std::int32_t row, std::int32_t column);
     // The cells of `row` in columns first_column..last_column, created where
     // missing just as GetOrCreateCell creates them, into cells[0 ..]: for
-    // writing a row at once, with the row entry found and the used rectangle
-    // and row span widened once. Outside the limits a cell is empty.
+    // writing a row at once, with the row entry found, the used rectangle and
+    // row span widened, the format references taken and the listener told
+    // once per row. Outside the limits a cell is empty.
     void GetOrCreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
                              TXLSCellRef* cells);
     // The listener (null for none) must outlive the store or be unset first.
@@ -164,15 +168,33 @@ private:
         return key > highest_key_ ? nullptr : index_.Find(key);
     }
 
+    // The format a new cell takes: the row's own, else the column's.
+    std::int32_t NewCellFormat(std::int32_t column, const TXLSRowInfo& info) const {
+        return info.has_format ? info.format : columns_.Format(column);
+    }
     // Stores a new blank cell with its position's format (one reference) in
     // the block's slot for `column`; the caller widens and tells the listener.
     TXLSCellRef PlaceNewCell(TXLSCellBlock* block, std::int32_t column, const TXLSRowInfo& info) {
         TXLSCell cell;
-        cell.format_ = info.has_format ? info.format : columns_.Format(column);
+        cell.format_ = NewCellFormat(column, info);
         const TXLSCellRef placed = Store(block, column, cell);
         if (cell.format_ > 0) xfs_.AddRef(cell.format_);  // once the cell is stored, which may throw
         return placed;
     }
+    // The new cells of a row being created at once, and what is owed for
+    // them: the widening, the format references of the current run of equal
+    // formats, the listener's news.
+    struct NewRowCells {
+        TXLSRowInfo* info = nullptr;  // found at the first cell created
+        std::int32_t run_format = 0;
+        std::int32_t run_length = 0;
+        std::size_t count = 0;  // cells in created_
+    };
+    void CreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
+                        TXLSCellRef* cells, NewRowCells& news);
+    void TakeRunReferences(NewRowCells& news) noexcept;
+    // Completes the cells created so far: references, widening, listener.
+    void Settle(std::int32_t row, NewRowCells& news);
     // Puts `cell` in the block's slot for `column` and counts it.
     TXLSCellRef Store(TXLSCellBlock* block, std::int32_t column, const TXLSCell& cell) {
         const unsigned slot = static_cast<unsigned>(column) & 63;
@@ -203,6 +225,7 @@ private:
     TXLSStringTable& strings_;
     XFReferences& xfs_;
     TXLSCellCreationListener* creation_listener_ = nullptr;
+    std::vector<TXLSCellRef> created_;  // one row's new cells, for the listener
 
     TXLSCellBlockArena blocks_;
     TXLSCellBlockIndex index_;                     // the tree's blocks by key, for look-ups out of order

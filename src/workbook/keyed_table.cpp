@@ -59,12 +59,13 @@ int32_t TXLSObjectKeyList::Append(std::unique_ptr<THashtableKey> key, std::uint3
     return base_ + position;
 }
 
-void TXLSObjectKeyList::Increment(Slot& slot) {
-    if (++slot.ref_count == 1) ++used_count_;
+void TXLSObjectKeyList::Increment(Slot& slot, int32_t count) {
+    if (slot.ref_count == 0 && count > 0) ++used_count_;
+    slot.ref_count += count;
 }
 
-void TXLSObjectKeyList::AddRef(int32_t index) {
-    if (IsCounted(index)) Increment(slots_[static_cast<std::size_t>(index - base_)]);
+void TXLSObjectKeyList::AddRefs(int32_t index, int32_t count) {
+    if (IsCounted(index)) Increment(slots_[static_cast<std::size_t>(index - base_)], count);
 }
 
 void TXLSObjectKeyList::Release(int32_t index) {

@@ -44,7 +44,8 @@ public:
     int32_t AddKey(int32_t old_index, std::unique_ptr<THashtableKey> key);
     int32_t AddKey(int32_t old_index, const THashtableKey& key);
 
-    void AddRef(int32_t index);
+    void AddRef(int32_t index) { AddRefs(index, 1); }
+    void AddRefs(int32_t index, int32_t count);
     void Release(int32_t index);
     // Release of `from` without the guard on a positive count, then AddRef(to).
     void RetargetRef(int32_t from, int32_t to);
@@ -95,7 +96,7 @@ private:
     void MapKey(int32_t position, std::uint32_t hash);
     void Unmap(const THashtableKey& old, int32_t position);
     bool IsCounted(int32_t index) const { return Contains(index) && index - base_ >= fixed_count_; }
-    void Increment(Slot& slot);
+    void Increment(Slot& slot, int32_t count = 1);
 
     std::vector<Slot> slots_;
     std::unordered_map<KeyRef, int32_t, KeyRefHash, KeyRefEqual> index_;

@@ -53,18 +53,20 @@ void TXLSPendingFormats::IndexColumns(std::uint32_t index) {
     }
 }
 
-void TXLSPendingFormats::CellCreated(TXLSCellRef cell) {
-    const std::int32_t row = cell.Row();
-    const std::int32_t column = cell.Column();
-    if (row < bounds_.first_row || row > bounds_.last_row || column < bounds_.first_column ||
-        column > bounds_.last_column) {
-        return;
-    }
-    for (const std::uint32_t index : by_column_[static_cast<std::size_t>(column - bounds_.first_column)]) {
-        Pending& pending = changes_[index];
-        if (row >= pending.area.first_row && row <= pending.area.last_row) {
-            --pending.owed;
-            ChangeCellFormat(sheet_, pending.change, cell);
+void TXLSPendingFormats::CellsCreated(std::span<const TXLSCellRef> cells) {
+    // The cells share one row.
+    const std::int32_t row = cells.front().Row();
+    if (row < bounds_.first_row || row > bounds_.last_row) return;
+    for (const TXLSCellRef cell : cells) {
+        const std::int32_t column = cell.Column();
+        if (column < bounds_.first_column || column > bounds_.last_column) continue;
+        for (const std::uint32_t index :
+             by_column_[static_cast<std::size_t>(column - bounds_.first_column)]) {
+            Pending& pending = changes_[index];
+            if (row >= pending.area.first_row && row <= pending.area.last_row) {
+                --pending.owed;
+                ChangeCellFormat(sheet_, pending.change, cell);
+            }
         }
     }
 }

@@ -36,7 +36,7 @@ public:
     // Creates the blank cells the kept changes owe and forgets the changes.
     void Materialize();
 
-    void CellCreated(TXLSCellRef cell) override;
+    void CellsCreated(std::span<const TXLSCellRef> cells) override;
 
 private:
     struct Pending {

@@ -15,7 +15,6 @@ namespace xls {
 
 namespace {
 
-constexpr char16_t kLineFeed = 10;
 // What a cell shows where an array written to a range has no element.
 constexpr std::u16string_view kNoValueText = u"#N/D";
 // A range read as an array holds one value per cell; far beyond any sheet
@@ -92,6 +91,7 @@ public:
     explicit CellWriter(TXLSWorksheet& sheet)
         : sheet_(sheet),
           heap_(sheet.CellHeapForValues()),
+          strings_(sheet.Workbook().Strings()),
           xfs_(sheet.Workbook().XFs()),
           cache_(sheet.Workbook().FormatCache()) {
         wrap_.op = XLSFormatOp::WrapText;
@@ -150,7 +150,7 @@ public:
         // it is kept whole, as a text that did not compile.
         if (text.front() == u'\'') text.remove_prefix(1);
         heap_.SetText(cell, text);
-        if (text.find(kLineFeed) != std::u16string_view::npos) SetWrap(cell);
+        if (strings_.HasLineFeed(cell->StringNumber())) SetWrap(cell);
     }
 
 private:
@@ -163,22 +163,18 @@ private:
 
     TXLSWorksheet& sheet_;
     TXLSCellHeap& heap_;
+    const TXLSStringTable& strings_;
     TXLSStyleXFs& xfs_;
     TXLSFormatCache& cache_;
     TXLSFormatChange wrap_;
     std::vector<TXLSCellRef> cells_;  // one row's, reused
 };
 
-// The array index for position `offset` along a dimension of `length`
-// elements from `lower`: a single element repeats; beyond the end there is none.
-bool ArrayIndex(std::int32_t lower, std::int32_t length, std::int32_t offset, std::int32_t& index) {
-    if (length == 1) {
-        index = lower;
-        return true;
-    }
-    if (offset >= length) return false;
-    index = lower + offset;
-    return true;
+// The element offset for position `offset` along a dimension of `length`
+// elements: a single element repeats; beyond the end there is none (-1).
+std::int32_t ElementOffset(std::int32_t length, std::int32_t offset) {
+    if (length == 1) return 0;
+    return offset < length ? offset : -1;
 }
 
 }  // namespace
@@ -227,21 +223,21 @@ void TXLSRange::SetValue(const TXLSVariant& value) const {
         return;
     }
     const TXLSVariant no_value(std::u16string{kNoValueText});
+    // A one-dimensional array is one row, written to every row of the range.
     const bool two_dimensions = array->Dimensions() == 2;
+    const std::int32_t row_length = two_dimensions ? array->Length(1) : 1;
+    const std::int32_t column_length = two_dimensions ? array->Length(2) : array->Length(1);
+    const std::vector<TXLSVariant>& items = array->Items();  // row after row
     std::vector<const TXLSVariant*> row_values(static_cast<std::size_t>(ColumnCount()));
     for (std::int32_t i = 0; i < RowCount(); ++i) {
+        const std::int32_t r = ElementOffset(row_length, i);
         bool all_scalar = true;
         for (std::int32_t j = 0; j < ColumnCount(); ++j) {
-            std::int32_t index1 = 0, index2 = 0;
-            const TXLSVariant* element = &no_value;
-            if (two_dimensions) {
-                if (ArrayIndex(array->Lower(1), array->Length(1), i, index1) &&
-                    ArrayIndex(array->Lower(2), array->Length(2), j, index2)) {
-                    element = &array->At(index1, index2);
-                }
-            } else if (ArrayIndex(array->Lower(1), array->Length(1), j, index1)) {
-                element = &array->At(index1);
-            }
+            const std::int32_t c = r < 0 ? -1 : ElementOffset(column_length, j);
+            const TXLSVariant* element =
+                c < 0 ? &no_value
+                      : &items[static_cast<std::size_t>(r) * static_cast<std::size_t>(column_length) +
+                               static_cast<std::size_t>(c)];
             row_values[static_cast<std::size_t>(j)] = element;
             all_scalar = all_scalar && IsScalar(*element);
         }

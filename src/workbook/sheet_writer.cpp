@@ -48,6 +48,7 @@ void TXLSSheetWriter::Reset() {
     row_level_ = 0;
     column_level_ = 0;
     dbcells_.clear();
+    cell_bytes_ = 0;
     first_present_row_ = -1;
     last_present_row_ = -1;
 }
@@ -111,18 +112,33 @@ bool TXLSSheetWriter::WriteStreamed(XLSOutputStream& stream) {
     return view.WriteTo(stream);
 }
 
+std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::Count() const { return (last - first) / kRowsPerBlock + 1; }
+
+std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::FirstRowOf(std::int32_t block) const {
+    return first + block * kRowsPerBlock;
+}
+
+std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::LastRowOf(std::int32_t block) const {
+    return std::min(FirstRowOf(block) + kRowsPerBlock - 1, last);
+}
+
+TXLSSheetWriter::TXLSRowBlockSpan TXLSSheetWriter::CellBlockSpan() const {
+    const TXLSRowInfoList& rows = sheet_.rows;
+    if (rows.Count() == 0) return {};
+    return {rows.FirstRow(), std::min(rows.LastRow(), kLastFileRow)};
+}
+
 TXLSSheetWriter::TXLSIndexPlan TXLSSheetWriter::PlanIndex() const {
-    // As WriteCellBlocks goes: one block per 32 rows from the first row with
-    // settings to the last one the file holds.
+    // As WriteCellBlocks goes.
     const TXLSRowInfoList& rows = sheet_.rows;
     TXLSIndexPlan plan;
     if (rows.Count() == 0 || rows.FirstRow() > kLastFileRow) return plan;
-    const std::int32_t last = std::min(rows.LastRow(), kLastFileRow);
+    const TXLSRowBlockSpan span = CellBlockSpan();
     plan.any = true;
-    plan.first_row = rows.FirstRow();
-    plan.last_row = last;
+    plan.first_row = span.first;
+    plan.last_row = span.last;
     while (rows.Find(plan.last_row) == nullptr) --plan.last_row;
-    plan.blocks = (last - plan.first_row) / kRowsPerBlock + 1;
+    plan.blocks = span.Count();
     return plan;
 }
 
@@ -132,27 +148,36 @@ bool TXLSSheetWriter::PatchRecord(XLSOutputStream& stream, std::uint64_t offset,
 
 template <typename Emit>
 bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
-    const TXLSRowInfoList& rows = sheet_.rows;
-    const std::int32_t first = rows.Count() > 0 ? rows.FirstRow() : 0;
-    const std::int32_t last = std::min(rows.Count() > 0 ? rows.LastRow() : 0, kLastFileRow);
-    if (first > kLastFileRow) return true;
-    const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
-    if (sheet_.cells.CellCount() >= parallel_cells_ && blocks > kBlocksPerBatch)
-        return WriteCellBlocksInParallel(first, last, emit);
+    const TXLSRowBlockSpan span = CellBlockSpan();
+    if (span.first > kLastFileRow) return true;
+    if (sheet_.cells.CellCount() >= parallel_cells_ && span.Count() > kBlocksPerBatch)
+        return WriteCellBlocksInParallel(span, emit);
 
     TXLSRowBlockEncoder encoder(sheet_, context_);
     TXLSEncodedRowBlock block;
-    std::uint64_t written = 0;
     bool ok = true;
-    for (std::int32_t r = first; ok && r <= last; r += kRowsPerBlock) {
-        encoder.Encode(r, std::min(r + kRowsPerBlock - 1, last), block);
-        NoteBlock(block, written);
-        written += block.bytes.Size();
-        ok = emit(block);
+    for (std::int32_t i = 0; ok && i < span.Count(); ++i) {
+        encoder.Encode(span.FirstRowOf(i), span.LastRowOf(i), block);
+        ok = HandOn(block, emit);
     }
+    TakeEncoderResults(encoder);
+    return ok;
+}
+
+template <typename Emit>
+bool TXLSSheetWriter::HandOn(const TXLSEncodedRowBlock& block, Emit& emit) {
+    dbcells_.push_back(cell_bytes_ + block.dbcell_at);
+    cell_bytes_ += block.bytes.Size();
+    if (block.lowest >= 0) {
+        if (first_present_row_ < 0) first_present_row_ = block.lowest;
+        last_present_row_ = block.highest;
+    }
+    return emit(block);
+}
+
+void TXLSSheetWriter::TakeEncoderResults(const TXLSRowBlockEncoder& encoder) {
     written_.Widen(encoder.Written());
     row_level_ = std::max(row_level_, encoder.HighestRowLevel());
-    return ok;
 }
 
 // The blocks go in batches. While a worker thread encodes blocks of batch k,
@@ -160,32 +185,26 @@ bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
 // the next block from a shared counter, each with an encoder of its own.
 // Every block is handed on in order, as the serial walk does.
 template <typename Emit>
-bool TXLSSheetWriter::WriteCellBlocksInParallel(std::int32_t first, std::int32_t last, Emit& emit) {
+bool TXLSSheetWriter::WriteCellBlocksInParallel(const TXLSRowBlockSpan& span, Emit& emit) {
     TXLSRowBlockEncoder mine(sheet_, context_);
     TXLSRowBlockEncoder theirs(sheet_, context_);
     std::array<std::vector<TXLSEncodedRowBlock>, 2> batches;
     for (std::vector<TXLSEncodedRowBlock>& batch : batches) batch.resize(kBlocksPerBatch);
-    const std::int32_t blocks = (last - first) / kRowsPerBlock + 1;
+    const std::int32_t blocks = span.Count();
 
     auto encode = [&](TXLSRowBlockEncoder& encoder, std::vector<TXLSEncodedRowBlock>& batch,
                       std::int32_t first_block, std::int32_t count, std::atomic<std::int32_t>& next) {
         for (std::int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            const std::int32_t from = first + (first_block + i) * kRowsPerBlock;
-            encoder.Encode(from, std::min(from + kRowsPerBlock - 1, last),
+            encoder.Encode(span.FirstRowOf(first_block + i), span.LastRowOf(first_block + i),
                            batch[static_cast<std::size_t>(i)]);
         }
     };
-    std::uint64_t written = 0;
     auto hand_on = [&](const std::vector<TXLSEncodedRowBlock>& batch, std::int32_t count) {
         for (std::int32_t i = 0; i < count; ++i) {
-            const TXLSEncodedRowBlock& block = batch[static_cast<std::size_t>(i)];
-            NoteBlock(block, written);
-            written += block.bytes.Size();
-            if (!emit(block)) return false;
+            if (!HandOn(batch[static_cast<std::size_t>(i)], emit)) return false;
         }
         return true;
     };
-
     bool ok = true;
     std::size_t previous = 1;
     std::int32_t previous_count = 0;
@@ -209,19 +228,9 @@ bool TXLSSheetWriter::WriteCellBlocksInParallel(std::int32_t first, std::int32_t
         previous_count = count;
     }
     if (ok) ok = hand_on(batches[previous], previous_count);
-    for (const TXLSRowBlockEncoder* encoder : {&mine, &theirs}) {
-        written_.Widen(encoder->Written());
-        row_level_ = std::max(row_level_, encoder->HighestRowLevel());
-    }
+    TakeEncoderResults(mine);
+    TakeEncoderResults(theirs);
     return ok;
-}
-
-void TXLSSheetWriter::NoteBlock(const TXLSEncodedRowBlock& block, std::uint64_t start) {
-    dbcells_.push_back(start + block.dbcell_at);
-    if (block.lowest >= 0) {
-        if (first_present_row_ < 0) first_present_row_ = block.lowest;
-        last_present_row_ = block.highest;
-    }
 }
 
 // --- Settings list

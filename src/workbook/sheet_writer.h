@@ -100,7 +100,18 @@ private:
         std::int32_t blocks = 0;
     };
 
+    // The row blocks of the cell table: one per 32 rows from `first` to `last`.
+    struct TXLSRowBlockSpan {
+        std::int32_t first = 0;
+        std::int32_t last = 0;
+        std::int32_t Count() const;
+        std::int32_t FirstRowOf(std::int32_t block) const;
+        std::int32_t LastRowOf(std::int32_t block) const;
+    };
+
     void Reset();
+    // From the first row with settings (0 without any) to the last one the file holds.
+    TXLSRowBlockSpan CellBlockSpan() const;
     TXLSIndexPlan PlanIndex() const;
     static bool PatchRecord(XLSOutputStream& stream, std::uint64_t offset, const TXLSBlob& record);
 
@@ -111,9 +122,12 @@ private:
     bool WriteCellBlocks(Emit emit);
     // The same with a second thread: see the definition.
     template <typename Emit>
-    bool WriteCellBlocksInParallel(std::int32_t first, std::int32_t last, Emit& emit);
-    // Notes the DBCELL and the rows of a block that starts at `start` in the cells.
-    void NoteBlock(const TXLSEncodedRowBlock& block, std::uint64_t start);
+    bool WriteCellBlocksInParallel(const TXLSRowBlockSpan& span, Emit& emit);
+    // Notes the block's DBCELL and rows and hands it to `emit`.
+    template <typename Emit>
+    bool HandOn(const TXLSEncodedRowBlock& block, Emit& emit);
+    // Takes in what an encoder saw: the cells written and the outline levels.
+    void TakeEncoderResults(const TXLSRowBlockEncoder& encoder);
 
     void WriteSettings(TXLSBlobList& list);
     void WriteProtection(TXLSBlobList& list);
@@ -131,6 +145,7 @@ private:
     std::int32_t column_level_ = 0;
     // DBCELL index: positions in the cell-block list and the present rows.
     std::vector<std::uint64_t> dbcells_;
+    std::uint64_t cell_bytes_ = 0;  // of the blocks handed on so far
     // Where GUTS and DIMENSIONS start in the settings list.
     std::uint64_t guts_at_ = 0;
     std::uint64_t dimensions_at_ = 0;

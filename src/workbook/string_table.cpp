@@ -82,6 +82,8 @@ private:
     std::size_t body_ = 0;
 };
 
+constexpr char16_t kLineFeed = 10;
+
 struct ExtSSTMark {
     std::uint32_t stream_offset;
     std::uint16_t record_offset;
@@ -196,6 +198,7 @@ std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
     Slot* slot = SlotOf(number);
     slot->text = std::move(copy);
     slot->references = 1;
+    slot->has_line_feed = slot->text.find(kLineFeed) != std::u16string::npos;
     // A reused number's position belonged to the text it had before.
     if (static_cast<std::size_t>(number) < sst_positions_.size()) {
         sst_positions_[static_cast<std::size_t>(number)] = -1;
@@ -217,6 +220,7 @@ void TXLSStringTable::ReleaseString(std::int32_t number) {
     --unique_;
     UnindexString(number);
     std::u16string().swap(slot->text);
+    slot->has_line_feed = false;
     if (number == count_) {
         --count_;
         ReleaseTrailingPages();

@@ -40,6 +40,9 @@ public:
     // Empty for a number outside 1..Count() or a free slot.
     std::u16string_view StringAt(std::int32_t number) const;
     std::int32_t ReferenceCount(std::int32_t number) const;
+    // Whether the text holds a line feed (a cell showing it wraps); false
+    // outside 1..Count() or for a free slot. Found once, when the text came.
+    bool HasLineFeed(std::int32_t number) const { return Valid(number) && SlotOf(number)->has_line_feed; }
     // 0-based position in the SST written by the last PrepareForSave; -1
     // outside 1..Count() or for a text without references.
     std::int32_t SSTPosition(std::int32_t number) const;
@@ -69,6 +72,7 @@ private:
     struct Slot {
         std::u16string text;
         std::int32_t references = 0;
+        bool has_line_feed = false;
     };
     struct Page {
         Slot slots[kPageSize];

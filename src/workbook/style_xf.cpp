@@ -145,6 +145,9 @@ void TXLSStyleXFs::LayDownBuiltIns() {
 // --- References
 
 void TXLSStyleXFs::AddRef(int32_t index) { TXLSObjectKeyList::AddRef(Resolve(index)); }
+void TXLSStyleXFs::AddRefs(int32_t index, int32_t count) {
+    TXLSObjectKeyList::AddRefs(Resolve(index), count);
+}
 void TXLSStyleXFs::Release(int32_t index) { TXLSObjectKeyList::Release(Resolve(index)); }
 void TXLSStyleXFs::Retarget(int32_t from, int32_t to) { RetargetRef(Resolve(from), Resolve(to)); }
 

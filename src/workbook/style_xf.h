@@ -110,6 +110,7 @@ public:
 
     // XFReferences (index 0 stands for 15, a built-in: no-op).
     void AddRef(int32_t index) override;
+    void AddRefs(int32_t index, int32_t count) override;
     void Release(int32_t index) override;
     void Retarget(int32_t from, int32_t to) override;
 

@@ -2,6 +2,7 @@
 // both systems (the Windows build runs these under Wine).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,10 @@ TEST(ResourceUsageTest, CpuSecondsGrowWithWork) {
 TEST(ResourceUsageTest, PeakMemoryCountsTouchedPagesAndNeverFalls) {
     const std::uint64_t before = platform::PeakResidentBytes();
     EXPECT_GT(before, 0u);
-    constexpr std::size_t kSize = std::size_t{64} << 20;
+    // At least twice the earlier peak, so that touching it must raise the
+    // peak by half its size even if the earlier peak came from memory since
+    // given back.
+    const std::size_t kSize = std::max(std::size_t{64} << 20, static_cast<std::size_t>(2 * before));
     {
         auto block = std::make_unique<unsigned char[]>(kSize);
         for (std::size_t i = 0; i < kSize; i += 4096) block[i] = static_cast<unsigned char>(i);
@@ -37,7 +41,7 @@ TEST(ResourceUsageTest, PeakMemoryCountsTouchedPagesAndNeverFalls) {
         (void)keep;
     }
     const std::uint64_t peak = platform::PeakResidentBytes();
-    // Most of the 64 MB was resident at once, whatever was there before.
+    // Most of the block was resident at once, whatever was there before.
     EXPECT_GE(peak, before + kSize / 2);
     EXPECT_GE(platform::PeakResidentBytes(), peak);
 }

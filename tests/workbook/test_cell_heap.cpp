@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -140,9 +141,25 @@ TEST_F(CellHeapTest, NewCellTakesTheFormatOfItsPosition) {
     EXPECT_EQ(xfs.refs[20], 1);
 }
 
+// Records the positions of the cells it is told of, one list per call.
+class RecordingListener : public xls::TXLSCellCreationListener {
+public:
+    void CellsCreated(std::span<const TXLSCellRef> cells) override {
+        std::vector<std::pair<std::int32_t, std::int32_t>>& call = calls.emplace_back();
+        for (const TXLSCellRef cell : cells) call.emplace_back(cell.Row(), cell.Column());
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> Flattened() const {
+        std::vector<std::pair<std::int32_t, std::int32_t>> all;
+        for (const auto& call : calls) all.insert(all.end(), call.begin(), call.end());
+        return all;
+    }
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> calls;
+};
+
 // A row created at once must leave the store exactly as creating its cells
 // one by one does: the same cells and formats, references, used rectangle
-// and row span, whatever was stored before.
+// and row span, whatever was stored before; and the listener hears of the
+// same new cells, in one call.
 TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
     struct Store {
         CountingXFs xfs;
@@ -150,9 +167,12 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
         xls::TXLSColumnInfoList columns{xfs};
         xls::TXLSStringTable strings;
         TXLSCellHeap heap{rows, columns, strings, xfs};
+        RecordingListener listener;
         Store() {
             rows.SetFormat(7, 20);
             columns.SetFormat(65, 30);
+            columns.SetFormat(66, 30);
+            columns.SetFormat(67, 31);
         }
     };
     struct Case {
@@ -162,7 +182,7 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
     };
     const Case cases[] = {
         {"first_cells_of_an_empty_store", 3, 0, 9, {}},
-        {"across_a_block_boundary_with_a_column_format", 3, 60, 70, {}},
+        {"across_a_block_boundary_with_column_formats", 3, 60, 70, {}},
         {"row_with_its_own_format", 7, 62, 66, {}},
         {"some_cells_stored_already", 3, 0, 79, {{3, 5}, {3, 64}, {3, 79}, {9, 200}}},
         {"row_below_and_left_of_the_rectangle", 2, 0, 1, {{5, 100}, {6, 120}}},
@@ -176,6 +196,8 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
             at_once.heap.GetOrCreateCell(row, column);
             one_by_one.heap.GetOrCreateCell(row, column);
         }
+        at_once.heap.SetCreationListener(&at_once.listener);
+        one_by_one.heap.SetCreationListener(&one_by_one.listener);
         std::vector<TXLSCellRef> cells(static_cast<std::size_t>(c.last_column - c.first_column + 1));
         at_once.heap.GetOrCreateRowCells(c.row, c.first_column, c.last_column, cells.data());
         for (std::int32_t column = c.first_column; column <= c.last_column; ++column) {
@@ -188,6 +210,11 @@ TEST(CellHeapRowTest, RowCreatedAtOnceEqualsCellByCell) {
         }
         EXPECT_EQ(at_once.heap.CellCount(), one_by_one.heap.CellCount());
         EXPECT_EQ(at_once.xfs.refs, one_by_one.xfs.refs);
+        EXPECT_EQ(at_once.listener.Flattened(), one_by_one.listener.Flattened());
+        // Within the limits the row's new cells come in one call.
+        if (xls::TXLSCellHeap::InLimits(c.row, c.last_column)) {
+            EXPECT_LE(at_once.listener.calls.size(), 1U);
+        }
         EXPECT_EQ(at_once.heap.FirstRow(), one_by_one.heap.FirstRow());
         EXPECT_EQ(at_once.heap.LastRow(), one_by_one.heap.LastRow());
         EXPECT_EQ(at_once.heap.RowCount(), one_by_one.heap.RowCount());
@@ -573,27 +600,59 @@ private:
 
 // A 2 MiB chunk holds 6,553 blocks of one quarter each and 192 bytes more:
 // the header of the next block still fits, its quarter does not. The store
-// must then be as before the failed cell, with no empty block left behind.
-TEST_F(CellHeapTest, ACellWhoseQuarterCannotBeHadLeavesTheStoreAsItWas) {
-    OneChunkOnly chunks;
-    TXLSCellHeap store(rows, columns, strings, xfs, chunks);
-    std::int32_t row = 0;
-    try {
-        for (; row < 20000; ++row) store.GetOrCreateCell(row, 5)->SetNumber(row);
-        FAIL() << "every cell found room";
-    } catch (const std::bad_alloc&) {
+// must then be as before the failed cell, with no empty block left behind
+// and no format reference taken for it; and so when a row's cells run into
+// a quarter that cannot be had, with the cells before it kept whole.
+TEST(CellHeapOutOfMemoryTest, ACellWhoseQuarterCannotBeHadLeavesTheStoreAsItWas) {
+    // Creates the cells of `row` in columns first..last.
+    using Create = void (*)(TXLSCellHeap&, std::int32_t row, std::int32_t first, std::int32_t last);
+    const std::pair<const char*, Create> ways[] = {
+        {"GetOrCreateCell",
+         [](TXLSCellHeap& store, std::int32_t row, std::int32_t first, std::int32_t last) {
+             for (std::int32_t column = first; column <= last; ++column) store.GetOrCreateCell(row, column);
+         }},
+        {"GetOrCreateRowCells",
+         [](TXLSCellHeap& store, std::int32_t row, std::int32_t first, std::int32_t last) {
+             std::vector<TXLSCellRef> cells(static_cast<std::size_t>(last - first + 1));
+             store.GetOrCreateRowCells(row, first, last, cells.data());
+         }},
+    };
+    for (const auto& [name, create] : ways) {
+        SCOPED_TRACE(name);
+        CountingXFs xfs;
+        xls::TXLSRowInfoList rows{xfs};
+        xls::TXLSColumnInfoList columns{xfs};
+        xls::TXLSStringTable strings;
+        OneChunkOnly chunks;
+        TXLSCellHeap store(rows, columns, strings, xfs, chunks);
+        std::int32_t row = 0;
+        try {
+            for (; row < 20000; ++row) create(store, row, 5, 5);
+            FAIL() << "every cell found room";
+        } catch (const std::bad_alloc&) {
+        }
+        ASSERT_GT(row, 6553);
+        EXPECT_EQ(store.CellCount(), row);
+        EXPECT_EQ(store.NodeCount(), row);
+        EXPECT_FALSE(store.GetCell(row, 5));
+        EXPECT_FALSE(store.FirstCellInRow(row));
+        EXPECT_EQ(store.LastRow(), row - 1);
+        EXPECT_EQ(xfs.refs[15], row);
+
+        // The room of a deleted cell (a header and a quarter) serves the
+        // row's first quarter; its second finds no room.
+        store.DeleteCell(row - 1, 5);
+        EXPECT_THROW(create(store, row, 5, 21), std::bad_alloc);
+        std::vector<std::int32_t> stored;
+        for (TXLSCellRef cell = store.FirstCellInRow(row); cell; cell = store.NextCellInRow(cell)) {
+            stored.push_back(cell.Column());
+        }
+        EXPECT_EQ(stored, (std::vector<std::int32_t>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+        EXPECT_EQ(store.CellCount(), row - 1 + 11);
+        EXPECT_EQ(xfs.refs[15], store.CellCount());
+        EXPECT_EQ(rows.Find(row)->last_used_column, 15);
+        EXPECT_EQ(store.LastColumn(), 15);
     }
-    ASSERT_GT(row, 6553);
-    EXPECT_EQ(store.CellCount(), row);
-    EXPECT_EQ(store.NodeCount(), row);
-    EXPECT_FALSE(store.GetCell(row, 5));
-    EXPECT_FALSE(store.FirstCellInRow(row));
-    EXPECT_EQ(store.LastRow(), row - 1);
-    EXPECT_EQ(xfs.refs[15], row);
-    // What was stored stays usable, including the block that is not there.
-    store.DeleteCell(row - 1, 5);
-    EXPECT_EQ(store.GetOrCreateCell(row, 5)->Kind(), XLSCellKind::Blank);
-    EXPECT_EQ(store.CellCount(), row);
 }
 
 using xls::TXLSCellBlock;

@@ -103,6 +103,20 @@ TEST_F(KeyedTableTest, BuiltInPositionsAreNeverCounted) {
     EXPECT_EQ(table.UsedCount(), 0);
 }
 
+TEST_F(KeyedTableTest, ManyReferencesAtOnceCountAsMany) {
+    const int32_t a = table.AddKey(0, Key(20));
+    table.Release(a);
+    ASSERT_EQ(table.UsedCount(), 0);
+    table.AddRefs(a, 3);  // an unused entry comes back into use
+    EXPECT_EQ(table.RefCount(a), 3);
+    EXPECT_EQ(table.UsedCount(), 1);
+    table.AddRefs(a, 2);
+    EXPECT_EQ(table.RefCount(a), 5);
+    EXPECT_EQ(table.UsedCount(), 1);
+    table.AddRefs(1, 4);  // built-in: not counted
+    EXPECT_EQ(table.RefCount(1), 0);
+}
+
 TEST_F(KeyedTableTest, ReleaseStopsAtZeroButRetargetDoesNotGuard) {
     const int32_t a = table.AddKey(0, Key(20));
     table.Release(a);

@@ -92,6 +92,21 @@ TEST(StringTable, ReleasedNumbersAreReused) {
     EXPECT_EQ(table.AddString(u"t5"), 9);
 }
 
+TEST(StringTable, LineFeedIsKnownPerTextAndLeavesWithIt) {
+    TXLSStringTable table;
+    const std::int32_t plain = table.AddString(u"one line");
+    const std::int32_t broken = table.AddString(u"two\nlines");
+    EXPECT_FALSE(table.HasLineFeed(plain));
+    EXPECT_TRUE(table.HasLineFeed(broken));
+    EXPECT_FALSE(table.HasLineFeed(0));
+    EXPECT_FALSE(table.HasLineFeed(99));
+    table.ReleaseString(broken);
+    EXPECT_FALSE(table.HasLineFeed(broken));
+    table.AddString(u"third");  // `broken`'s slot, reused
+    ASSERT_EQ(table.StringAt(broken), u"third");
+    EXPECT_FALSE(table.HasLineFeed(broken));
+}
+
 TEST(StringTable, ReleaseKeepsTheTextWhileReferenced) {
     TXLSStringTable table;
     table.AddString(u"a");
