@@ -182,7 +182,8 @@ void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32
     const TXLSCell& c = cell.Cell();
     if (c.IsMerged()) {
         FlushRuns();
-        if (sheet_.cells.IsMergeAnchor(cell)) PutMergedArea(cell);
+        const TXLSMergeLink link = sheet_.cells.MergeLink(cell);
+        if (link.AnchoredAt(row, column)) PutMergedArea(cell, link);
         return;
     }
     switch (c.Kind()) {
@@ -241,9 +242,8 @@ void TXLSRowBlockEncoder::PutBlankRun() {
                    [this](std::uint8_t* p, std::size_t i) { return le::Put16(p, run_xf_[i]); });
 }
 
-void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {
+void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor, const TXLSMergeLink& link) {
     const TXLSCellHeap& cells = sheet_.cells;
-    const TXLSMergeLink link = cells.MergeLink(anchor);
     const std::int32_t r1 = anchor.Row();
     const std::int32_t c1 = anchor.Column();
     const std::int32_t r2 = std::min(r1 + std::max(link.rows, 1) - 1, kLastFileRow);

@@ -11,6 +11,7 @@
 
 namespace xls {
 
+struct TXLSMergeLink;
 struct TXLSRowInfo;
 struct TXLSSheetContext;
 struct TXLSSheetSource;
@@ -81,7 +82,7 @@ private:
     // column, each cell's `cell_bytes` as put(p, i) writes them, last column.
     template <typename PutCellPart>
     void PutMultiRecord(const Run& run, std::uint16_t type, std::size_t cell_bytes, PutCellPart put);
-    void PutMergedArea(TXLSCellRef anchor);
+    void PutMergedArea(TXLSCellRef anchor, const TXLSMergeLink& link);
     void PutValueRecord(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     void PutDBCell(const std::array<std::uint64_t, kRowsPerBlock>& first_cells, std::uint32_t present);
 
