@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "workbook/byte_buffer.h"
@@ -59,7 +60,9 @@ private:
     void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     // Inline, as PutLabelSST and CellXF: the per-cell work of the row walk,
     // defined in the source ahead of it.
-    inline void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value);
+    // `common_rk` is EncodeRKCommon(value), which the caller has taken already.
+    inline void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value,
+                              std::optional<std::uint32_t> common_rk);
     void FlushRuns() {
         FlushNumbers();
         FlushBlanks();
