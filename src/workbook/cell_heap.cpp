@@ -397,8 +397,7 @@ TXLSMergeLink TXLSCellHeap::MergeLink(TXLSCellRef cell) const {
 }
 
 bool TXLSCellHeap::IsMergeAnchor(TXLSCellRef cell) const {
-    const TXLSMergeLink link = MergeLink(cell);
-    return link.anchor_row >= 0 && link.anchor_row == cell.Row() && link.anchor_column == cell.Column();
+    return MergeLink(cell).AnchoredAt(cell.Row(), cell.Column());
 }
 
 }  // namespace xls

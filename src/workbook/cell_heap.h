@@ -29,6 +29,11 @@ struct TXLSMergeLink {
     std::int32_t anchor_column = -1;
     std::int32_t rows = 0;     // anchor only
     std::int32_t columns = 0;  // anchor only
+
+    // Whether this is the link of the anchor at (row, column).
+    bool AnchoredAt(std::int32_t row, std::int32_t column) const {
+        return anchor_row >= 0 && anchor_row == row && anchor_column == column;
+    }
 };
 
 // A cell taken out of the store without releasing anything, to be put back

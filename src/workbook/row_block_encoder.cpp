@@ -150,15 +150,15 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
                         continue;
                     }
                     if (c.Kind() == XLSCellKind::Number && plain_numbers) {
+                        const double value = c.Value();
+                        const std::optional<std::uint32_t> common = EncodeRKCommon(value);
                         // A number that extends the pending run, the usual
                         // case, joins it right here (no blank run is pending).
-                        if (numbers_.count > 0 && numbers_.End() == column) {
-                            if (const std::optional<std::uint32_t> rk = EncodeRKCommon(c.Value())) {
-                                JoinNumberRun(*rk, CellXF(c));
-                                continue;
-                            }
+                        if (common && numbers_.count > 0 && numbers_.End() == column) {
+                            JoinNumberRun(*common, CellXF(c));
+                            continue;
                         }
-                        PutNumberCell(c, row, column, c.Value());
+                        PutNumberCell(c, row, column, value, common);
                         continue;
                     }
                 }
@@ -170,12 +170,12 @@ void TXLSRowBlockEncoder::PutRowCells(std::int32_t row, const TXLSRowInfo* info)
 }
 
 void TXLSRowBlockEncoder::PutNumberCell(const TXLSCell& c, std::int32_t row, std::int32_t column,
-                                        double value) {
+                                        double value, std::optional<std::uint32_t> common_rk) {
     FlushBlanks();
     // NaN and the infinities would pass as RK values; no spreadsheet has
-    // them, so they go out as an error cell (see PutNumber).
-    const std::optional<std::uint32_t> rk =
-        std::isfinite(value) ? EncodeRKFast(value) : std::optional<std::uint32_t>();
+    // them, so they go out as an error cell (see PutNumber). Neither has a
+    // common form.
+    const std::optional<std::uint32_t> rk = common_rk || !std::isfinite(value) ? common_rk : EncodeRK(value);
     if (!rk) {
         FlushNumbers();
         PutNumber(row, column, CellXF(c), value);
@@ -190,13 +190,16 @@ void TXLSRowBlockEncoder::PutCell(TXLSCellRef cell, std::int32_t row, std::int32
     const TXLSCell& c = cell.Cell();
     if (c.IsMerged()) {
         FlushRuns();
-        if (sheet_.cells.IsMergeAnchor(cell)) PutMergedArea(cell);
+        const TXLSMergeLink link = sheet_.cells.MergeLink(cell);
+        if (link.AnchoredAt(row, column)) PutMergedArea(cell, link);
         return;
     }
     switch (c.Kind()) {
-        case XLSCellKind::Number:
-            PutNumberCell(c, row, column, WrittenValue(c, row, column));
+        case XLSCellKind::Number: {
+            const double value = WrittenValue(c, row, column);
+            PutNumberCell(c, row, column, value, EncodeRKCommon(value));
             return;
+        }
         case XLSCellKind::Blank: {
             FlushNumbers();
             if (blanks_.count > 0 && blanks_.End() != column) FlushBlanks();
@@ -249,9 +252,8 @@ void TXLSRowBlockEncoder::PutBlankRun() {
                    [this](std::uint8_t* p, std::size_t i) { return le::Put16(p, run_xf_[i]); });
 }
 
-void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor) {
+void TXLSRowBlockEncoder::PutMergedArea(TXLSCellRef anchor, const TXLSMergeLink& link) {
     const TXLSCellHeap& cells = sheet_.cells;
-    const TXLSMergeLink link = cells.MergeLink(anchor);
     const std::int32_t r1 = anchor.Row();
     const std::int32_t c1 = anchor.Column();
     const std::int32_t r2 = std::min(r1 + std::max(link.rows, 1) - 1, kLastFileRow);

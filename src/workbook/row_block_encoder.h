@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "workbook/byte_buffer.h"
@@ -11,6 +12,7 @@
 
 namespace xls {
 
+struct TXLSMergeLink;
 struct TXLSRowInfo;
 struct TXLSSheetContext;
 struct TXLSSheetSource;
@@ -58,7 +60,9 @@ private:
     void PutCell(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     // Inline, as PutLabelSST and CellXF: the per-cell work of the row walk,
     // defined in the source ahead of it.
-    inline void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value);
+    // `common_rk` is EncodeRKCommon(value), which the caller has taken already.
+    inline void PutNumberCell(const TXLSCell& cell, std::int32_t row, std::int32_t column, double value,
+                              std::optional<std::uint32_t> common_rk);
     void FlushRuns() {
         FlushNumbers();
         FlushBlanks();
@@ -81,7 +85,7 @@ private:
     // column, each cell's `cell_bytes` as put(p, i) writes them, last column.
     template <typename PutCellPart>
     void PutMultiRecord(const Run& run, std::uint16_t type, std::size_t cell_bytes, PutCellPart put);
-    void PutMergedArea(TXLSCellRef anchor);
+    void PutMergedArea(TXLSCellRef anchor, const TXLSMergeLink& link);
     void PutValueRecord(TXLSCellRef cell, std::int32_t row, std::int32_t column);
     void PutDBCell(const std::array<std::uint64_t, kRowsPerBlock>& first_cells, std::uint32_t present);
 

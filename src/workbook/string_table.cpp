@@ -11,7 +11,6 @@ namespace xls {
 
 namespace {
 
-constexpr unsigned kFirstIndexBits = 4;
 constexpr std::size_t kArrayStep = 100;
 constexpr std::size_t kArraySlack = 150;
 constexpr std::uint8_t kUncompressedFlags = 0x01;  // UTF-16, no rich text, no extension
@@ -117,59 +116,15 @@ void TXLSStringTable::SteppedArray<T>::PopBack() {
     if (capacity_ - size_ >= kArraySlack) Reallocate(capacity_ - kArrayStep);
 }
 
-TXLSStringTable::TXLSStringTable()
-    : index_(std::make_unique<IndexEntry[]>(std::size_t{1} << kFirstIndexBits)),
-      index_mask_((std::size_t{1} << kFirstIndexBits) - 1),
-      index_bits_(kFirstIndexBits) {}
+TXLSStringTable::TXLSStringTable() = default;
 
 TXLSStringTable::~TXLSStringTable() = default;
 
 std::int32_t TXLSStringTable::Lookup(std::u16string_view text, std::uint32_t hash) const {
-    for (std::size_t i = HomeOf(hash);; i = (i + 1) & index_mask_) {
-        const IndexEntry& entry = index_[i];
-        if (entry.number == 0) return 0;
-        if (entry.hash == hash && SameText(SlotOf(entry.number)->text, text)) return entry.number;
-    }
-}
-
-void TXLSStringTable::IndexString(std::int32_t number, std::uint32_t hash) {
-    std::size_t i = HomeOf(hash);
-    while (index_[i].number != 0) i = (i + 1) & index_mask_;
-    index_[i] = IndexEntry{hash, number};
-}
-
-void TXLSStringTable::UnindexString(std::int32_t number) {
-    std::size_t hole = HomeOf(TextHash(SlotOf(number)->text));
-    while (index_[hole].number != number) hole = (hole + 1) & index_mask_;
-    index_[hole] = IndexEntry{};
-    // Moves back every later entry of the run whose home lies at or before
-    // the hole, so that no probe stops short of its string.
-    for (std::size_t i = (hole + 1) & index_mask_; index_[i].number != 0; i = (i + 1) & index_mask_) {
-        const std::size_t home = HomeOf(index_[i].hash);
-        if (((i - home) & index_mask_) >= ((i - hole) & index_mask_)) {
-            index_[hole] = index_[i];
-            index_[i] = IndexEntry{};
-            hole = i;
-        }
-    }
-}
-
-std::size_t TXLSStringTable::HomeOf(std::uint32_t hash) const {
-    // With the multiplier 33 the low bits of the hash are close to a sum of
-    // the characters, so the place is taken from the top bits of a
-    // multiplicative mix instead.
-    return static_cast<std::uint32_t>(hash * 2654435769U) >> (32 - index_bits_);
-}
-
-void TXLSStringTable::GrowIndex() {
-    const std::size_t old_size = index_mask_ + 1;
-    std::unique_ptr<IndexEntry[]> old = std::move(index_);
-    ++index_bits_;
-    index_ = std::make_unique<IndexEntry[]>(old_size * 2);
-    index_mask_ = old_size * 2 - 1;
-    for (std::size_t i = 0; i < old_size; ++i) {
-        if (old[i].number != 0) IndexString(old[i].number, old[i].hash);
-    }
+    const IndexEntry* found = index_.Find(hash, [&](const IndexEntry& entry) {
+        return entry.hash == hash && SameText(SlotOf(entry.number)->text, text);
+    });
+    return found != nullptr ? found->number : 0;
 }
 
 std::int32_t TXLSStringTable::TakeNumber() {
@@ -193,7 +148,7 @@ std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
         return found;
     }
     std::u16string copy(text);
-    if (4 * (static_cast<std::size_t>(unique_) + 1) > 3 * (index_mask_ + 1)) GrowIndex();
+    index_.MakeRoomForOne();
     const std::int32_t number = TakeNumber();
     Slot* slot = SlotOf(number);
     slot->text = std::move(copy);
@@ -203,7 +158,7 @@ std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
     if (static_cast<std::size_t>(number) < sst_positions_.size()) {
         sst_positions_[static_cast<std::size_t>(number)] = -1;
     }
-    IndexString(number, hash);
+    index_.Insert(IndexEntry{hash, number});
     ++total_refs_;
     ++unique_;
     return number;
@@ -218,7 +173,7 @@ void TXLSStringTable::ReleaseString(std::int32_t number) {
     if (slot->references > 0) return;
 
     --unique_;
-    UnindexString(number);
+    index_.Erase(TextHash(slot->text), [number](const IndexEntry& entry) { return entry.number == number; });
     std::u16string().swap(slot->text);
     slot->has_line_feed = false;
     if (number == count_) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/linear_probe_table.h"
 #include "workbook/xls_blob.h"
 
 namespace xls {
@@ -52,7 +53,7 @@ public:
     std::int32_t TotalReferences() const { return total_refs_; }  // cstTotal: text cells
     std::int32_t UniqueCount() const { return unique_; }          // cstUnique
     // Entries of the hash index (live strings fill at most three quarters).
-    std::size_t IndexSize() const { return index_mask_ + 1; }
+    std::size_t IndexSize() const { return index_.SlotCount(); }
 
     // 8224 for BIFF8; set by the workbook writer before saving.
     void SetMaxRecordBody(std::size_t size) { max_record_body_ = size; }
@@ -83,6 +84,10 @@ private:
         std::uint32_t hash = 0;
         std::int32_t number = 0;  // 0: empty
     };
+    struct IndexTraits {
+        static std::uint32_t Hash(const IndexEntry& entry) { return entry.hash; }
+        static bool IsEmpty(const IndexEntry& entry) { return entry.number == 0; }
+    };
     // A growable array of plain values whose capacity moves in steps of 100
     // and shrinks only with 150 spare, so that add-release cycles at a step
     // boundary do not reallocate each time.
@@ -112,20 +117,14 @@ private:
         return const_cast<TXLSStringTable*>(this)->SlotOf(number);
     }
     bool Valid(std::int32_t number) const { return number >= 1 && number <= count_; }
-    // Open addressing with linear probing, at most three quarters full.
-    std::size_t HomeOf(std::uint32_t hash) const;
     std::int32_t Lookup(std::u16string_view text, std::uint32_t hash) const;
-    void IndexString(std::int32_t number, std::uint32_t hash);
-    void UnindexString(std::int32_t number);
-    void GrowIndex();
     std::int32_t TakeNumber();
     void ReleaseTrailingPages();
 
     SteppedArray<std::unique_ptr<Page>> pages_;
     SteppedArray<std::int32_t> free_;
-    std::unique_ptr<IndexEntry[]> index_;
-    std::size_t index_mask_ = 0;  // the index's size minus one (a power of two)
-    unsigned index_bits_ = 0;
+    // The live strings by hash, at most three quarters full.
+    TXLSLinearProbeTable<IndexEntry, IndexTraits> index_{16, 75};
     std::int32_t count_ = 0;
     std::int32_t total_refs_ = 0;
     std::int32_t unique_ = 0;

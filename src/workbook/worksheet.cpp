@@ -87,8 +87,9 @@ std::vector<TXLSCellArea> TXLSWorksheet::MergedAreas() const {
     for (std::int32_t row = rows.NextRow(0); row >= 0;
          row = row < kMaxRowIndex ? rows.NextRow(row + 1) : -1) {
         for (TXLSCellRef cell = cells_->FirstCellInRow(row); cell; cell = cells_->NextCellInRow(cell)) {
-            if (!cell->IsMerged() || !cells_->IsMergeAnchor(cell)) continue;
+            if (!cell->IsMerged()) continue;
             const TXLSMergeLink link = cells_->MergeLink(cell);
+            if (!link.AnchoredAt(row, cell.Column())) continue;
             areas.push_back({row, cell.Column(), row + std::max(link.rows, 1) - 1,
                              cell.Column() + std::max(link.columns, 1) - 1});
         }

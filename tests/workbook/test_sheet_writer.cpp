@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "workbook/cell_heap.h"
 #include "workbook/color_manager.h"
 #include "workbook/column_info.h"
+#include "workbook/encode_rk.h"
 #include "workbook/format_records.h"
 #include "workbook/memory_stream.h"
 #include "workbook/regional_formats.h"
@@ -207,6 +209,25 @@ TEST_F(SheetWriterTest, NumbersAndBlanksFoldIntoRuns) {
     EXPECT_EQ(U16(records[6].body, 34), 4);
     // The blank of format 0 wrote nothing and does not widen the rectangle.
     EXPECT_EQ(written.last_column, 4);
+}
+
+// A number of the rarer RK form (the top bits of the double) joins a run of
+// integers; a value without an RK form ends it.
+TEST_F(SheetWriterTest, RareRKFormJoinsTheRun) {
+    const double values[] = {1, 0x1p-10, 3};
+    for (std::int32_t c = 0; c < 3; ++c) Number(0, c, values[c]);
+    Number(0, 3, std::numeric_limits<double>::quiet_NaN());
+    Build();
+    std::vector<Record> records;
+    for (const Record& r : CellBlockRecords()) {
+        if (r.type != kRow && r.type != kDBCell) records.push_back(r);
+    }
+    ASSERT_THAT(biff_test::Types(records), ElementsAre(kMulRK, kBoolErr));
+    ASSERT_EQ(records[0].body.size(), 6U + 6 * 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(U32(records[0].body, 6 + 6 * i), *xls::EncodeRK(values[i])) << i;
+    }
+    EXPECT_EQ(U32(records[0].body, 12) & 3U, 0U);  // the top bits of the double
 }
 
 TEST_F(SheetWriterTest, BlankRunsBecomeMulBlank) {

@@ -166,7 +166,7 @@ TEST(StringTable, ReplaceString) {
 
 TEST(StringTable, IndexDoublesBeforeAnInsertionThatWouldFillMoreThanThreeQuarters) {
     TXLSStringTable table;
-    EXPECT_EQ(table.IndexSize(), 16U);
+    EXPECT_EQ(table.IndexSize(), 0U);  // nothing held before the first text
     for (int i = 0; i < 12; ++i) table.AddString(Text("s" + std::to_string(i)));
     EXPECT_EQ(table.IndexSize(), 16U);
     table.AddString(u"thirteenth");
