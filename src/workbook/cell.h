@@ -77,7 +77,7 @@ static_assert(sizeof(TXLSCell) == 16, "cells are kept compact");
 // new quarter is not filled with blank cells that would only be overwritten.
 struct TXLSCellQuarter {
     static constexpr unsigned kSlots = 16;
-    TXLSCellQuarter() {}  // NOLINT: leaves the cells unmade on purpose
+    TXLSCellQuarter() {}  // leaves the cells unmade
     union {
         TXLSCell cells[kSlots];
     };
