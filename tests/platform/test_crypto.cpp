@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crypto.h"
-#include "support/signed_build.h"
+#include "support/hex.h"
 
 namespace {
 

@@ -3,11 +3,13 @@
 // A small in-memory dataset for the export's tests, whose
 // fields have any kind and display attributes, and cell names.
 
-#include <gtest/gtest.h>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>

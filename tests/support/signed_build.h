@@ -1,10 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace testsupport {
 
@@ -16,9 +14,6 @@ inline constexpr char kReleasePublicKeyHex[] =
     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 inline constexpr char kStrangerPrivateKeyHex[] =
     "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb";
-
-// The bytes of a text of hex digit pairs.
-std::vector<std::uint8_t> FromHex(std::string_view hex);
 
 // The release public key's 32 bytes.
 std::array<unsigned char, 32> ReleasePublicKeyBytes();

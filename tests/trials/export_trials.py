@@ -37,18 +37,13 @@ import tempfile
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from exporter_harness import (Failure, OracleTestServer, check, files_in, isolated_environment,  # noqa: E402
+                              mount_namespaces_available, settings_file, wait_or_kill)
+
 MONTH = ["--from", "01/03/2017", "--to", "31/03/2017"]
 TWO_YEARS = ["--from", "01/01/2017", "--to", "31/12/2018"]
 RUN_LIMIT = 120  # seconds any one run of the exporter may take
-
-
-class TrialFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TrialFailure(message)
 
 
 class Exporter:
@@ -57,12 +52,8 @@ class Exporter:
     def __init__(self, program, work):
         self.program = program
         self.work = work
-        self.env = {k: v for k, v in os.environ.items() if k not in ("VELORA_PASSWORD",)}
-        self.env.update(HOME=work, XDG_DATA_HOME=os.path.join(work, "data"),
-                        XDG_CONFIG_HOME=os.path.join(work, "config"))
-        self.settings = os.path.join(work, "velora-exporter.ini")
-        with open(self.settings, "w") as f:
-            f.write("[general]\n")
+        self.env = isolated_environment(work)
+        self.settings = settings_file(work, "[general]\n")
         self.count = 0
 
     def start(self, args, extra_env=None, preexec=None):
@@ -78,12 +69,8 @@ class Exporter:
 
     @staticmethod
     def finish(proc, limit=RUN_LIMIT):
-        try:
-            proc.wait(timeout=limit)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            raise TrialFailure("the exporter ran longer than %d s" % limit)
+        if not wait_or_kill(proc, limit):
+            raise Failure("the exporter ran longer than %d s" % limit)
         proc.out_file.seek(0)
         proc.err_file.seek(0)
         out, err = proc.out_file.read().decode(errors="replace"), proc.err_file.read().decode(errors="replace")
@@ -101,9 +88,7 @@ class Exporter:
 
 
 def export_files(folder):
-    if not os.path.isdir(folder):
-        return [], []
-    names = sorted(os.listdir(folder))
+    names = files_in(folder)
     finals = [n for n in names if n.startswith("KORDAN-") and (n.endswith(".csv") or n.endswith(".xls"))]
     temporaries = [n for n in names if n.startswith(".KORDAN-")]
     return finals, temporaries
@@ -144,7 +129,7 @@ class Reference:
             try:
                 rows = workbook_rows(path)
             except Exception as e:  # any reader failure is a damaged file
-                raise TrialFailure("unreadable workbook %s: %s" % (name, e))
+                raise Failure("unreadable workbook %s: %s" % (name, e))
             check(rows == self.rows, "workbook %s has other rows" % name)
 
 
@@ -239,7 +224,7 @@ def full_disk_trials(exporter, script):
     sales_size = max(os.path.getsize(os.path.join(reference, n)) for n in os.listdir(reference)
                      if n.endswith(".csv"))
     results = []
-    namespace = os.geteuid() == 0 and subprocess.run(["unshare", "-m", "true"]).returncode == 0
+    namespace = os.geteuid() == 0 and mount_namespaces_available()
     for size, want_sales in ((sales_size // 2, False), (sales_size + 200 * 1024, True)):
         if namespace:
             inner = subprocess.run(["unshare", "-m", sys.executable, script, "--full-disk-inner", "--exporter",
@@ -366,30 +351,21 @@ def stalled_trials(exporter, server_program, rounds):
     database = os.path.join(exporter.work, "data", "velora-exporter", "kordan-demo.db")
     for round_number in range(rounds):
         env = dict(os.environ, TRIAL_PASSWORD="trial-password")
-        server = subprocess.Popen([server_program, "--db", database, "--user", "USERQTL0:env:TRIAL_PASSWORD:12c",
-                                   "--port", "0", "--idle-exit", "60"], stdin=subprocess.PIPE,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+        server = OracleTestServer(server_program, database, "USERQTL0:env:TRIAL_PASSWORD:12c", idle_exit=60,
+                                  env=env, stderr=subprocess.DEVNULL)
         try:
-            line = server.stdout.readline()
-            check(line.startswith("PORT "), "the test server did not start: " + line)
-            port = int(line.split()[1])
             folder = os.path.join(exporter.work, "frozen-%d" % round_number)
-            proc = exporter.start(["--server", "127.0.0.1:%d:KORDAN" % port, "--user", "USERQTL0", "--dir",
+            proc = exporter.start(["--server", "127.0.0.1:%d:KORDAN" % server.port, "--user", "USERQTL0", "--dir",
                                    folder] + TWO_YEARS, extra_env=password)
             time.sleep(0.3 + 0.3 * round_number)
-            server.send_signal(signal.SIGSTOP)
+            server.process.send_signal(signal.SIGSTOP)
             seconds, err = interrupt_and_time(exporter, proc, 1.0)
             figures["frozen_server"].append(round(seconds, 3))
             finals, temporaries = export_files(folder)
             check(not temporaries, "temporary files after a frozen server: %s" % temporaries)
         finally:
-            server.send_signal(signal.SIGCONT)
-            server.stdin.close()
-            try:
-                server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
+            server.process.send_signal(signal.SIGCONT)
+            server.close(seconds=10)
     return figures
 
 
@@ -421,7 +397,7 @@ def main():
             results["durability"] = durability_trial(exporter)
             results["full_disk"] = full_disk_trials(exporter, os.path.abspath(__file__))
             results["stalled"] = stalled_trials(exporter, args.oracle_server, 5 if args.long else 1)
-        except TrialFailure as failure:
+        except Failure as failure:
             print(json.dumps(results, indent=2))
             print("TRIAL FAILED: %s" % failure)
             return 1

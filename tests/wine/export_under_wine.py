@@ -26,18 +26,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+from exporter_harness import (Failure, OracleTestServer, check, files_in, isolated_environment,  # noqa: E402
+                              mount_namespaces_available, settings_file)
+
 SKIP = 77
 PERIOD = ("2017-01-01", "2018-12-31")
 RUN_SECONDS = 300
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def windows_path(path):
@@ -45,38 +40,14 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-class Server:
-    """The Oracle-protocol test server: prints "PORT n", ends at the end of its input."""
-
-    def __init__(self, program, database):
-        self.process = subprocess.Popen(
-            [program, "--db", database, "--user", "scott:tiger:12c", "--idle-exit", "300"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        check(line.startswith("PORT "), "the test server did not start: %r" % line)
-        self.port = int(line.split()[1])
-
-    def close(self):
-        self.process.stdin.close()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-
-
 class Runner:
     def __init__(self, args, work):
         self.args = args
         self.work = work
-        self.env = dict(os.environ, VELORA_PASSWORD="tiger", HOME=os.path.join(work, "home"),
-                        XDG_CONFIG_HOME=os.path.join(work, "home", "config"),
-                        XDG_DATA_HOME=os.path.join(work, "home", "data"))
+        self.env = dict(isolated_environment(os.path.join(work, "home")), VELORA_PASSWORD="tiger")
         os.makedirs(self.env["XDG_CONFIG_HOME"], exist_ok=True)
         # An empty settings file: the run depends on its options alone.
-        self.settings = os.path.join(work, "velora-exporter.ini")
-        with open(self.settings, "w") as f:
-            f.write("")
+        self.settings = settings_file(work)
         self.prefix_command = []
 
     def read_only(self, folder):
@@ -116,10 +87,6 @@ class Runner:
 
 def text(result):
     return (result.stdout + result.stderr).decode("utf-8", "replace")
-
-
-def files_in(folder):
-    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
 
 def without_time(name):
@@ -247,7 +214,7 @@ def faults(runner, server, database, work, report):
     target = os.path.join(folder, sales_name)
     with open(target, "wb") as f:
         f.write(old)
-    if subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+    if not mount_namespaces_available():
         report("read-only target folder: not tried (no mount namespace here)")
         return
     runner.read_only(folder)
@@ -270,7 +237,7 @@ def places(runner, work, report):
     named = runner.settings_file_named(program)
     check(named == beside, "writable program folder: %s, expected %s" % (named, beside))
     report("settings of a program in a writable folder: beside it")
-    if subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode != 0:
+    if not mount_namespaces_available():
         report("settings of a program in a read-only folder: not tried (no mount namespace here)")
         return
     runner.read_only(folder)
@@ -314,7 +281,7 @@ def main():
         database = os.path.join(work, "demo.db")
         subprocess.run([args.demo_db, "--out", database, "--lines", "2000"], check=True, timeout=300,
                        stdout=subprocess.DEVNULL)
-        server = Server(args.oracle_server, database)
+        server = OracleTestServer(args.oracle_server, database, "scott:tiger:12c", idle_exit=300)
         runner = Runner(args, work)
         cells = same_export(runner, server, database, work)
         print("same sales file and workbook (%d cells) from velora-export.exe over Oracle as from the Linux "
