@@ -341,10 +341,10 @@ void TXLSCellHeap::ReleaseHeldValue(TXLSCellRef cell) {
     stored.SetBlank();
 }
 
-void TXLSCellHeap::SetText(TXLSCellRef cell, std::u16string_view text) {
+void TXLSCellHeap::SetText(TXLSCellRef cell, std::u16string_view text, std::uint32_t hash) {
     if (!cell) return;
     // Added before the old text goes, so that rewriting the same text keeps its number.
-    const std::int32_t number = strings_.AddString(text);
+    const std::int32_t number = strings_.AddString(text, hash);
     ReleaseValue(cell);
     cell->SetStringNumber(number);
 }

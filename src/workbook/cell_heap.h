@@ -120,7 +120,9 @@ public:
         }
     }
     // Replaces the content by a text of the shared string table.
-    void SetText(TXLSCellRef cell, std::u16string_view text);
+    void SetText(TXLSCellRef cell, std::u16string_view text) { SetText(cell, text, TextHash(text)); }
+    // The same with the text's hash (TextHash) taken already.
+    void SetText(TXLSCellRef cell, std::u16string_view text, std::uint32_t hash);
     // The compiled formula of a formula cell, else null.
     XLSFormula* Formula(TXLSCellRef cell) const;
     // Replaces the content by a formula (the cell becomes a formula cell).

@@ -38,6 +38,11 @@ public:
             if (match(entry)) return &entry;
         }
     }
+    // The slot a probe for `hash` starts at (null while the table holds no
+    // slots), for fetching it into the cache ahead of the look-up.
+    const Entry* HomeSlot(std::uint32_t hash) const {
+        return slots_ == nullptr ? nullptr : &slots_[HomeOf(hash)];
+    }
     // Grows now if one more entry needs it, so that a caller can take every
     // allocation before changing state of its own; Insert cannot throw then.
     void MakeRoomForOne() {

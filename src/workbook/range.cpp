@@ -86,10 +86,26 @@ bool IsAcross(const TXLSVariant& value) {
     return false;
 }
 
+// The buffers writing rows of values needs, kept per thread and reused, so
+// that writing a row allocates nothing after the first few. Nothing that
+// writing a row calls writes values, so one set per thread is enough.
+struct RowBuffers {
+    std::vector<const TXLSVariant*> values;
+    std::vector<TXLSCellRef> cells;
+    std::vector<std::u16string_view> texts;  // the stored texts of the row
+    std::vector<std::uint32_t> hashes;       // and their hashes
+};
+
+RowBuffers& ThreadRowBuffers() {
+    thread_local RowBuffers buffers;
+    return buffers;
+}
+
 class CellWriter {
 public:
     explicit CellWriter(TXLSWorksheet& sheet)
-        : sheet_(sheet),
+        : buffers_(ThreadRowBuffers()),
+          sheet_(sheet),
           heap_(sheet.CellHeapForValues()),
           strings_(sheet.Workbook().Strings()),
           xfs_(sheet.Workbook().XFs()),
@@ -104,20 +120,36 @@ public:
         WriteTo(heap_.GetOrCreateCell(row, column), value);
     }
 
-    // Writes scalars to the cells of one row, all created at once.
+    // Writes scalars to the cells of one row, all created at once; the
+    // row's texts are looked up in the string table together.
     void WriteRow(std::int32_t row, std::int32_t first_column, const TXLSVariant* const* values,
                   std::int32_t count) {
-        cells_.resize(static_cast<std::size_t>(count));
-        heap_.GetOrCreateRowCells(row, first_column, first_column + count - 1, cells_.data());
-        for (std::int32_t j = 0; j < count; ++j) WriteTo(cells_[static_cast<std::size_t>(j)], *values[j]);
+        std::vector<TXLSCellRef>& cells = buffers_.cells;
+        std::vector<std::u16string_view>& texts = buffers_.texts;
+        std::vector<std::uint32_t>& hashes = buffers_.hashes;
+        cells.resize(static_cast<std::size_t>(count));
+        heap_.GetOrCreateRowCells(row, first_column, first_column + count - 1, cells.data());
+        texts.clear();
+        for (std::int32_t j = 0; j < count; ++j) {
+            if (IsStoredText(*values[j])) texts.push_back(StoredText(values[j]->Text()));
+        }
+        hashes.resize(texts.size());
+        strings_.PrefetchTexts(texts, hashes.data());
+        std::size_t text = 0;
+        for (std::int32_t j = 0; j < count; ++j) {
+            const TXLSCellRef cell = cells[static_cast<std::size_t>(j)];
+            if (!IsStoredText(*values[j])) {
+                WriteTo(cell, *values[j]);
+            } else {
+                if (Writable(cell)) PutText(cell, texts[text], hashes[text]);
+                ++text;
+            }
+        }
     }
 
     // Writes a scalar to a stored cell (none: nothing happens).
     void WriteTo(TXLSCellRef cell, const TXLSVariant& value) {
-        if (!cell) return;
-        // Only the anchor of a merged area holds its value.
-        if (cell->IsMerged() && !heap_.IsMergeAnchor(cell)) return;
-
+        if (!Writable(cell)) return;
         switch (value.Type()) {
             case XLSVariantType::Empty:
             case XLSVariantType::Null:
@@ -132,7 +164,12 @@ public:
                 cell->SetBoolean(value.Boolean());
                 break;
             case XLSVariantType::Text:
-                WriteText(cell, value.Text());
+                if (IsStoredText(value)) {
+                    const std::u16string_view text = StoredText(value.Text());
+                    PutText(cell, text, TextHash(text));
+                } else {
+                    heap_.ReleaseValue(cell);
+                }
                 break;
             default:  // the integer types and double
                 heap_.ReleaseValue(cell);
@@ -141,19 +178,25 @@ public:
         }
     }
 
-    void WriteText(TXLSCellRef cell, std::u16string_view text) {
-        if (text.empty()) {
-            heap_.ReleaseValue(cell);
-            return;
-        }
-        // A text starting with "=" would be a formula; with no formula engine
-        // it is kept whole, as a text that did not compile.
+private:
+    // Only the anchor of a merged area holds its value.
+    bool Writable(TXLSCellRef cell) const { return cell && (!cell->IsMerged() || heap_.IsMergeAnchor(cell)); }
+    // An empty text clears the cell; any other is stored.
+    static bool IsStoredText(const TXLSVariant& value) {
+        return value.Type() == XLSVariantType::Text && !value.Text().empty();
+    }
+    // What is stored of a written text: all of it but a leading "'". (A text
+    // starting with "=" would be a formula; with no formula engine it is kept
+    // whole, as a text that did not compile.)
+    static std::u16string_view StoredText(std::u16string_view text) {
         if (text.front() == u'\'') text.remove_prefix(1);
-        heap_.SetText(cell, text);
+        return text;
+    }
+    // `hash` is the TextHash of `text`.
+    void PutText(TXLSCellRef cell, std::u16string_view text, std::uint32_t hash) {
+        heap_.SetText(cell, text, hash);
         if (strings_.HasLineFeed(cell->StringNumber())) SetWrap(cell);
     }
-
-private:
     void SetWrap(TXLSCellRef cell) {
         const bool own = cell->FormatIndex() > 0;
         const std::int32_t source =
@@ -161,13 +204,13 @@ private:
         cell->SetFormatIndex(cache_.Derive(xfs_, wrap_, source, own));
     }
 
+    RowBuffers& buffers_;
     TXLSWorksheet& sheet_;
     TXLSCellHeap& heap_;
     const TXLSStringTable& strings_;
     TXLSStyleXFs& xfs_;
     TXLSFormatCache& cache_;
     TXLSFormatChange wrap_;
-    std::vector<TXLSCellRef> cells_;  // one row's, reused
 };
 
 // The element offset for position `offset` along a dimension of `length`
@@ -228,7 +271,8 @@ void TXLSRange::SetValue(const TXLSVariant& value) const {
     const std::int32_t row_length = two_dimensions ? array->Length(1) : 1;
     const std::int32_t column_length = two_dimensions ? array->Length(2) : array->Length(1);
     const std::vector<TXLSVariant>& items = array->Items();  // row after row
-    std::vector<const TXLSVariant*> row_values(static_cast<std::size_t>(ColumnCount()));
+    std::vector<const TXLSVariant*>& row_values = ThreadRowBuffers().values;
+    row_values.resize(static_cast<std::size_t>(ColumnCount()));
     for (std::int32_t i = 0; i < RowCount(); ++i) {
         const std::int32_t r = ElementOffset(row_length, i);
         bool all_scalar = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workbook/biff_records.h"
+#include "workbook/prefetch.h"
 #include "workbook/wide_text.h"
 
 namespace xls {
@@ -140,8 +141,33 @@ std::int32_t TXLSStringTable::TakeNumber() {
     return number;
 }
 
-std::int32_t TXLSStringTable::AddString(std::u16string_view text) {
-    const std::uint32_t hash = TextHash(text);
+void TXLSStringTable::PrefetchTexts(std::span<const std::u16string_view> texts, std::uint32_t* hashes) const {
+    // In groups, each fetched in three waves: the index entries; then the
+    // slots of the first entries of the same hashes (nearly always the texts'
+    // own); then those slots' characters.
+    constexpr std::size_t kGroup = 32;
+    for (std::size_t first = 0; first < texts.size(); first += kGroup) {
+        const std::size_t count = std::min(kGroup, texts.size() - first);
+        std::uint32_t* const group_hashes = hashes + first;
+        for (std::size_t i = 0; i < count; ++i) {
+            group_hashes[i] = TextHash(texts[first + i]);
+            Prefetch(index_.HomeSlot(group_hashes[i]));
+        }
+        const Slot* slots[kGroup];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t hash = group_hashes[i];
+            const IndexEntry* entry =
+                index_.Find(hash, [hash](const IndexEntry& candidate) { return candidate.hash == hash; });
+            slots[i] = entry != nullptr ? SlotOf(entry->number) : nullptr;
+            Prefetch(slots[i]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (slots[i] != nullptr) Prefetch(slots[i]->text.data());
+        }
+    }
+}
+
+std::int32_t TXLSStringTable::AddString(std::u16string_view text, std::uint32_t hash) {
     if (const std::int32_t found = Lookup(text, hash); found != 0) {
         ++SlotOf(found)->references;
         ++total_refs_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,14 @@ public:
     TXLSStringTable& operator=(const TXLSStringTable&) = delete;
 
     // Returns the text's number, taking one reference.
-    std::int32_t AddString(std::u16string_view text);
+    std::int32_t AddString(std::u16string_view text) { return AddString(text, TextHash(text)); }
+    // The same with the text's hash (TextHash) taken already.
+    std::int32_t AddString(std::u16string_view text, std::uint32_t hash);
+    // Puts the texts' hashes in hashes[0 ..] and has their index entries and
+    // stored texts fetched into the cache all at once, so that the cache
+    // misses of a row's look-ups overlap instead of following one another.
+    // A hint: nothing in the table changes.
+    void PrefetchTexts(std::span<const std::u16string_view> texts, std::uint32_t* hashes) const;
     // Drops one reference; the text goes when none is left. Numbers outside
     // 1..Count() and texts without references are ignored.
     void ReleaseString(std::int32_t number);

@@ -140,6 +140,24 @@ TEST_F(RangeValues, WritingEachKindOfValue) {
         EXPECT_EQ(WrapAt(row, 1), c.wrap) << c.label;
         ++row;
     }
+
+    // The same values as one row of an array, whose texts are looked up together.
+    std::vector<TXLSVariant> values;
+    for (const WriteCase& c : cases) values.push_back(c.value);
+    const auto count = static_cast<std::int32_t>(values.size());
+    sheet->RCRange(row + 1, 2, row + 1, 1 + count).SetValue(TXLSVariant(xls::TXLSVariantArray(0, values)));
+    for (std::int32_t j = 0; j < count; ++j) {
+        const WriteCase& c = cases[j];
+        const xls::TXLSCellRef cell = Cell(row, 1 + j);
+        ASSERT_TRUE(cell) << c.label;
+        EXPECT_EQ(cell->Kind(), c.kind) << c.label;
+        if (c.kind == XLSCellKind::Text) {
+            EXPECT_EQ(TextAt(row, 1 + j), c.text) << c.label;
+        } else {
+            EXPECT_EQ(cell->Value(), c.number) << c.label;
+        }
+        EXPECT_EQ(WrapAt(row, 1 + j), c.wrap) << c.label;
+    }
 }
 
 TEST_F(RangeValues, RewritingReleasesTheOldText) {

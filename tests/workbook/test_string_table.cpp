@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workbook/memory_stream.h"
@@ -105,6 +106,27 @@ TEST(StringTable, LineFeedIsKnownPerTextAndLeavesWithIt) {
     table.AddString(u"third");  // `broken`'s slot, reused
     ASSERT_EQ(table.StringAt(broken), u"third");
     EXPECT_FALSE(table.HasLineFeed(broken));
+}
+
+// Fetching texts ahead of their look-ups gives their hashes and changes
+// nothing, on an empty table and past a group of 32 texts.
+TEST(StringTable, PrefetchingTextsGivesTheirHashesAndChangesNothing) {
+    TXLSStringTable table;
+    std::vector<std::u16string> owned;
+    for (int i = 0; i < 70; ++i) owned.push_back(Text("text " + std::to_string(i % 50)));
+    const std::vector<std::u16string_view> texts(owned.begin(), owned.end());
+    std::vector<std::uint32_t> hashes(texts.size());
+    for (const int stored : {0, 40}) {
+        SCOPED_TRACE(stored);
+        for (int i = 0; i < stored; ++i) table.AddString(texts[static_cast<std::size_t>(i)]);
+        const std::int32_t count = table.Count();
+        const std::int32_t references = table.TotalReferences();
+        table.PrefetchTexts(texts, hashes.data());
+        for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(hashes[i], xls::TextHash(texts[i])) << i;
+        EXPECT_EQ(table.Count(), count);
+        EXPECT_EQ(table.TotalReferences(), references);
+        EXPECT_EQ(table.UniqueCount(), count);
+    }
 }
 
 TEST(StringTable, ReleaseKeepsTheTextWhileReferenced) {
