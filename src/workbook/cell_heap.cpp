@@ -103,6 +103,14 @@ void TXLSCellHeap::GetOrCreateRowCells(std::int32_t row, std::int32_t first_colu
 
 void TXLSCellHeap::CreateRowCells(std::int32_t row, std::int32_t first_column, std::int32_t last_column,
                                   TXLSCellRef* cells, NewRowCells& news) {
+    // A row beyond every block (a sheet filled row by row) will insert its
+    // blocks into the index: their places there are fetched now, so that
+    // those misses overlap the row's work instead of stalling it.
+    if (BlockKey(row, first_column) > highest_key_) {
+        for (std::int32_t key = BlockKey(row, first_column); key <= BlockKey(row, last_column); ++key) {
+            index_.Prefetch(key);
+        }
+    }
     for (std::int32_t column = first_column; column <= last_column;) {
         const std::int32_t key = BlockKey(row, column);
         TXLSCellBlock* block = FindBlock(key);
