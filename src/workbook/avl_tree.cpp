@@ -43,6 +43,10 @@ TAVLNode* TAVLTree::FindUncached(std::int32_t key) const {
 
 TAVLNode* TAVLTree::FindOrInsertUncached(std::int32_t key) {
     if (TAVLNode* found = FindUncached(key)) return found;
+    return InsertAbsent(key);
+}
+
+TAVLNode* TAVLTree::InsertAbsent(std::int32_t key) {
     TAVLNode* inserted = nullptr;
     root_ = Insert(root_, key, inserted);
     ++count_;

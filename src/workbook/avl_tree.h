@@ -49,6 +49,10 @@ public:
         if (key == cached_key_ && cached_node_ != nullptr) return cached_node_;
         return FindOrInsertUncached(key);
     }
+    // Inserts a node made by CreateNode for `key`, which the tree must not
+    // hold yet (the caller knows it from an index of its own): one descent
+    // instead of FindOrInsert's two.
+    TAVLNode* InsertAbsent(std::int32_t key);
     // Unlinks the node with `key` and destroys it after BeforeDelete has seen
     // it; false when there is none.
     bool Delete(std::int32_t key);

@@ -52,7 +52,7 @@ TXLSCellRef TXLSCellHeap::GetOrCreateCell(std::int32_t row, std::int32_t column)
     // The row entry is needed for the format and for the row's span; creating
     // it first does not change the format, as a new entry has none of its own.
     TXLSRowInfo& info = *rows_.FindOrCreate(row);
-    if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
+    if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(InsertAbsent(key));
     const TXLSCellRef created = PlaceNewCell(block, column, info);
     Widen(row, column, column, info);
     if (creation_listener_ != nullptr) creation_listener_->CellsCreated({&created, 1});
@@ -124,7 +124,7 @@ void TXLSCellHeap::CreateRowCells(std::int32_t row, std::int32_t first_column, s
             }
             // As GetOrCreateCell: the row entry first, then the block.
             if (news.info == nullptr) news.info = rows_.FindOrCreate(row);
-            if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(FindOrInsert(key));
+            if (block == nullptr) last_block_ = block = static_cast<TXLSCellBlock*>(InsertAbsent(key));
             TXLSCell cell;
             cell.format_ = NewCellFormat(column, *news.info);
             if (cell.format_ != news.run_format) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "workbook/range_format.h"
@@ -183,7 +184,8 @@ private:
     bool Writable(TXLSCellRef cell) const { return cell && (!cell->IsMerged() || heap_.IsMergeAnchor(cell)); }
     // An empty text clears the cell; any other is stored.
     static bool IsStoredText(const TXLSVariant& value) {
-        return value.Type() == XLSVariantType::Text && !value.Text().empty();
+        const auto* text = std::get_if<std::u16string>(&value.Raw());
+        return text != nullptr && !text->empty();
     }
     // What is stored of a written text: all of it but a leading "'". (A text
     // starting with "=" would be a formula; with no formula engine it is kept
