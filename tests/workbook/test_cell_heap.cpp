@@ -642,12 +642,19 @@ TEST(CellHeapOutOfMemoryTest, ACellWhoseQuarterCannotBeHadLeavesTheStoreAsItWas)
         // The room of a deleted cell (a header and a quarter) serves the
         // row's first quarter; its second finds no room.
         store.DeleteCell(row - 1, 5);
+        RecordingListener listener;
+        store.SetCreationListener(&listener);
         EXPECT_THROW(create(store, row, 5, 21), std::bad_alloc);
+        store.SetCreationListener(nullptr);
         std::vector<std::int32_t> stored;
         for (TXLSCellRef cell = store.FirstCellInRow(row); cell; cell = store.NextCellInRow(cell)) {
             stored.push_back(cell.Column());
         }
         EXPECT_EQ(stored, (std::vector<std::int32_t>{5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+        // The listener heard of every cell kept, and of no other.
+        std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+        for (const std::int32_t column : stored) heard.emplace_back(row, column);
+        EXPECT_EQ(listener.Flattened(), heard);
         EXPECT_EQ(store.CellCount(), row - 1 + 11);
         EXPECT_EQ(xfs.refs[15], store.CellCount());
         EXPECT_EQ(rows.Find(row)->last_used_column, 15);
