@@ -105,8 +105,7 @@ RowBuffers& ThreadRowBuffers() {
 class CellWriter {
 public:
     explicit CellWriter(TXLSWorksheet& sheet)
-        : buffers_(ThreadRowBuffers()),
-          sheet_(sheet),
+        : sheet_(sheet),
           heap_(sheet.CellHeapForValues()),
           strings_(sheet.Workbook().Strings()),
           xfs_(sheet.Workbook().XFs()),
@@ -125,9 +124,10 @@ public:
     // row's texts are looked up in the string table together.
     void WriteRow(std::int32_t row, std::int32_t first_column, const TXLSVariant* const* values,
                   std::int32_t count) {
-        std::vector<TXLSCellRef>& cells = buffers_.cells;
-        std::vector<std::u16string_view>& texts = buffers_.texts;
-        std::vector<std::uint32_t>& hashes = buffers_.hashes;
+        RowBuffers& buffers = ThreadRowBuffers();
+        std::vector<TXLSCellRef>& cells = buffers.cells;
+        std::vector<std::u16string_view>& texts = buffers.texts;
+        std::vector<std::uint32_t>& hashes = buffers.hashes;
         cells.resize(static_cast<std::size_t>(count));
         heap_.GetOrCreateRowCells(row, first_column, first_column + count - 1, cells.data());
         texts.clear();
@@ -206,7 +206,6 @@ private:
         cell->SetFormatIndex(cache_.Derive(xfs_, wrap_, source, own));
     }
 
-    RowBuffers& buffers_;
     TXLSWorksheet& sheet_;
     TXLSCellHeap& heap_;
     const TXLSStringTable& strings_;
