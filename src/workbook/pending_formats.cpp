@@ -1,6 +1,7 @@
 #include "workbook/pending_formats.h"
 
 #include <algorithm>
+#include <span>
 
 #include "workbook/range_format.h"
 #include "workbook/workbook.h"
@@ -34,39 +35,47 @@ void TXLSPendingFormats::Add(const TXLSCellArea& area, const TXLSFormatChange& c
         bounds_ = area;
         heap.SetCreationListener(this);
     }
-    const TXLSCellArea old_bounds = bounds_;
     bounds_ = {std::min(bounds_.first_row, area.first_row), std::min(bounds_.first_column, area.first_column),
                std::max(bounds_.last_row, area.last_row), std::max(bounds_.last_column, area.last_column)};
-    if (bounds_.first_column < old_bounds.first_column) {
-        by_column_.insert(by_column_.begin(),
-                          static_cast<std::size_t>(old_bounds.first_column - bounds_.first_column), {});
-    }
-    by_column_.resize(static_cast<std::size_t>(bounds_.last_column - bounds_.first_column + 1));
     changes_.push_back(std::move(pending));
-    IndexColumns(static_cast<std::uint32_t>(changes_.size() - 1));
 }
 
-void TXLSPendingFormats::IndexColumns(std::uint32_t index) {
-    const TXLSCellArea& area = changes_[index].area;
-    for (std::int32_t column = area.first_column; column <= area.last_column; ++column) {
-        by_column_[static_cast<std::size_t>(column - bounds_.first_column)].push_back(index);
+namespace {
+
+// The cells among `cells` (one row's, ascending by column) in columns from..to.
+std::span<const TXLSCellRef> CellsInColumns(std::span<const TXLSCellRef> cells, std::int32_t from,
+                                            std::int32_t to) {
+    const std::int32_t first = cells.front().Column();
+    const std::int32_t last = cells.back().Column();
+    from = std::max(from, first);
+    to = std::min(to, last);
+    if (from > to) return {};
+    // A row written at once brings its new cells side by side.
+    if (static_cast<std::size_t>(last - first) + 1 == cells.size()) {
+        return cells.subspan(static_cast<std::size_t>(from - first), static_cast<std::size_t>(to - from) + 1);
     }
+    const auto column_below = [](const TXLSCellRef& cell, std::int32_t column) {
+        return cell.Column() < column;
+    };
+    const auto begin = std::lower_bound(cells.begin(), cells.end(), from, column_below);
+    const auto end = std::lower_bound(begin, cells.end(), to + 1, column_below);
+    return {begin, end};
 }
+
+}  // namespace
 
 void TXLSPendingFormats::CellsCreated(std::span<const TXLSCellRef> cells) {
     // The cells share one row.
     const std::int32_t row = cells.front().Row();
     if (row < bounds_.first_row || row > bounds_.last_row) return;
-    for (const TXLSCellRef cell : cells) {
-        const std::int32_t column = cell.Column();
-        if (column < bounds_.first_column || column > bounds_.last_column) continue;
-        for (const std::uint32_t index :
-             by_column_[static_cast<std::size_t>(column - bounds_.first_column)]) {
-            Pending& pending = changes_[index];
-            if (row >= pending.area.first_row && row <= pending.area.last_row) {
-                --pending.owed;
-                ChangeCellFormat(sheet_, pending.change, cell);
-            }
+    // Change by change, so that a cell takes the changes of its position in
+    // the order they came.
+    for (Pending& pending : changes_) {
+        const TXLSCellArea& area = pending.area;
+        if (row < area.first_row || row > area.last_row) continue;
+        for (const TXLSCellRef cell : CellsInColumns(cells, area.first_column, area.last_column)) {
+            --pending.owed;
+            ChangeCellFormat(sheet_, pending.change, cell);
         }
     }
 }
@@ -87,7 +96,6 @@ void TXLSPendingFormats::Materialize() {
     }
     heap.SetCreationListener(nullptr);
     changes_.clear();
-    by_column_.clear();
 }
 
 }  // namespace xls

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "workbook/cell_heap.h"
@@ -47,13 +48,10 @@ private:
         // while the change is kept its area's cells are only ever created.
         std::int64_t owed = 0;
     };
-    void IndexColumns(std::uint32_t index);
 
     TXLSWorksheet& sheet_;
     std::vector<Pending> changes_;
     TXLSCellArea bounds_;  // covers every kept area
-    // Per column of bounds_, the kept changes whose area includes it, in order.
-    std::vector<std::vector<std::uint32_t>> by_column_;
 };
 
 }  // namespace xls
