@@ -31,10 +31,4 @@ inline std::optional<std::uint32_t> EncodeRKCommon(double value) {
     return std::nullopt;
 }
 
-// EncodeRK with the common forms tried inline first.
-inline std::optional<std::uint32_t> EncodeRKFast(double value) {
-    if (const std::optional<std::uint32_t> rk = EncodeRKCommon(value)) return rk;
-    return EncodeRK(value);
-}
-
 }  // namespace xls

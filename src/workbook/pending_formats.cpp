@@ -67,7 +67,10 @@ std::span<const TXLSCellRef> CellsInColumns(std::span<const TXLSCellRef> cells, 
 void TXLSPendingFormats::CellsCreated(std::span<const TXLSCellRef> cells) {
     // The cells share one row.
     const std::int32_t row = cells.front().Row();
-    if (row < bounds_.first_row || row > bounds_.last_row) return;
+    if (row < bounds_.first_row || row > bounds_.last_row || cells.back().Column() < bounds_.first_column ||
+        cells.front().Column() > bounds_.last_column) {
+        return;
+    }
     // Change by change, so that a cell takes the changes of its position in
     // the order they came.
     for (Pending& pending : changes_) {

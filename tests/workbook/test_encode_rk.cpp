@@ -19,24 +19,24 @@ class EncodeRKTable : public ::testing::TestWithParam<RKCase> {};
 
 TEST_P(EncodeRKTable, EncodesOrRefuses) {
     const RKCase& c = GetParam();
-    for (const auto encode : {&xls::EncodeRK, &xls::EncodeRKFast}) {
-        const std::optional<std::uint32_t> rk = encode(c.value);
-        ASSERT_EQ(rk.has_value(), c.rk.has_value()) << "value " << c.value;
-        if (rk) {
-            EXPECT_EQ(*rk, *c.rk) << std::hex << "value " << c.value;
-        }
+    const std::optional<std::uint32_t> rk = xls::EncodeRK(c.value);
+    ASSERT_EQ(rk.has_value(), c.rk.has_value()) << "value " << c.value;
+    if (rk) {
+        EXPECT_EQ(*rk, *c.rk) << std::hex << "value " << c.value;
     }
     // The inline forms must take the numbers they are for, or the writer
     // silently pays for the full encoding.
     const std::optional<std::uint32_t> common = xls::EncodeRKCommon(c.value);
     ASSERT_EQ(common.has_value(), c.common) << "value " << c.value;
-    if (common) EXPECT_EQ(*common, *c.rk) << std::hex << "value " << c.value;
+    if (common) {
+        EXPECT_EQ(*common, *c.rk) << std::hex << "value " << c.value;
+    }
 }
 
 // The inline forms must give what the full encoding gives, also where they
 // hand over to it: at the ends of the 30-bit range, on halves of a hundredth
 // and for values one ulp off a hundredth.
-TEST(EncodeRKFast, AgreesWithTheFullEncoding) {
+TEST(EncodeRKCommon, AgreesWithTheFullEncoding) {
     std::vector<double> values;
     for (const double centre : {0.0, 536870912.0, 5368709.12, 1.005, 2.675, 1e6}) {
         for (int k = -300; k <= 300; ++k) {
@@ -49,7 +49,6 @@ TEST(EncodeRKFast, AgreesWithTheFullEncoding) {
     }
     for (const double v : values) {
         const std::optional<std::uint32_t> full = xls::EncodeRK(v);
-        EXPECT_EQ(xls::EncodeRKFast(v), full) << std::hexfloat << v;
         if (const std::optional<std::uint32_t> common = xls::EncodeRKCommon(v)) {
             EXPECT_EQ(common, full) << std::hexfloat << v;
         }

@@ -12,7 +12,6 @@
 #include "workbook/cell_heap.h"
 #include "workbook/color_manager.h"
 #include "workbook/column_info.h"
-#include "workbook/encode_rk.h"
 #include "workbook/format_records.h"
 #include "workbook/memory_stream.h"
 #include "workbook/regional_formats.h"
@@ -215,6 +214,8 @@ TEST_F(SheetWriterTest, NumbersAndBlanksFoldIntoRuns) {
 // integers; a value without an RK form ends it.
 TEST_F(SheetWriterTest, RareRKFormJoinsTheRun) {
     const double values[] = {1, 0x1p-10, 3};
+    // 1 and 3 as integers (value << 2 | 2); 2^-10 as the top 30 bits of its double.
+    const std::uint32_t rks[] = {0x6, 0x3F500000, 0xE};
     for (std::int32_t c = 0; c < 3; ++c) Number(0, c, values[c]);
     Number(0, 3, std::numeric_limits<double>::quiet_NaN());
     Build();
@@ -225,9 +226,8 @@ TEST_F(SheetWriterTest, RareRKFormJoinsTheRun) {
     ASSERT_THAT(biff_test::Types(records), ElementsAre(kMulRK, kBoolErr));
     ASSERT_EQ(records[0].body.size(), 6U + 6 * 3);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(U32(records[0].body, 6 + 6 * i), *xls::EncodeRK(values[i])) << i;
+        EXPECT_EQ(U32(records[0].body, 6 + 6 * i), rks[i]) << i;
     }
-    EXPECT_EQ(U32(records[0].body, 12) & 3U, 0U);  // the top bits of the double
 }
 
 TEST_F(SheetWriterTest, BlankRunsBecomeMulBlank) {
