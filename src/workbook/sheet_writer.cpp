@@ -112,7 +112,9 @@ bool TXLSSheetWriter::WriteStreamed(XLSOutputStream& stream) {
     return view.WriteTo(stream);
 }
 
-std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::Count() const { return (last - first) / kRowsPerBlock + 1; }
+std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::Count() const {
+    return last < first ? 0 : (last - first) / kRowsPerBlock + 1;
+}
 
 std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::FirstRowOf(std::int32_t block) const {
     return first + block * kRowsPerBlock;
@@ -124,16 +126,19 @@ std::int32_t TXLSSheetWriter::TXLSRowBlockSpan::LastRowOf(std::int32_t block) co
 
 TXLSSheetWriter::TXLSRowBlockSpan TXLSSheetWriter::CellBlockSpan() const {
     const TXLSRowInfoList& rows = sheet_.rows;
-    if (rows.Count() == 0) return {};
-    return {rows.FirstRow(), std::min(rows.LastRow(), kLastFileRow)};
+    // A sheet without rows still has one block: a lone DBCELL.
+    if (rows.Count() == 0) return {0, 0, false};
+    const std::int32_t first = rows.FirstRow();
+    const std::int32_t last = std::min(rows.LastRow(), kLastFileRow);
+    return {first, last, first <= last};  // rows all beyond the file: no block
 }
 
 TXLSSheetWriter::TXLSIndexPlan TXLSSheetWriter::PlanIndex() const {
     // As WriteCellBlocks goes.
-    const TXLSRowInfoList& rows = sheet_.rows;
-    TXLSIndexPlan plan;
-    if (rows.Count() == 0 || rows.FirstRow() > kLastFileRow) return plan;
     const TXLSRowBlockSpan span = CellBlockSpan();
+    TXLSIndexPlan plan;
+    if (span.Empty()) return plan;
+    const TXLSRowInfoList& rows = sheet_.rows;
     plan.any = true;
     plan.first_row = span.first;
     plan.last_row = span.last;
@@ -149,7 +154,6 @@ bool TXLSSheetWriter::PatchRecord(XLSOutputStream& stream, std::uint64_t offset,
 template <typename Emit>
 bool TXLSSheetWriter::WriteCellBlocks(Emit emit) {
     const TXLSRowBlockSpan span = CellBlockSpan();
-    if (span.first > kLastFileRow) return true;
     if (sheet_.cells.CellCount() >= parallel_cells_ && span.Count() > kBlocksPerBatch)
         return WriteCellBlocksInParallel(span, emit);
 

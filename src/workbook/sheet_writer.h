@@ -100,17 +100,22 @@ private:
         std::int32_t blocks = 0;
     };
 
-    // The row blocks of the cell table: one per 32 rows from `first` to `last`.
+    // The row blocks of the cell table: one per 32 rows from `first` to `last`,
+    // none when `last` < `first`.
     struct TXLSRowBlockSpan {
         std::int32_t first = 0;
         std::int32_t last = 0;
+        bool holds_rows = false;  // a row with settings lies within the file's rows
+        // Without such a row: no INDEX, though a sheet without rows keeps its one block.
+        bool Empty() const { return !holds_rows; }
         std::int32_t Count() const;
         std::int32_t FirstRowOf(std::int32_t block) const;
         std::int32_t LastRowOf(std::int32_t block) const;
     };
 
     void Reset();
-    // From the first row with settings (0 without any) to the last one the file holds.
+    // From the first row with settings to the last one the file holds; rows 0
+    // to 0 without any row.
     TXLSRowBlockSpan CellBlockSpan() const;
     TXLSIndexPlan PlanIndex() const;
     static bool PatchRecord(XLSOutputStream& stream, std::uint64_t offset, const TXLSBlob& record);

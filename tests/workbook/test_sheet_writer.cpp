@@ -333,6 +333,18 @@ TEST_F(SheetWriterTest, CellsBeyondTheFileLimitsAreLeftOut) {
     EXPECT_EQ(biff_test::OfType(records, kRK).size(), 1U);
 }
 
+// Unlike a sheet without rows (one lone DBCELL), rows that all lie past the
+// file's last row leave the cell table without any block, and so without INDEX.
+TEST_F(SheetWriterTest, RowsAllBeyondTheFileGiveNoCellBlockAndNoIndex) {
+    Number(65536, 0, 1);
+    rows.SetHeight(70000, 20);
+    const std::vector<Record> records = BuildRecords();
+    EXPECT_TRUE(biff_test::OfType(records, kDBCell).empty());
+    EXPECT_TRUE(biff_test::OfType(records, kIndex).empty());
+    EXPECT_TRUE(biff_test::OfType(records, kRow).empty());
+    EXPECT_FALSE(written.any);
+}
+
 TEST_F(SheetWriterTest, EqualColumnSettingsGiveOneColInfo) {
     for (std::int32_t c = 0; c <= 300; ++c) columns.SetWidth(c, 10);
     const std::vector<Record> records = BuildRecords();

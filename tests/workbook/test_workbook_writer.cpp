@@ -82,7 +82,8 @@ std::size_t Count(const std::vector<Record>& records, std::uint16_t type) {
 
 // A sheet's cell records streamed (counted first, made again while writing)
 // come out byte for byte as when they are held whole, with the same offsets,
-// for sheets with and without cells, merged areas, texts and several blocks.
+// for sheets with and without cells, merged areas, texts and several blocks,
+// and for a sheet whose cells all lie past the file's rows.
 TEST(WorkbookWriter, StreamedCellRecordsEqualHeldOnes) {
     const xls::IXLSWorkBook book = NewWorkbook();
     const xls::IXLSWorksheet first = book->Worksheets()->Add();
@@ -98,6 +99,8 @@ TEST(WorkbookWriter, StreamedCellRecordsEqualHeldOnes) {
     first->Range("F2", "H3").Merge();
     first->Range("D10", "D20").SetNumberFormat(std::string_view("0.00"));
     third->Range("IV65536").SetValue(xls::TXLSVariant("last"));
+    const xls::IXLSWorksheet beyond = book->Worksheets()->Add();  // its only cell lies past the file's rows
+    beyond->Range("A70000").SetValue(xls::TXLSVariant(1));
     const Written held = WriteToMemory(*book, std::numeric_limits<std::int64_t>::max());
     const Written streamed = WriteToMemory(*book, 0);
     ASSERT_TRUE(held.written);
