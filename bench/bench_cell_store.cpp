@@ -98,6 +98,7 @@ static_assert(kDateBase == 42736);
 class NoXFs final : public xls::XFReferences {
 public:
     void AddRef(std::int32_t) override {}
+    void AddRefs(std::int32_t, std::int32_t) override {}
     void Release(std::int32_t) override {}
     void Retarget(std::int32_t, std::int32_t) override {}
 };

@@ -13,9 +13,7 @@ public:
     virtual ~XFReferences() = default;
     virtual void AddRef(int32_t index) = 0;
     // `count` references at once, for many new cells of one format.
-    virtual void AddRefs(int32_t index, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) AddRef(index);
-    }
+    virtual void AddRefs(int32_t index, int32_t count) = 0;
     virtual void Release(int32_t index) = 0;
     // Release of `from` (without the guard on a positive count), then AddRef of `to`.
     virtual void Retarget(int32_t from, int32_t to) = 0;

@@ -30,6 +30,7 @@ using xls::XLSCellKind;
 class CountingXFs : public xls::XFReferences {
 public:
     void AddRef(std::int32_t index) override { ++refs[index]; }
+    void AddRefs(std::int32_t index, std::int32_t count) override { refs[index] += count; }
     void Release(std::int32_t index) override { --refs[index]; }
     void Retarget(std::int32_t from, std::int32_t to) override {
         --refs[from];

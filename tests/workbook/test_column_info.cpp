@@ -13,6 +13,9 @@ using xls::TXLSColumnInfoList;
 class RecordingXFs : public xls::XFReferences {
 public:
     void AddRef(std::int32_t index) override { log.push_back("add " + std::to_string(index)); }
+    void AddRefs(std::int32_t index, std::int32_t count) override {
+        log.push_back("add " + std::to_string(index) + " x" + std::to_string(count));
+    }
     void Release(std::int32_t index) override { log.push_back("release " + std::to_string(index)); }
     void Retarget(std::int32_t from, std::int32_t to) override {
         log.push_back("retarget " + std::to_string(from) + "->" + std::to_string(to));
