@@ -14,6 +14,12 @@ namespace {
 using xls::TXLSStringTable;
 
 std::u16string Text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+// `prefix` followed by `number`, as a text.
+std::u16string Numbered(std::string_view prefix, int number) {
+    std::string ascii(prefix);
+    ascii += std::to_string(number);
+    return Text(ascii);
+}
 
 std::vector<std::uint8_t> Bytes(const xls::TXLSBlobList& list) {
     xls::MemoryOutputStream stream;
@@ -28,14 +34,6 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return U16(b, at) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
 }
 
-// The bytes of a record: header then body.
-std::vector<std::uint8_t> Record(std::uint16_t type, const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> out = {
-        static_cast<std::uint8_t>(type & 0xFF), static_cast<std::uint8_t>(type >> 8),
-        static_cast<std::uint8_t>(body.size() & 0xFF), static_cast<std::uint8_t>(body.size() >> 8)};
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -46,6 +44,15 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 void PutWide(std::vector<std::uint8_t>& out, std::u16string_view text) {
     for (char16_t c : text) Put16(out, c);
+}
+
+// The bytes of a record: header then body.
+std::vector<std::uint8_t> Record(std::uint16_t type, const std::vector<std::uint8_t>& body) {
+    std::vector<std::uint8_t> out;
+    Put16(out, type);
+    Put16(out, static_cast<std::uint16_t>(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
 }
 
 TEST(TextHash, HandComputedValues) {
@@ -70,7 +77,7 @@ TEST(StringTable, SameTextIsStoredOnceWithAReferencePerUse) {
 
 TEST(StringTable, ReleasedNumbersAreReused) {
     TXLSStringTable table;
-    for (int i = 1; i <= 7; ++i) ASSERT_EQ(table.AddString(Text("t" + std::to_string(i))), i);
+    for (int i = 1; i <= 7; ++i) ASSERT_EQ(table.AddString(Numbered("t", i)), i);
 
     table.ReleaseString(5);
     EXPECT_EQ(table.StringAt(5), u"");
@@ -108,24 +115,48 @@ TEST(StringTable, LineFeedIsKnownPerTextAndLeavesWithIt) {
     EXPECT_FALSE(table.HasLineFeed(broken));
 }
 
-// Fetching texts ahead of their look-ups gives their hashes and changes
-// nothing, on an empty table and past a group of 32 texts.
+// Fetching texts ahead of their look-ups changes nothing and gives back
+// hashes that the look-ups can take: with them, stored texts are found and new
+// ones are stored once (a plain AddString finds them again). The hand-computed
+// hashes come back in the first group of 32 texts and in the last, partial one.
 TEST(StringTable, PrefetchingTextsGivesTheirHashesAndChangesNothing) {
-    TXLSStringTable table;
+    struct Pinned {
+        std::u16string_view text;
+        std::uint32_t hash;
+    };
+    const Pinned pinned[] = {{u"", 0}, {u"a", 100}, {u"ab", 3402}, {u"Hello, world!", 2016453525}};
+    constexpr std::size_t kLastGroupAt = 66;
     std::vector<std::u16string> owned;
-    for (int i = 0; i < 70; ++i) owned.push_back(Text("text " + std::to_string(i % 50)));
+    for (int i = 0; i < 70; ++i) owned.push_back(Numbered("text ", i % 50));
+    for (std::size_t k = 0; k < std::size(pinned); ++k) {
+        owned[k] = pinned[k].text;
+        owned[kLastGroupAt + k] = pinned[k].text;
+    }
     const std::vector<std::u16string_view> texts(owned.begin(), owned.end());
-    std::vector<std::uint32_t> hashes(texts.size());
-    for (const int stored : {0, 40}) {
+    const std::int32_t distinct = 50 + static_cast<std::int32_t>(std::size(pinned));
+    for (const std::size_t stored : {std::size_t{0}, std::size_t{40}}) {
         SCOPED_TRACE(stored);
-        for (int i = 0; i < stored; ++i) table.AddString(texts[static_cast<std::size_t>(i)]);
+        TXLSStringTable table;
+        for (std::size_t i = 0; i < stored; ++i) table.AddString(texts[i]);
         const std::int32_t count = table.Count();
         const std::int32_t references = table.TotalReferences();
+        std::vector<std::uint32_t> hashes(texts.size());
         table.PrefetchTexts(texts, hashes.data());
-        for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(hashes[i], xls::TextHash(texts[i])) << i;
         EXPECT_EQ(table.Count(), count);
         EXPECT_EQ(table.TotalReferences(), references);
         EXPECT_EQ(table.UniqueCount(), count);
+        for (std::size_t k = 0; k < std::size(pinned); ++k) {
+            EXPECT_EQ(hashes[k], pinned[k].hash) << k;
+            EXPECT_EQ(hashes[kLastGroupAt + k], pinned[k].hash) << k;
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::int32_t number = table.AddString(texts[i], hashes[i]);
+            if (i < stored) {
+                EXPECT_EQ(number, static_cast<std::int32_t>(i) + 1) << i;
+            }
+            EXPECT_EQ(table.AddString(texts[i]), number) << i;
+        }
+        EXPECT_EQ(table.UniqueCount(), distinct);
     }
 }
 
@@ -189,7 +220,7 @@ TEST(StringTable, ReplaceString) {
 TEST(StringTable, IndexDoublesBeforeAnInsertionThatWouldFillMoreThanThreeQuarters) {
     TXLSStringTable table;
     EXPECT_EQ(table.IndexSize(), 0U);  // nothing held before the first text
-    for (int i = 0; i < 12; ++i) table.AddString(Text("s" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i) table.AddString(Numbered("s", i));
     EXPECT_EQ(table.IndexSize(), 16U);
     table.AddString(u"thirteenth");
     EXPECT_EQ(table.IndexSize(), 32U);
@@ -200,10 +231,10 @@ TEST(StringTable, IndexDoublesBeforeAnInsertionThatWouldFillMoreThanThreeQuarter
 TEST(StringTable, ManyTextsSurviveGrowthAndReuse) {
     TXLSStringTable table;
     const int n = 20000;
-    for (int i = 0; i < n; ++i) ASSERT_EQ(table.AddString(Text("text " + std::to_string(i))), i + 1);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(table.AddString(Numbered("text ", i)), i + 1);
     for (int i = 0; i < n; i += 2) table.ReleaseString(i + 1);
     for (int i = 1; i < n; i += 2) {
-        ASSERT_EQ(table.AddString(Text("text " + std::to_string(i))), i + 1);
+        ASSERT_EQ(table.AddString(Numbered("text ", i)), i + 1);
         ASSERT_EQ(table.ReferenceCount(i + 1), 2);
     }
     EXPECT_EQ(table.UniqueCount(), n / 2);
