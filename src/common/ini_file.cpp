@@ -179,7 +179,8 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     const std::string line = std::string(key) + "=" + std::string(value);
     const auto header = FindSectionLine(section);
     if (!header) {
-        lines_.push_back(Line{"[" + std::string(section) + "]"});
+        // Appended: g++ 12 wrongly warns (-Wrestrict) on "[" + a temporary string.
+        lines_.push_back(Line{std::string("[").append(section).append("]")});
         lines_.push_back(Line{line});
         final_line_end_ = true;
         return;

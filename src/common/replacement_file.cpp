@@ -71,9 +71,10 @@ ReplacementFileError::ReplacementFileError(Step step, const platform::FileError&
     : ReplacementFileError(step, error.code, error.text) {}
 
 fs::path TemporaryPathFor(const fs::path& target, unsigned n) {
-    const std::string name = "." + platform::Utf8FromPath(target.filename()) + "." + HostName() + "-" +
-                             std::to_string(platform::ProcessId()) + "-" + std::to_string(n) +
-                             std::string(kSuffix);
+    // Begun with an append: g++ 12 wrongly warns (-Wrestrict) on "." + a temporary string.
+    std::string name = ".";
+    name += platform::Utf8FromPath(target.filename()) + "." + HostName() + "-" +
+            std::to_string(platform::ProcessId()) + "-" + std::to_string(n) + std::string(kSuffix);
     return FolderOf(target) / platform::PathFromUtf8(name);
 }
 
