@@ -264,7 +264,6 @@ def durability_trial(exporter):
         return {"skipped": "the program cannot run under strace here (a sanitizer build?)"}
     check(out.returncode == 0, "the traced export failed: " + out.stderr)
     fd_paths = {}
-    synced = []  # paths in the order they were synced
     events = []
     call = re.compile(r'^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)')
     with open(log) as f:
