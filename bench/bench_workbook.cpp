@@ -4,9 +4,13 @@
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
 // Usage: bench_workbook [--out FILE] [--phases] [--rows N] [--heap-chunks]
+//        bench_workbook --values-only [--rows N]
 // --rows sets the data rows (default 65,528), for small workbooks.
 // Without --out the file is removed; --phases adds, on stderr, the wall
 // seconds of building and saving and the CPU seconds of each phase.
+// --values-only builds the data rows' values as a run does and drops them,
+// with no workbook: the caller's own share of a run, which the library
+// cannot make faster. Prints values_s=... cpu_s=...
 // The workload is the one of bench/peers/README.md.
 
 #include <chrono>
@@ -41,12 +45,26 @@ std::filesystem::path TemporaryWorkbookPath() {
     return std::filesystem::temp_directory_path() / ("bench_workbook-" + std::to_string(random()) + ".xls");
 }
 
+// The data rows' values built exactly as WriteData builds them, then dropped.
+int MeasureValuesOnly(std::int32_t data_rows) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = CpuSeconds();
+    std::int32_t arrays = 0;
+    for (std::int32_t i = 0; i < data_rows; ++i) {
+        if (product_master::DataRow(i).IsArray()) ++arrays;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("values_s=%.3f cpu_s=%.3f rows=%d\n", seconds, CpuSeconds() - cpu_start, arrays);
+    return arrays == data_rows ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string out;
     bool phases = false;
     bool heap_chunks = false;  // the cells' large chunks from the C++ heap
+    bool values_only = false;
     std::int32_t data_rows = kFullDataRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
@@ -55,6 +73,8 @@ int main(int argc, char** argv) {
             heap_chunks = true;
         } else if (std::strcmp(argv[i], "--phases") == 0) {
             phases = true;
+        } else if (std::strcmp(argv[i], "--values-only") == 0) {
+            values_only = true;
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             data_rows = std::atoi(argv[++i]);
             if (data_rows < 1 || data_rows > kFullDataRows) {
@@ -62,10 +82,14 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else {
-            std::fprintf(stderr, "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks]\n"
+                         "       %s --values-only [--rows N]\n",
+                         argv[0], argv[0]);
             return 2;
         }
     }
+    if (values_only) return MeasureValuesOnly(data_rows);
     const bool keep = !out.empty();
     if (!keep) {
         out = TemporaryWorkbookPath().string();

@@ -194,7 +194,7 @@ vdb::ServerKind CheckServer(const std::string& server) {
 std::string ResolvePassword(const Settings& settings, const SettingsLoadNotes& notes,
                             const std::string& server, const std::string& user) {
     if (CheckServer(server) == vdb::ServerKind::kSqlite) return "";
-    if (const char* env = std::getenv(kPasswordVariable); env != nullptr) return env;
+    if (std::optional<std::string> env = platform::EnvironmentVariable(kPasswordVariable)) return *env;
     if (!settings.password.empty()) return settings.password;
     if (!notes.password.empty()) {
         if (!platform::IsConsole(platform::ConsoleStream::kInput))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ std::filesystem::path CommandInterpreter();
 // they are; Windows reads the wide command line, so that paths with letters
 // outside the ANSI code page arrive intact.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// The environment variable `name` as UTF-8; empty when it is not set. As
+// with the arguments, Windows reads the wide environment, so that a value with
+// letters outside the ANSI code page (a password) arrives intact.
+std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 // True when no process `pid` runs on this machine any more (false when it
 // runs, or when that cannot be told).

@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "platform/process.h"
 #include "platform/windows_text.h"
 
@@ -79,6 +81,12 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     for (int i = 0; i < count; ++i) arguments.push_back(windows::Utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
+}
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+    const wchar_t* value = _wgetenv(windows::WideFromUtf8(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return windows::Utf8FromWide(value);
 }
 
 }  // namespace velora::platform

@@ -131,9 +131,12 @@ void TXLSCellHeap::CreateRowCells(std::int32_t row, std::int32_t first_column, s
                 TakeRunReferences(news);
                 news.run_format = cell.format_;
             }
-            out = Store(block, column, cell);
+            // Kept in registers for both stores: reading `out` back would
+            // stall on the two halves just written.
+            const TXLSCellRef placed = Store(block, column, cell);
+            out = placed;
             ++news.run_length;  // once stored: Store may throw
-            created_[news.count++] = out;
+            created_[news.count++] = placed;
         }
     }
 }

@@ -78,8 +78,26 @@ void TXLSPendingFormats::CellsCreated(std::span<const TXLSCellRef> cells) {
         if (row < area.first_row || row > area.last_row) continue;
         for (const TXLSCellRef cell : CellsInColumns(cells, area.first_column, area.last_column)) {
             --pending.owed;
-            ChangeCellFormat(sheet_, pending.change, cell);
+            ChangeNewCell(pending, cell);
         }
+    }
+}
+
+void TXLSPendingFormats::ChangeNewCell(Pending& pending, TXLSCellRef cell) {
+    // A new cell holds one reference on its own format when it has one.
+    const std::int32_t source = cell->FormatIndex();
+    if (source > 0 && source == pending.last_source) {
+        // As a derive does: the result's reference before the source's goes.
+        TXLSStyleXFs& xfs = sheet_.Workbook().XFs();
+        xfs.AddRef(pending.last_result);
+        xfs.Release(source);
+        cell->SetFormatIndex(pending.last_result);
+        return;
+    }
+    ChangeCellFormat(sheet_, pending.change, cell);
+    if (source > 0) {
+        pending.last_source = source;
+        pending.last_result = cell->FormatIndex();
     }
 }
 

@@ -47,7 +47,15 @@ private:
         // through the sheet, which materialises before it removes one, so
         // while the change is kept its area's cells are only ever created.
         std::int64_t owed = 0;
+        // The last derive this change made for a new cell: a column filled
+        // row by row brings the same format to it again and again. A derive's
+        // result never changes while the format table lives (see
+        // TXLSFormatCache), so this skips the cache's compare of the change.
+        std::int32_t last_source = 0;  // 0: none yet
+        std::int32_t last_result = 0;
     };
+    // Applies the change to a cell just created in its area.
+    void ChangeNewCell(Pending& pending, TXLSCellRef cell);
 
     TXLSWorksheet& sheet_;
     std::vector<Pending> changes_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -81,6 +83,18 @@ TEST(ProcessTest, StartsAProgramWithoutWaitingForIt) {
         platform::StartDetached({platform::Utf8FromPath(platform::ProgramPath()), "--gtest_list_tests"},
                                 platform::ProgramPath().parent_path(), &error))
         << error;
+}
+
+TEST(ProcessTest, EnvironmentVariablesArriveAsUtf8) {
+    // "päss-€-Ж": no single ANSI code page holds all three letters.
+    const std::string value = "p\xC3\xA4ss-\xE2\x82\xAC-\xD0\x96";
+#ifdef _WIN32
+    ASSERT_EQ(_wputenv_s(L"VELORA_TEST_VARIABLE", L"p\u00E4ss-\u20AC-\u0416"), 0);
+#else
+    ASSERT_EQ(setenv("VELORA_TEST_VARIABLE", value.c_str(), 1), 0);
+#endif
+    EXPECT_EQ(platform::EnvironmentVariable("VELORA_TEST_VARIABLE"), value);
+    EXPECT_EQ(platform::EnvironmentVariable("VELORA_TEST_VARIABLE_NOT_SET"), std::nullopt);
 }
 
 }  // namespace
