@@ -137,7 +137,7 @@ TXLSSheetWriter::TXLSIndexPlan TXLSSheetWriter::PlanIndex() const {
     // As WriteCellBlocks goes.
     const TXLSRowBlockSpan span = CellBlockSpan();
     TXLSIndexPlan plan;
-    if (span.Empty()) return plan;
+    if (!span.holds_rows) return plan;
     const TXLSRowInfoList& rows = sheet_.rows;
     plan.any = true;
     plan.first_row = span.first;

@@ -105,9 +105,9 @@ private:
     struct TXLSRowBlockSpan {
         std::int32_t first = 0;
         std::int32_t last = 0;
-        bool holds_rows = false;  // a row with settings lies within the file's rows
-        // Without such a row: no INDEX, though a sheet without rows keeps its one block.
-        bool Empty() const { return !holds_rows; }
+        // A row with settings lies within the file's rows. Without one there
+        // is no INDEX, though a sheet without rows keeps its one block.
+        bool holds_rows = false;
         std::int32_t Count() const;
         std::int32_t FirstRowOf(std::int32_t block) const;
         std::int32_t LastRowOf(std::int32_t block) const;
