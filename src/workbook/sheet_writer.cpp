@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <future>
+#include <optional>
 #include <system_error>
 
 #include "workbook/cell_heap.h"
 #include "workbook/column_info.h"
 #include "workbook/format_records.h"
+#include "workbook/helper_thread.h"
 #include "workbook/row_info.h"
 #include "workbook/string_table.h"
 #include "workbook/style_xf.h"
@@ -184,9 +185,9 @@ void TXLSSheetWriter::TakeEncoderResults(const TXLSRowBlockEncoder& encoder) {
     row_level_ = std::max(row_level_, encoder.HighestRowLevel());
 }
 
-// The blocks go in batches. While a worker thread encodes blocks of batch k,
-// the main thread hands on batch k - 1 and then helps with batch k; both take
-// the next block from a shared counter, each with an encoder of its own.
+// The blocks go in batches. While the helper thread encodes blocks of batch
+// k, the main thread hands on batch k - 1 and then helps with batch k; both
+// take the next block from a shared counter, each with an encoder of its own.
 // Every block is handed on in order, as the serial walk does.
 template <typename Emit>
 bool TXLSSheetWriter::WriteCellBlocksInParallel(const TXLSRowBlockSpan& span, Emit& emit) {
@@ -195,43 +196,46 @@ bool TXLSSheetWriter::WriteCellBlocksInParallel(const TXLSRowBlockSpan& span, Em
     std::array<std::vector<TXLSEncodedRowBlock>, 2> batches;
     for (std::vector<TXLSEncodedRowBlock>& batch : batches) batch.resize(kBlocksPerBatch);
     const std::int32_t blocks = span.Count();
+    std::size_t current = 0;
+    std::int32_t first_block = 0;
+    std::int32_t count = 0;
+    std::atomic<std::int32_t> next{0};
 
-    auto encode = [&](TXLSRowBlockEncoder& encoder, std::vector<TXLSEncodedRowBlock>& batch,
-                      std::int32_t first_block, std::int32_t count, std::atomic<std::int32_t>& next) {
+    auto encode = [&](TXLSRowBlockEncoder& encoder) {
+        std::vector<TXLSEncodedRowBlock>& batch = batches[current];
         for (std::int32_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             encoder.Encode(span.FirstRowOf(first_block + i), span.LastRowOf(first_block + i),
                            batch[static_cast<std::size_t>(i)]);
         }
     };
-    auto hand_on = [&](const std::vector<TXLSEncodedRowBlock>& batch, std::int32_t count) {
-        for (std::int32_t i = 0; i < count; ++i) {
+    auto hand_on = [&](const std::vector<TXLSEncodedRowBlock>& batch, std::int32_t batch_count) {
+        for (std::int32_t i = 0; i < batch_count; ++i) {
             if (!HandOn(batch[static_cast<std::size_t>(i)], emit)) return false;
         }
         return true;
     };
+    // Made after everything its jobs use, so that it is gone before they are.
+    std::optional<TXLSHelperThread> helper;
+    try {
+        helper.emplace();
+    } catch (const std::system_error&) {
+        // No second thread to be had: the main thread encodes alone.
+    }
     bool ok = true;
-    std::size_t previous = 1;
     std::int32_t previous_count = 0;
-    for (std::int32_t first_block = 0; ok && first_block < blocks; first_block += kBlocksPerBatch) {
-        const std::size_t current = 1 - previous;
-        const std::int32_t count = std::min(kBlocksPerBatch, blocks - first_block);
-        std::vector<TXLSEncodedRowBlock>& batch = batches[current];
-        std::atomic<std::int32_t> next{0};
-        std::future<void> worker;
-        try {
-            worker = std::async(std::launch::async, [&] { encode(theirs, batch, first_block, count, next); });
-        } catch (const std::system_error&) {
-            // No second thread to be had: the main thread encodes the batch alone.
-        }
-        ok = hand_on(batches[previous], previous_count);
-        if (!ok) next.store(count);  // the worker stops at its current block
-        encode(mine, batch, first_block, count, next);
-        // Waits for the worker and passes on what it threw.
-        if (worker.valid()) worker.get();
-        previous = current;
+    for (; ok && first_block < blocks; first_block += kBlocksPerBatch) {
+        count = std::min(kBlocksPerBatch, blocks - first_block);
+        next.store(0);
+        if (helper) helper->Start([&] { encode(theirs); });
+        ok = hand_on(batches[1 - current], previous_count);
+        if (!ok) next.store(count);  // the helper stops at its current block
+        encode(mine);
+        // Waits for the helper's blocks and passes on what it threw.
+        if (helper) helper->Wait();
+        current = 1 - current;
         previous_count = count;
     }
-    if (ok) ok = hand_on(batches[previous], previous_count);
+    if (ok) ok = hand_on(batches[1 - current], previous_count);
     TakeEncoderResults(mine);
     TakeEncoderResults(theirs);
     return ok;
