@@ -63,7 +63,8 @@ Settings DefaultSettings() {
     settings.server = LocalHostName() + ":1521:dbqtl";
     settings.user = "USERQTL0";
     settings.direktori = DefaultExportFolder();
-    settings.separate = "|";
+    // Appended: g++ 12 wrongly warns (-Wrestrict) on assigning a one-letter literal.
+    settings.separate += '|';
     return settings;
 }
 

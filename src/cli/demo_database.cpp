@@ -26,6 +26,7 @@ std::filesystem::path DemoDatabasePath() {
     return data / "velora-exporter" / "kordan-demo.db";
 }
 
+#if VELORA_WITH_SQLITE
 namespace {
 
 // A name beside `path` that no other run uses at the same time.
@@ -36,6 +37,7 @@ std::filesystem::path UniqueBuildPath(const std::filesystem::path& path) {
 }
 
 }  // namespace
+#endif
 
 bool EnsureDemoDatabase(const std::filesystem::path& path,
                         const std::function<void(const std::string&)>& announce) {

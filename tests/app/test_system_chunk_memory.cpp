@@ -44,7 +44,9 @@ TEST(SystemChunkMemoryTest, ChunksComeReadyAheadAndEachIsUsable) {
         ExpectUsable(chunks.back(), kChunk, kChunk);
         // Every other chunk is taken once the worker caught up, so that both
         // the ready and the direct way are taken.
-        if (i % 2 == 0) EXPECT_TRUE(SparesBecome(memory, SystemChunkMemory::kSpareChunks));
+        if (i % 2 == 0) {
+            EXPECT_TRUE(SparesBecome(memory, SystemChunkMemory::kSpareChunks));
+        }
     }
     for (void* chunk : chunks) memory.Free(chunk, kChunk, kChunk);
 }
