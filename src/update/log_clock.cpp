@@ -18,7 +18,10 @@ std::string SystemLogClock::LongTimeNow() const {
 }
 
 std::string StampedLine(const LogClock& clock, std::string_view message) {
-    std::string line = "[" + clock.LongTimeNow() + "] ";
+    // Begun with an append: g++ 12 wrongly warns (-Wrestrict) on "[" + a temporary string.
+    std::string line = "[";
+    line += clock.LongTimeNow();
+    line += "] ";
     line += message;
     return line;
 }
