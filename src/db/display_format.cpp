@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "db/oracle_number.h"
@@ -96,8 +97,13 @@ std::string FormatSection(double magnitude, const std::string& section) {
     if (whole == "0" && int_zeros == 0) whole.clear();
     while (static_cast<int>(whole.size()) < int_zeros) whole.insert(whole.begin(), '0');
     if (grouping) {
-        for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-            whole.insert(static_cast<std::size_t>(i), ",");
+        // Built by appending: g++ 12 wrongly warns (-Wrestrict) on inserting "," into the string.
+        std::string grouped;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ',';
+            grouped += whole[i];
+        }
+        whole = std::move(grouped);
     }
     out += whole;
     if (!fraction.empty()) out += "." + fraction;
@@ -115,7 +121,12 @@ std::string FormatNumberPattern(double value, std::string_view pattern) {
     // A value that rounds to zero shows no sign.
     bool nonzero = false;
     for (char c : text) nonzero |= (c >= '1' && c <= '9');
-    if (value < 0 && nonzero) text.insert(0, "-");
+    if (value < 0 && nonzero) {
+        // Begun with an append: g++ 12 wrongly warns (-Wrestrict) on inserting "-" in front.
+        std::string negative = "-";
+        negative += text;
+        return negative;
+    }
     return text;
 }
 

@@ -39,7 +39,9 @@ TEST(DecodeInterval, YearToMonth) {
         std::string text;
         const bool ok = DecodeIntervalYm(c.wire, c.leading, text);
         ASSERT_EQ(ok, c.text != nullptr);
-        if (ok) EXPECT_EQ(text, c.text);
+        if (ok) {
+            EXPECT_EQ(text, c.text);
+        }
     }
 }
 
@@ -70,7 +72,9 @@ TEST(DecodeInterval, DayToSecond) {
         std::string text;
         const bool ok = DecodeIntervalDs(c.wire, c.leading, c.fraction, text);
         ASSERT_EQ(ok, c.text != nullptr);
-        if (ok) EXPECT_EQ(text, c.text);
+        if (ok) {
+            EXPECT_EQ(text, c.text);
+        }
     }
 }
 
@@ -96,7 +100,9 @@ TEST(DecodeUrowid, PhysicalAndLogicalForms) {
         std::string text;
         const bool ok = DecodeUrowid(c.wire, text);
         ASSERT_EQ(ok, c.text != nullptr);
-        if (ok) EXPECT_EQ(text, c.text);
+        if (ok) {
+            EXPECT_EQ(text, c.text);
+        }
     }
 }
 

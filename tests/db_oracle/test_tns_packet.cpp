@@ -201,7 +201,9 @@ Bytes CapturedConnectHeader(std::uint16_t total, std::uint16_t descriptor_length
                0x00,
                0x08,
                0x08};
-    h.insert(h.end(), 16 + 8, 0x00);
+    // Zeros inserted as a range: g++ 12 wrongly warns (-Warray-bounds) on inserting a count of zeros.
+    const Bytes zeros(16 + 8, 0x00);
+    h.insert(h.end(), zeros.begin(), zeros.end());
     h.insert(h.end(), {0x00, 0x00, 0x20, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                        0x00, 0x00});
     return h;

@@ -13,8 +13,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Repeat(std::uint8_t first, std::uint8_t value, std::size_t count) {
-    Bytes b = {first};
-    b.insert(b.end(), count, value);
+    // Filled, then the first byte set: g++ 12 wrongly warns (-Warray-bounds) on
+    // inserting `count` bytes at the end.
+    Bytes b(count + 1, value);
+    b[0] = first;
     return b;
 }
 
@@ -25,6 +27,7 @@ struct NumberCase {
 };
 
 TEST(DecodeNumber, ExactDecimalText) {
+    // Long texts are appended: g++ 12 wrongly warns (-Wrestrict) on "." + a temporary string.
     const NumberCase cases[] = {
         {"zero", {0x80}, "0"},
         {"one", {0xC1, 0x02}, "1"},
@@ -49,18 +52,18 @@ TEST(DecodeNumber, ExactDecimalText) {
          {0xD3, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79},
          "12345678901234567890123456789012345678"},
         {"40 nines", Repeat(0xD4, 100, 20), std::string(40, '9')},
-        {"-40 nines (no room for the terminator)", Repeat(0x2B, 2, 20), "-" + std::string(40, '9')},
+        {"-40 nines (no room for the terminator)", Repeat(0x2B, 2, 20), std::string("-").append(40, '9')},
         {"40-digit fraction, trailing zero dropped",
          {0xC0, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91},
          ".123456789012345678901234567890123456789"},
         {"38 digits with a fraction",
          {0xC8, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79, 91, 13, 35, 57, 79},
          "1234567890123456.7890123456789012345678"},
-        {"smallest exponent", {0x80, 0x02}, "." + std::string(129, '0') + "1"},
-        {"largest exponent", {0xFF, 0x02}, "1" + std::string(124, '0')},
+        {"smallest exponent", {0x80, 0x02}, std::string(".").append(129, '0').append("1")},
+        {"largest exponent", {0xFF, 0x02}, std::string("1").append(124, '0')},
         {"largest value", Repeat(0xFF, 100, 20), std::string(40, '9') + std::string(86, '0')},
-        {"negative tiny", {0x7F, 0x64, 0x66}, "-." + std::string(129, '0') + "1"},
-        {"negative overflow marker", {0x00}, "-1" + std::string(126, '0')},
+        {"negative tiny", {0x7F, 0x64, 0x66}, std::string("-.").append(129, '0').append("1")},
+        {"negative overflow marker", {0x00}, std::string("-1").append(126, '0')},
         {"all-zero digits", {0xC1, 0x01, 0x01}, "0"},
     };
     for (const NumberCase& c : cases) {

@@ -35,9 +35,13 @@ bool DecodeIntervalYm(std::span<const std::uint8_t> bytes, int leading_digits, s
     const int months = Narrow(bytes, 4);
     if (months <= -12 || months >= 12 || (years > 0 && months < 0) || (years < 0 && months > 0)) return false;
     const bool negative = years < 0 || months < 0;
-    text = negative ? "-" : "+";
+    // Appended piece by piece: g++ 12 wrongly warns (-Wrestrict) on one-letter literals
+    // assigned or put in front of a temporary string.
+    text.clear();
+    text += negative ? '-' : '+';
     text += Padded(std::llabs(years), leading_digits > 0 ? leading_digits : 2);
-    text += "-" + Padded(std::abs(months), 2);
+    text += '-';
+    text += Padded(std::abs(months), 2);
     return true;
 }
 
@@ -55,15 +59,22 @@ bool DecodeIntervalDs(std::span<const std::uint8_t> bytes, int leading_digits, i
     // Every field carries the sign of the whole interval.
     const bool negative = days < 0 || hours < 0 || minutes < 0 || seconds < 0 || nanos < 0;
     if (negative && (days > 0 || hours > 0 || minutes > 0 || seconds > 0 || nanos > 0)) return false;
-    text = negative ? "-" : "+";
+    // Appended piece by piece, as in DecodeIntervalYm.
+    text.clear();
+    text += negative ? '-' : '+';
     text += Padded(std::llabs(days), leading_digits > 0 ? leading_digits : 2);
-    text += " " + Padded(std::abs(hours), 2) + ":" + Padded(std::abs(minutes), 2) + ":" +
-            Padded(std::abs(seconds), 2);
+    text += ' ';
+    text += Padded(std::abs(hours), 2);
+    text += ':';
+    text += Padded(std::abs(minutes), 2);
+    text += ':';
+    text += Padded(std::abs(seconds), 2);
     const int digits = fraction_digits < 0 ? 6 : std::min(fraction_digits, 9);
     if (digits > 0) {
         std::int64_t fraction = std::llabs(nanos);
         for (int i = digits; i < 9; ++i) fraction /= 10;
-        text += "." + Padded(fraction, digits);
+        text += '.';
+        text += Padded(fraction, digits);
     }
     return true;
 }

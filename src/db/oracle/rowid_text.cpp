@@ -37,7 +37,9 @@ bool DecodeUrowid(std::span<const std::uint8_t> bytes, std::string& text) {
         AppendRowid(Be32(bytes, 1), Be16(bytes, 5), Be32(bytes, 7), Be16(bytes, 11), text);
         return true;
     }
-    text = "*";
+    // Appended: g++ 12 wrongly warns (-Wrestrict) on assigning a one-letter literal.
+    text.clear();
+    text += '*';
     for (std::size_t i = 1; i < bytes.size(); i += 3) {
         const std::size_t left = bytes.size() - i;
         const std::uint32_t group = std::uint32_t{bytes[i]} << 16 |

@@ -83,7 +83,9 @@ bool DecodeNumber(std::span<const std::uint8_t> bytes, std::string& text) {
     if (mantissa.empty()) {
         // A lone exponent byte: zero, or the negative overflow marker.
         if (positive) {
-            text.assign("0");
+            // Appended: g++ 12 wrongly warns (-Wrestrict) on assigning a one-letter literal.
+            text.clear();
+            text += '0';
         } else {
             text.assign("-1");
             text.append(126, '0');
