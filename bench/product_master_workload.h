@@ -84,7 +84,9 @@ inline xls::TXLSVariant DataRow(std::int32_t i) {
     std::u16string text;
     for (std::int32_t j = 0; j < kColumns; ++j) {
         if (j < 30) {
-            text = u"T";
+            // Cleared and appended: g++ 12 wrongly warns (-Wrestrict) on assigning u"T".
+            text.clear();
+            text += u'T';
             AppendNumber(text, j);
             text += u'-';
             AppendNumber(text, (i * 7 + j) % 500);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -49,7 +50,9 @@ TEST(LargeMemoryTest, SmallAlignmentsAreServedToo) {
 }
 
 TEST(LargeMemoryTest, AnImpossibleSizeIsRefusedAsBadAlloc) {
-    EXPECT_THROW(platform::AllocateLargeMemory(std::size_t{1} << 62, kTwoMiB), std::bad_alloc);
+    // Three quarters of the address space, on 32 bits as on 64 (1 << 62 does not fit a 32-bit size_t).
+    const std::size_t impossible = std::size_t{3} << (std::numeric_limits<std::size_t>::digits - 2);
+    EXPECT_THROW(platform::AllocateLargeMemory(impossible, kTwoMiB), std::bad_alloc);
 }
 
 #ifndef _WIN32

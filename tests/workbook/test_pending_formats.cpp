@@ -58,7 +58,8 @@ void FillRows(TXLSWorksheet& sheet, std::int32_t first, std::int32_t last, std::
         std::vector<TXLSVariant> values;
         for (std::int32_t column = 1; column <= columns; ++column) {
             if (column % 3 == 0) {
-                values.emplace_back(u"t" + std::u16string(1, static_cast<char16_t>(u'a' + row % 26)));
+                // Two letters listed: g++ 12 wrongly warns (-Wrestrict) on u"t" + a temporary string.
+                values.emplace_back(std::u16string{u't', static_cast<char16_t>(u'a' + row % 26)});
             } else {
                 values.emplace_back(row * 10 + column);
             }

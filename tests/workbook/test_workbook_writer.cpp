@@ -191,8 +191,9 @@ TEST(WorkbookWriter, AnExceptionDuringTheTwoThreadWalkReachesTheCaller) {
 TEST(WorkbookWriter, StreamedCellRecordsStopAtAShortWrite) {
     const xls::IXLSWorkBook book = NewWorkbook();
     const xls::IXLSWorksheet sheet = book->Worksheets()->Add();
+    // Appended: g++ 12 wrongly warns (-Wrestrict) on "A" + a temporary string.
     for (int row = 1; row <= 3000; ++row)
-        sheet->Range("A" + std::to_string(row)).SetValue(xls::TXLSVariant(row));
+        sheet->Range(std::string("A").append(std::to_string(row))).SetValue(xls::TXLSVariant(row));
     const Written whole = WriteToMemory(*book, 0);
     xls::TXLSWorkbookStreamWriter writer(*book);
     writer.SetStreamedSheetCells(0);
