@@ -29,12 +29,12 @@ using Value = std::variant<std::monostate, bool, std::int64_t, double, DateValue
 struct Column {
     std::string name;
     vdb::FieldKind kind = vdb::FieldKind::kString;
-    std::vector<Value> values;  // one per record
-    std::string display_format;
+    std::vector<Value> values{};  // one per record
+    std::string display_format{};
     int display_width = 0;
     vdb::Alignment alignment = vdb::Alignment::kLeft;
     bool visible = true;
-    std::string display_label;  // empty: the name
+    std::string display_label{};  // empty: the name
 };
 
 class FakeDataset;

@@ -21,7 +21,13 @@ FakeDataset Numbered(std::int64_t records) {
     Column amount{.name = "JUMLAH", .kind = vdb::FieldKind::kInteger, .alignment = vdb::Alignment::kRight};
     for (std::int64_t i = 0; i < records; ++i) {
         code.values.push_back(Value{"K" + std::to_string(i)});
-        amount.values.push_back(i % 3 == 0 ? Value{} : Value{i});
+        // Made in place: moving a conditional's variant trips g++ 12's
+        // -Wmaybe-uninitialized.
+        if (i % 3 == 0) {
+            amount.values.emplace_back();  // null
+        } else {
+            amount.values.emplace_back(i);
+        }
     }
     return FakeDataset({code, amount});
 }
