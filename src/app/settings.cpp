@@ -63,8 +63,8 @@ Settings DefaultSettings() {
     settings.server = LocalHostName() + ":1521:dbqtl";
     settings.user = "USERQTL0";
     settings.direktori = DefaultExportFolder();
-    // Appended: g++ 12 wrongly warns (-Wrestrict) on assigning a one-letter literal.
-    settings.separate += '|';
+    // Not assigned from "|": g++ 12 wrongly warns (-Wrestrict) on a one-letter literal.
+    settings.separate.assign(1, '|');
     return settings;
 }
 
