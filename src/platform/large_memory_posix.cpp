@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "platform/large_memory.h"
@@ -23,7 +24,9 @@ void Prefault([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) 
 
 void* AllocateLargeMemory(std::size_t bytes, std::size_t alignment) {
     // An aligned block is cut out of a mapping that has room to spare, and
-    // the spare ends are given back.
+    // the spare ends are given back. A size that leaves no room for that
+    // would wrap to a small mapping.
+    if (bytes > std::numeric_limits<std::size_t>::max() - alignment) throw std::bad_alloc();
     const std::size_t mapped_bytes = bytes + alignment;
     void* mapped = mmap(nullptr, mapped_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();

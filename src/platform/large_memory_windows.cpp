@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "platform/large_memory.h"
@@ -24,6 +25,8 @@ void* AllocateLargeMemory(std::size_t bytes, std::size_t alignment) {
         if (void* block = CommitAt(nullptr, bytes)) return block;
         throw std::bad_alloc();
     }
+    // A size that leaves no room to spare would wrap to a small reservation.
+    if (bytes > std::numeric_limits<std::size_t>::max() - alignment) throw std::bad_alloc();
     for (int attempt = 0; attempt < 8; ++attempt) {
         void* probe = VirtualAlloc(nullptr, bytes + alignment, MEM_RESERVE, PAGE_NOACCESS);
         if (probe == nullptr) break;

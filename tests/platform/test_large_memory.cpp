@@ -50,9 +50,17 @@ TEST(LargeMemoryTest, SmallAlignmentsAreServedToo) {
 }
 
 TEST(LargeMemoryTest, AnImpossibleSizeIsRefusedAsBadAlloc) {
-    // Three quarters of the address space, on 32 bits as on 64 (1 << 62 does not fit a 32-bit size_t).
-    const std::size_t impossible = std::size_t{3} << (std::numeric_limits<std::size_t>::digits - 2);
-    EXPECT_THROW(platform::AllocateLargeMemory(impossible, kTwoMiB), std::bad_alloc);
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    const std::size_t sizes[] = {
+        // Three quarters of the address space, on 32 bits as on 64 (1 << 62 does not fit a 32-bit size_t).
+        std::size_t{3} << (std::numeric_limits<std::size_t>::digits - 2),
+        // With the alignment's room to spare added, these wrap to a small size.
+        kMax - 4095,
+        kMax - kTwoMiB + 1,
+    };
+    for (const std::size_t bytes : sizes) {
+        EXPECT_THROW(platform::AllocateLargeMemory(bytes, kTwoMiB), std::bad_alloc) << bytes;
+    }
 }
 
 #ifndef _WIN32
