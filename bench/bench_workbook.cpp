@@ -3,7 +3,7 @@
 // object model and saves it as .xls. Prints one line:
 //   cells_per_s=... seconds=... peak_rss_mb=... file_bytes=...
 //
-// Usage: bench_workbook [--out FILE] [--phases] [--rows N] [--heap-chunks]
+// Usage: bench_workbook [--out FILE] [--phases] [--rows N] [--heap-chunks] [--values-on-thread]
 //        bench_workbook --values-only [--rows N]
 // --rows sets the data rows (default 65,528), for small workbooks.
 // Without --out the file is removed; --phases adds, on stderr, the wall
@@ -11,16 +11,24 @@
 // --values-only builds the data rows' values as a run does and drops them,
 // with no workbook: the caller's own share of a run, which the library
 // cannot make faster. Prints values_s=... cpu_s=...
+// --values-on-thread builds the data rows' values on a second thread while
+// this one writes them: a bound on what moving a row's work to the second
+// core can gain here (the file is the same).
 // The workload is the one of bench/peers/README.md.
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/system_chunk_memory.h"
@@ -58,6 +66,43 @@ int MeasureValuesOnly(std::int32_t data_rows) {
     return arrays == data_rows ? 0 : 1;
 }
 
+// WriteData with the values made on a second thread, in batches of rows
+// handed over through a short queue; this thread writes them in order.
+void WriteDataWithValuesOnThread(xls::TXLSWorksheet& sheet, std::int32_t data_rows) {
+    constexpr std::int32_t kBatchRows = 64;
+    constexpr std::size_t kBatchesAhead = 8;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<xls::TXLSVariant>> batches;
+    std::thread maker([&] {
+        for (std::int32_t first = 0; first < data_rows; first += kBatchRows) {
+            std::vector<xls::TXLSVariant> batch;
+            for (std::int32_t i = first; i < std::min(data_rows, first + kBatchRows); ++i) {
+                batch.push_back(product_master::DataRow(i));
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return batches.size() < kBatchesAhead; });
+            batches.push_back(std::move(batch));
+            changed.notify_all();
+        }
+    });
+    for (std::int32_t i = 0; i < data_rows;) {
+        std::vector<xls::TXLSVariant> batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !batches.empty(); });
+            batch = std::move(batches.front());
+            batches.pop_front();
+        }
+        changed.notify_all();
+        for (const xls::TXLSVariant& values : batch) {
+            const std::int32_t row = product_master::kFirstDataRow + i++;
+            sheet.RCRange(row, 1, row, kColumns).SetValue(values);
+        }
+    }
+    maker.join();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +110,7 @@ int main(int argc, char** argv) {
     bool phases = false;
     bool heap_chunks = false;  // the cells' large chunks from the C++ heap
     bool values_only = false;
+    bool values_on_thread = false;
     std::int32_t data_rows = kFullDataRows;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
@@ -75,6 +121,8 @@ int main(int argc, char** argv) {
             phases = true;
         } else if (std::strcmp(argv[i], "--values-only") == 0) {
             values_only = true;
+        } else if (std::strcmp(argv[i], "--values-on-thread") == 0) {
+            values_on_thread = true;
         } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
             data_rows = std::atoi(argv[++i]);
             if (data_rows < 1 || data_rows > kFullDataRows) {
@@ -83,7 +131,7 @@ int main(int argc, char** argv) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks]\n"
+                         "usage: %s [--out FILE] [--phases] [--rows N] [--heap-chunks] [--values-on-thread]\n"
                          "       %s --values-only [--rows N]\n",
                          argv[0], argv[0]);
             return 2;
@@ -107,7 +155,11 @@ int main(int argc, char** argv) {
         product_master::WriteHeader(*sheet);
         product_master::WriteColumnFormats(*sheet, data_rows);
         const double cpu_formats = CpuSeconds();
-        product_master::WriteData(*sheet, data_rows);
+        if (values_on_thread) {
+            WriteDataWithValuesOnThread(*sheet, data_rows);
+        } else {
+            product_master::WriteData(*sheet, data_rows);
+        }
         const double cpu_data = CpuSeconds();
         const double rss_built = PeakRssMegabytes();
         const auto built = std::chrono::steady_clock::now();
