@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "support/fixed_log_clock.h"
 #include "support/signed_build.h"
+#include "support/temp_folder.h"
 #include "support/winsock_loopback_server.h"
 #include "update/download_file.h"
 #include "update/release_check.h"
@@ -60,15 +61,11 @@ class ReleaseCheckDownloadTest : public ::testing::Test {
 protected:
     // Spaces in the folder, as in "Program Files"; the replacement script
     // refuses folders it cannot name (non-ASCII letters), so those are
-    // covered by the download file's own test below.
-    ReleaseCheckDownloadTest() : folder_(fs::temp_directory_path() / "velora release check") {
-        fs::remove_all(folder_);
+    // covered by the download file's own test below. A scratch folder of its
+    // own per test: the tests run side by side.
+    ReleaseCheckDownloadTest() : folder_(scratch_ / "velora release check") {
         fs::create_directories(folder_);
         std::ofstream(folder_ / "velora-export.exe", std::ios::binary) << std::string("MZ old build");
-    }
-    ~ReleaseCheckDownloadTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     ReleaseCheckSetup Setup() const {
@@ -80,6 +77,7 @@ protected:
                                  .http = HttpLimits{}};
     }
 
+    testsupport::TempFolder scratch_;
     fs::path folder_;
     FixedClock clock_;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/crypto.h"
 #include "support/signed_build.h"
+#include "support/temp_folder.h"
 #include "support/winsock_loopback_server.h"
 #include "update/build_signature.h"
 #include "update/http_client.h"
@@ -128,7 +129,8 @@ TEST(WinHttpClient, DownloadedBuildsAreCheckedAgainstTheReleaseKey) {
     });
     const std::array<unsigned char, 32> raw = testsupport::ReleasePublicKeyBytes();
     const PublisherPublicKey key = PublisherPublicKey::FromRaw(raw);
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "velora-winhttp-download.exe";
+    const testsupport::TempFolder scratch;  // the tests run side by side
+    const std::filesystem::path file = scratch / "velora-winhttp-download.exe";
 
     struct Case {
         std::string path;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "test_range_support.h"
 #include "workbook/workbook.h"
 
@@ -49,14 +50,10 @@ class WorkbookModelRoundTrip : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ReaderAvailable()) GTEST_SKIP() << "python3-xlrd / python3-olefile not installed";
-        dir_ = fs::temp_directory_path() /
-               ("velora_model_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::create_directories(dir_);
     }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    // A folder of its own: the same test of another build may run beside it.
+    testsupport::TempFolder scratch_;
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "test_range_support.h"
 #include "workbook/workbook.h"
 #include "workbook/xls_error.h"
@@ -188,9 +189,8 @@ TEST(Workbook, RangesKeepTheWorkbookAlive) {
 }
 
 TEST(Workbook, SaveAsRefusesBlankNamesAndUnbuiltFormats) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velora_model_save";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testsupport::TempFolder scratch;  // builds' tests may run side by side
+    const std::filesystem::path& dir = scratch.path();
     auto book = NewWorkbook();
     book->Worksheets()->Add();
     EXPECT_EQ(book->SaveAs(""), -1);
@@ -203,7 +203,6 @@ TEST(Workbook, SaveAsRefusesBlankNamesAndUnbuiltFormats) {
     // A file that cannot be created: -2, and no name is remembered.
     EXPECT_EQ(book->SaveAs((dir / "missing" / "a.xls").string()), -2);
     EXPECT_TRUE(book->LastFileName().empty());
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
