@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,21 +68,22 @@ int MeasureValuesOnly(std::int32_t data_rows) {
 }
 
 // WriteData with the values made on a second thread, in batches of rows
-// handed over through a short queue; this thread writes them in order.
+// handed over through a short queue; this thread writes them in order. Should
+// a write throw, leaving stops the maker and waits for it.
 void WriteDataWithValuesOnThread(xls::TXLSWorksheet& sheet, std::int32_t data_rows) {
     constexpr std::int32_t kBatchRows = 64;
     constexpr std::size_t kBatchesAhead = 8;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     std::deque<std::vector<xls::TXLSVariant>> batches;
-    std::thread maker([&] {
+    const std::jthread maker([&](const std::stop_token& stop) {
         for (std::int32_t first = 0; first < data_rows; first += kBatchRows) {
             std::vector<xls::TXLSVariant> batch;
             for (std::int32_t i = first; i < std::min(data_rows, first + kBatchRows); ++i) {
                 batch.push_back(product_master::DataRow(i));
             }
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return batches.size() < kBatchesAhead; });
+            if (!changed.wait(lock, stop, [&] { return batches.size() < kBatchesAhead; })) return;
             batches.push_back(std::move(batch));
             changed.notify_all();
         }
@@ -100,7 +102,6 @@ void WriteDataWithValuesOnThread(xls::TXLSWorksheet& sheet, std::int32_t data_ro
             sheet.RCRange(row, 1, row, kColumns).SetValue(values);
         }
     }
-    maker.join();
 }
 
 }  // namespace
