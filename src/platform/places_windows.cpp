@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/places.h"
+#include "platform/process.h"
 #include "platform/windows_text.h"
 
 namespace velora::platform {
@@ -17,12 +18,10 @@ std::string HostName() {
     return windows::Utf8FromWide(std::wstring_view(name, size));
 }
 
-std::string LoginName() {
-    const wchar_t* user = _wgetenv(L"USERNAME");
-    return user ? windows::Utf8FromWide(user) : std::string();
-}
+std::string LoginName() { return EnvironmentVariable("USERNAME").value_or(std::string()); }
 
 std::filesystem::path HomeFolder() {
+    // Read wide: a path made from UTF-8 text would be taken as the ANSI code page's.
     if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && profile[0] != L'\0') return profile;
     return {};
 }
