@@ -53,7 +53,6 @@ protected:
     }
     // A folder of its own: the same test of another build may run beside it.
     testsupport::TempFolder scratch_;
-    const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {
@@ -90,7 +89,7 @@ TEST_F(WorkbookModelRoundTrip, TitleBlockAndTable) {
     sheet->Range("A8", "D8").Borders().Item(xls::kXlEdgeBottom).SetLineStyle(xls::kLineStyleDouble);
     book->Worksheets()->Add()->SetName(u"Kedua lembar");
 
-    const fs::path file = dir_ / "model.xls";
+    const fs::path file = scratch_ / "model.xls";
     ASSERT_EQ(book->SaveAs(file.string()), 1);
     EXPECT_EQ(book->LastFileName(), file.string());
     auto v = Dump(file);
