@@ -97,10 +97,7 @@ void WriteDataWithValuesOnThread(xls::TXLSWorksheet& sheet, std::int32_t data_ro
             batches.pop_front();
         }
         changed.notify_all();
-        for (const xls::TXLSVariant& values : batch) {
-            const std::int32_t row = product_master::kFirstDataRow + i++;
-            sheet.RCRange(row, 1, row, kColumns).SetValue(values);
-        }
+        for (const xls::TXLSVariant& values : batch) product_master::WriteDataRow(sheet, i++, values);
     }
 }
 

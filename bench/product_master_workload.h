@@ -108,12 +108,15 @@ inline xls::TXLSVariant DataRow(std::int32_t i) {
     return xls::TXLSVariant(xls::TXLSVariantArray(1, std::move(values)));
 }
 
-// Row by row, each row written through one range as an array of values.
+// Data row i (0-based) written through one range as an array of values.
+inline void WriteDataRow(xls::TXLSWorksheet& sheet, std::int32_t i, const xls::TXLSVariant& values) {
+    const std::int32_t row = kFirstDataRow + i;
+    sheet.RCRange(row, 1, row, kColumns).SetValue(values);
+}
+
+// Row by row.
 inline void WriteData(xls::TXLSWorksheet& sheet, std::int32_t data_rows) {
-    for (std::int32_t i = 0; i < data_rows; ++i) {
-        const std::int32_t row = kFirstDataRow + i;
-        sheet.RCRange(row, 1, row, kColumns).SetValue(DataRow(i));
-    }
+    for (std::int32_t i = 0; i < data_rows; ++i) WriteDataRow(sheet, i, DataRow(i));
 }
 
 }  // namespace product_master
